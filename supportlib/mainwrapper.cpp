@@ -1,0 +1,18 @@
+#include "mainwrapper.h"
+
+#include <cstdlib>
+
+#include "startup.h"
+
+void startupMain(int argc, char** argv) {
+    if (std::getenv("NOCONSOLE") != nullptr) {
+        Main();
+    } else {
+        CustomApplicationMain(argc, argv);
+    }
+    std::exit(0);
+}
+
+// Until the console window exists, console mode runs the wrapped program on
+// the process's own standard streams.
+void CustomApplicationMain(int, char**) { mainWrapper(); }

@@ -1,0 +1,34 @@
+/*
+ * startup.h - how a program built on the library starts.
+ *
+ * A user program supplies only
+ *
+ *     int Main() {
+ *         cout << "hello, world" << endl;
+ *         return 0;
+ *     }
+ *
+ * and the library's default process entry (defaultmain.cpp) stores 1 in
+ * _mainFlags and calls startupMain(). A program that writes its own main()
+ * does the same two steps itself and the library's entry is not linked in.
+ */
+#ifndef SUPPORTLIB_STARTUP_H
+#define SUPPORTLIB_STARTUP_H
+
+/// The user program's entry, written by the user.
+int Main();
+
+/// 0 at load; the process entry stores 1 before anything else runs.
+extern int _mainFlags;
+
+/// Chooses how Main runs: directly on this thread when the environment
+/// variable NOCONSOLE exists (even empty), otherwise inside the console
+/// window. Ends the process with status 0 when the program is done.
+[[noreturn]] void startupMain(int argc, char** argv);
+
+/// Makes errors catchable and calls Main, returning its result. An
+/// ErrorException escaping Main is written as "Error: " + message on
+/// standard error and gives 1; other exceptions pass through.
+int mainWrapper();
+
+#endif

@@ -1,0 +1,121 @@
+#include "strlib.h"
+
+#include <charconv>
+#include <cstdint>
+#include <locale>
+#include <sstream>
+
+#include "error.h"
+
+namespace {
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+char upperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+const char* skipWhiteSpace(const char* p, const char* end) {
+    while (p < end && isWhiteSpace(*p)) ++p;
+    return p;
+}
+
+// Reads an int the way a stream in the "C" locale extracts one: optional
+// white space, an optional sign, decimal digits that fit in an int.
+// Returns false unless only white space follows the number.
+bool parseInteger(const std::string& str, int& value) {
+    const char* p = skipWhiteSpace(str.data(), str.data() + str.size());
+    const char* end = str.data() + str.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+    if (p == end || !isDigit(*p)) return false;
+    const char* digitsEnd = p;
+    while (digitsEnd < end && isDigit(*digitsEnd)) ++digitsEnd;
+    long long magnitude = 0;
+    auto [last, status] = std::from_chars(p, digitsEnd, magnitude);
+    long long signedValue = negative ? -magnitude : magnitude;
+    if (status != std::errc() || signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+    value = int(signedValue);
+    return skipWhiteSpace(last, end) == end;
+}
+
+bool onlyWhiteSpaceLeft(std::istream& in) {
+    for (int c = in.get(); c != EOF; c = in.get()) {
+        if (!isWhiteSpace(char(c))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string integerToString(int n) {
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof text, n);
+    return std::string(text, result.ptr);
+}
+
+int stringToInteger(std::string str) {
+    int value = 0;
+    if (!parseInteger(str, value)) error("stringToInteger: Illegal integer format (" + str + ")");
+    return value;
+}
+
+std::string realToString(double d) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::uppercase << d;
+    return out.str();
+}
+
+double stringToReal(std::string str) {
+    std::istringstream in(str);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value) || !onlyWhiteSpaceLeft(in)) {
+        error("stringToReal: Illegal floating-point format (" + str + ")");
+    }
+    return value;
+}
+
+std::string toUpperCase(std::string str) {
+    for (char& c : str) c = upperByte(c);
+    return str;
+}
+
+std::string toLowerCase(std::string str) {
+    for (char& c : str) c = lowerByte(c);
+    return str;
+}
+
+bool equalsIgnoreCase(std::string s1, std::string s2) {
+    if (s1.size() != s2.size()) return false;
+    for (size_t i = 0; i < s1.size(); ++i) {
+        if (lowerByte(s1[i]) != lowerByte(s2[i])) return false;
+    }
+    return true;
+}
+
+bool startsWith(std::string str, std::string prefix) {
+    return str.size() >= prefix.size() && str.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool startsWith(std::string str, char prefix) { return !str.empty() && str.front() == prefix; }
+
+bool endsWith(std::string str, std::string suffix) {
+    return str.size() >= suffix.size() &&
+           str.compare(str.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool endsWith(std::string str, char suffix) { return !str.empty() && str.back() == suffix; }
+
+std::string trim(std::string str) {
+    size_t finish = str.size();
+    while (finish > 0 && isWhiteSpace(str[finish - 1])) --finish;
+    size_t start = 0;
+    while (start < finish && isWhiteSpace(str[start])) ++start;
+    return str.substr(start, finish - start);
+}

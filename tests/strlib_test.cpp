@@ -1,0 +1,209 @@
+#include "strlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <random>
+#include <sstream>
+
+#include "error.h"
+
+namespace {
+
+// Errors are catchable in this test program, so a failed conversion shows
+// up as an ErrorException whose message the tests compare.
+class StrlibTest : public testing::Test {
+  protected:
+    void SetUp() override { _errorsAreCatchable = true; }
+    void TearDown() override { _errorsAreCatchable = false; }
+};
+
+std::string failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (ErrorException& ex) {
+        return ex.getMessage();
+    }
+    return "";
+}
+
+TEST_F(StrlibTest, StringToIntegerAccepts) {
+    struct Row {
+        std::string text;
+        int value;
+    };
+    for (const Row& row :
+         {Row{"42", 42}, Row{"  42  ", 42}, Row{"\t\n42\r\v\f", 42}, Row{"+7", 7}, Row{"007", 7},
+          Row{"-0", 0}, Row{"2147483647", 2147483647}, Row{"-2147483648", -2147483647 - 1},
+          Row{"000000000000000000000012", 12}}) {
+        EXPECT_EQ(stringToInteger(row.text), row.value) << "'" << row.text << "'";
+    }
+}
+
+TEST_F(StrlibTest, StringToIntegerRejectsWithTheTextInTheMessage) {
+    for (std::string text : {"", " ", "-", "+", "12abc", "4 2", "0x1A", "2147483648", "-2147483649",
+                             "99999999999999999999", "+-1", "- 1", "1.0",
+                             "\xa0"
+                             "1",
+                             "1\xa0", "abc", "1e3"}) {
+        EXPECT_EQ(failureOf([&] { stringToInteger(text); }),
+                  "stringToInteger: Illegal integer format (" + text + ")")
+            << "'" << text << "'";
+    }
+}
+
+// The fast conversion must agree with the standard stream extraction that
+// defines it, on strings built from the characters that matter.
+TEST_F(StrlibTest, StringToIntegerAgreesWithStreamExtraction) {
+    std::mt19937 random(12345);
+    const std::string alphabet = "0123456789+- \t\nx.";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        int length = int(random() % 12);
+        for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
+        std::istringstream in(text);
+        int expected = 0;
+        bool valid = bool(in >> expected);
+        if (valid) {
+            in >> std::ws;
+            valid = in.eof();
+        }
+        std::string message = failureOf([&] { EXPECT_EQ(stringToInteger(text), expected); });
+        EXPECT_EQ(message.empty(), valid) << "'" << text << "'";
+    }
+}
+
+TEST_F(StrlibTest, IntegerRoundTripOverRandomInts) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> any(std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max());
+    for (int i = 0; i < 100000; ++i) {
+        int n = any(random);
+        std::string text = integerToString(n);
+        ASSERT_EQ(text, std::to_string(n));
+        ASSERT_EQ(stringToInteger(text), n);
+    }
+    EXPECT_EQ(integerToString(-2147483647 - 1), "-2147483648");
+}
+
+TEST_F(StrlibTest, RealToStringForms) {
+    struct Row {
+        double value;
+        std::string text;
+    };
+    for (const Row& row :
+         {Row{0.1, "0.1"}, Row{100, "100"}, Row{3.14159265, "3.14159"}, Row{1234567, "1.23457E+06"},
+          Row{0.00001, "1E-05"}, Row{1e21, "1E+21"}, Row{-0.0, "-0"}, Row{2.5, "2.5"},
+          Row{123456, "123456"}, Row{std::numeric_limits<double>::infinity(), "INF"},
+          Row{1e-300, "1E-300"}}) {
+        EXPECT_EQ(realToString(row.value), row.text) << row.value;
+    }
+}
+
+TEST_F(StrlibTest, StringToRealAcceptsAndRejects) {
+    struct Row {
+        std::string text;
+        double value;
+    };
+    for (const Row& row : {Row{"3.5", 3.5}, Row{".5", 0.5}, Row{"5.", 5}, Row{"-2.5E-3", -2.5e-3},
+                           Row{"1e3", 1000}, Row{" 7 ", 7}, Row{"+1", 1}}) {
+        EXPECT_EQ(stringToReal(row.text), row.value) << row.text;
+    }
+    for (std::string text : {"3.5abc", "1,5", "", " ", "e5", "1e", "--1", "1.2.3", "nan", "inf"}) {
+        EXPECT_EQ(failureOf([&] { stringToReal(text); }),
+                  "stringToReal: Illegal floating-point format (" + text + ")")
+            << text;
+    }
+}
+
+std::vector<double> generatedReals() {
+    std::mt19937_64 random(7);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
+        values.push_back(std::ldexp(mantissa, int(random() % 200) - 100));
+    }
+    return values;
+}
+
+TEST_F(StrlibTest, RealConversionsMatchStandardStreamsForGeneratedValues) {
+    for (double value : generatedReals()) {
+        std::ostringstream general;
+        general << std::uppercase << value;
+        ASSERT_EQ(realToString(value), general.str());
+        std::ostringstream exact;
+        exact.precision(17);
+        exact << value;
+        ASSERT_EQ(stringToReal(exact.str()), value) << exact.str();
+    }
+}
+
+// A locale that groups thousands and writes a decimal comma.
+struct CommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(StrlibTest, ConversionsIgnoreTheGlobalLocale) {
+    std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    std::string big = integerToString(1234567);
+    std::string real = realToString(2.5);
+    double parsed = stringToReal("2.5");
+    std::string rejected = failureOf([] { stringToReal("2,5"); });
+    int integer = stringToInteger("1234567");
+    std::locale::global(previous);
+    EXPECT_EQ(big, "1234567");
+    EXPECT_EQ(real, "2.5");
+    EXPECT_EQ(parsed, 2.5);
+    EXPECT_FALSE(rejected.empty());
+    EXPECT_EQ(integer, 1234567);
+}
+
+TEST_F(StrlibTest, CaseChangesTouchOnlyAsciiLetters) {
+    std::string mixed = "aZ09_ \xe9\xc9\x80\xff";
+    EXPECT_EQ(toUpperCase(mixed), "AZ09_ \xe9\xc9\x80\xff");
+    EXPECT_EQ(toLowerCase(mixed), "az09_ \xe9\xc9\x80\xff");
+    EXPECT_TRUE(equalsIgnoreCase("HeLLo", "hEllO"));
+    EXPECT_FALSE(equalsIgnoreCase("hello", "hell"));
+    EXPECT_FALSE(equalsIgnoreCase("hell", "hello"));
+    EXPECT_FALSE(equalsIgnoreCase("\xe9", "\xc9"));
+    EXPECT_TRUE(equalsIgnoreCase("", ""));
+}
+
+TEST_F(StrlibTest, PrefixAndSuffixTests) {
+    struct Row {
+        std::string str, affix;
+        bool starts, ends;
+    };
+    for (const Row& row :
+         {Row{"hello", "he", true, false}, Row{"hello", "lo", false, true},
+          Row{"hello", "", true, true}, Row{"", "", true, true}, Row{"he", "hello", false, false},
+          Row{"lo", "hello", false, false}, Row{"hello", "hello", true, true}}) {
+        EXPECT_EQ(startsWith(row.str, row.affix), row.starts) << row.str << "/" << row.affix;
+        EXPECT_EQ(endsWith(row.str, row.affix), row.ends) << row.str << "/" << row.affix;
+    }
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_FALSE(startsWith("", char(c)));
+        EXPECT_FALSE(endsWith("", char(c)));
+    }
+    EXPECT_TRUE(startsWith("xy", 'x'));
+    EXPECT_FALSE(startsWith("xy", 'y'));
+    EXPECT_TRUE(endsWith("xy", 'y'));
+    EXPECT_FALSE(endsWith("xy", 'x'));
+}
+
+TEST_F(StrlibTest, TrimRemovesOnlyOuterWhiteSpace) {
+    struct Row {
+        std::string text, trimmed;
+    };
+    for (const Row& row : {Row{"", ""}, Row{" \t\n\v\f\r", ""}, Row{"  a b  ", "a b"},
+                           Row{"x", "x"}, Row{"\xa0x\xa0", "\xa0x\xa0"}, Row{"a\n", "a"}}) {
+        EXPECT_EQ(trim(row.text), row.trimmed) << "'" << row.text << "'";
+    }
+}
+
+}  // namespace

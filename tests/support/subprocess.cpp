@@ -1,0 +1,146 @@
+#include "subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+struct Pipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        readEnd = fds[0];
+        writeEnd = fds[1];
+    }
+};
+
+std::vector<std::string> childEnvironment(const ProcessOptions& options) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : options.environment) {
+        if (value) {
+            variables[name] = *value;
+        } else {
+            variables.erase(name);
+        }
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+[[noreturn]] void execChild(std::vector<std::string> argv, std::vector<std::string> env,
+                            const std::string& directory, Pipe& in, Pipe& out, Pipe& err) {
+    dup2(in.readEnd, 0);
+    dup2(out.writeEnd, 1);
+    dup2(err.writeEnd, 2);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> args = pointersTo(argv);
+    std::vector<char*> vars = pointersTo(env);
+    execve(args[0], args.data(), vars.data());
+    _exit(127);
+}
+
+// Feeds the child's input and drains its output until both output pipes
+// close; false when the deadline passed first.
+bool exchangeData(const ProcessOptions& options, int inFd, int outFd, int errFd,
+                  ProcessResult& result) {
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(long(options.timeoutSeconds * 1000));
+    size_t written = 0;
+    bool inTime = true;
+    if (options.input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    while (outFd >= 0 || errFd >= 0) {
+        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            inTime = false;
+            break;
+        }
+        if (poll(fds, 3, int(left.count())) < 0) continue;
+        char buffer[65536];
+        int* readFds[2] = {&outFd, &errFd};
+        std::string* sinks[2] = {&result.standardOutput, &result.standardError};
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0) continue;
+            ssize_t n = read(*readFds[i], buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(*readFds[i]);
+                *readFds[i] = -1;
+            }
+        }
+        if (inFd >= 0 && fds[2].revents != 0) {
+            ssize_t n = write(inFd, options.input.data() + written, options.input.size() - written);
+            if (n > 0) written += size_t(n);
+            if (n < 0 || written == options.input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    for (int fd : {inFd, outFd, errFd}) {
+        if (fd >= 0) close(fd);
+    }
+    return inTime;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+    signal(SIGPIPE, SIG_IGN);
+    Pipe in, out, err;
+    std::vector<std::string> env = childEnvironment(options);
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) execChild(argv, env, options.workingDirectory, in, out, err);
+    close(in.readEnd);
+    close(out.writeEnd);
+    close(err.writeEnd);
+    ProcessResult result;
+    if (!exchangeData(options, in.writeEnd, out.readEnd, err.readEnd, result)) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+ProcessOptions plainMode(std::string input) {
+    ProcessOptions options;
+    options.environment["NOCONSOLE"] = "";
+    options.input = std::move(input);
+    return options;
+}
