@@ -23,14 +23,14 @@
 /// The exception that error() throws once errors are catchable.
 /// what() keeps the standard generic text; the message comes from getMessage().
 class ErrorException : public std::exception {
-  public:
+public:
     /// Makes an exception carrying a copy of msg.
     explicit ErrorException(std::string msg);
     virtual ~ErrorException() noexcept;
     /// Returns the message exactly as it was given to the constructor.
     virtual std::string getMessage();
 
-  private:
+private:
     std::string msg;
 };
 

@@ -9,7 +9,7 @@ namespace {
 // Turns errors catchable for one test and back afterwards, so that the
 // other tests of this program still see the start-up state.
 class CatchableErrors : public testing::Test {
-  protected:
+protected:
     void SetUp() override { _errorsAreCatchable = true; }
     void TearDown() override { _errorsAreCatchable = false; }
 };

@@ -8,26 +8,11 @@
 #include <random>
 #include <sstream>
 
-#include "error.h"
+#include "catchable.h"
 
 namespace {
 
-// Errors are catchable in this test program, so a failed conversion shows
-// up as an ErrorException whose message the tests compare.
-class StrlibTest : public testing::Test {
-  protected:
-    void SetUp() override { _errorsAreCatchable = true; }
-    void TearDown() override { _errorsAreCatchable = false; }
-};
-
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "";
-}
+using StrlibTest = CatchableErrors;
 
 TEST_F(StrlibTest, StringToIntegerAccepts) {
     struct Row {
@@ -48,7 +33,7 @@ TEST_F(StrlibTest, StringToIntegerRejectsWithTheTextInTheMessage) {
                              "\xa0"
                              "1",
                              "1\xa0", "abc", "1e3"}) {
-        EXPECT_EQ(failureOf([&] { stringToInteger(text); }),
+        EXPECT_EQ(errorMessageOf([&] { stringToInteger(text); }),
                   "stringToInteger: Illegal integer format (" + text + ")")
             << "'" << text << "'";
     }
@@ -70,8 +55,8 @@ TEST_F(StrlibTest, StringToIntegerAgreesWithStreamExtraction) {
             in >> std::ws;
             valid = in.eof();
         }
-        std::string message = failureOf([&] { EXPECT_EQ(stringToInteger(text), expected); });
-        EXPECT_EQ(message.empty(), valid) << "'" << text << "'";
+        auto message = errorMessageOf([&] { EXPECT_EQ(stringToInteger(text), expected); });
+        EXPECT_EQ(!message.has_value(), valid) << "'" << text << "'";
     }
 }
 
@@ -112,7 +97,7 @@ TEST_F(StrlibTest, StringToRealAcceptsAndRejects) {
         EXPECT_EQ(stringToReal(row.text), row.value) << row.text;
     }
     for (std::string text : {"3.5abc", "1,5", "", " ", "e5", "1e", "--1", "1.2.3", "nan", "inf"}) {
-        EXPECT_EQ(failureOf([&] { stringToReal(text); }),
+        EXPECT_EQ(errorMessageOf([&] { stringToReal(text); }),
                   "stringToReal: Illegal floating-point format (" + text + ")")
             << text;
     }
@@ -153,13 +138,13 @@ TEST_F(StrlibTest, ConversionsIgnoreTheGlobalLocale) {
     std::string big = integerToString(1234567);
     std::string real = realToString(2.5);
     double parsed = stringToReal("2.5");
-    std::string rejected = failureOf([] { stringToReal("2,5"); });
+    auto rejected = errorMessageOf([] { stringToReal("2,5"); });
     int integer = stringToInteger("1234567");
     std::locale::global(previous);
     EXPECT_EQ(big, "1234567");
     EXPECT_EQ(real, "2.5");
     EXPECT_EQ(parsed, 2.5);
-    EXPECT_FALSE(rejected.empty());
+    EXPECT_TRUE(rejected.has_value());
     EXPECT_EQ(integer, 1234567);
 }
 
