@@ -2,8 +2,11 @@
  * console.h - settings of the console window that user programs may call.
  *
  *     setConsoleSize(1000, 700);
- *     setConsoleFont("Courier-BOLD-18");
+ *     setConsoleFont("Monaco-12");
  *
+ * Both calls may be made from the user program at any time; the console
+ * window takes the new values as soon as its thread gets to them. Without
+ * a console (plain mode) they only update the three values below.
  * A program linked with the console-stubs module instead gets versions of
  * both calls that do nothing.
  */
@@ -12,10 +15,25 @@
 
 #include <string>
 
-/// Sets the console's font size from a font string such as "Courier-BOLD-18".
+/// Point size of the console font; 18 until setConsoleFont gives another.
+extern int pointSize;
+/// Width of the console's content area in pixels; 600 until setConsoleSize.
+extern int pixelWidth;
+/// Height of the console's content area in pixels; 300 until setConsoleSize.
+extern int pixelHeight;
+
+/// Takes the point size from a font name of the form family-size
+/// ("Monaco-12", also "Monaco-12pt") and applies it together with the stored
+/// content size. A name without that form ("Courier-BOLD-18", "Monaco",
+/// "-12", or a size beyond the range of int) keeps the current point size
+/// but still applies the stored values. The console always uses the fixed-pitch
+/// system font; family and style are not used. Never fails.
 void setConsoleFont(const std::string& font);
 
-/// Sets the size of the console's content area, in pixels.
+/// Sets the console's content area to width x height pixels, each value
+/// rounded as (int)(value + 0.5), and applies it with the current point
+/// size; the window keeps its top-left corner. Values beyond the range of
+/// int are clamped to it (NaN gives 0). Never fails.
 void setConsoleSize(double width, double height);
 
 #endif
