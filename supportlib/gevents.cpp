@@ -1,0 +1,232 @@
+#include "gevents.h"
+
+#include <chrono>
+#include <cstdint>
+#include <locale>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "error.h"
+
+namespace {
+
+const std::vector<const char*> mouseTypeNames = {"MOUSE_PRESSED", "MOUSE_RELEASED", "MOUSE_CLICKED",
+                                                 "MOUSE_MOVED", "MOUSE_DRAGGED"};
+const std::vector<const char*> keyTypeNames = {"KEY_PRESSED", "KEY_RELEASED", "KEY_TYPED"};
+const std::vector<const char*> windowTypeNames = {
+    "WINDOW_ACTIVATED",   "WINDOW_CLOSED",    "WINDOW_CLOSING", "WINDOW_DEACTIVATED",
+    "WINDOW_DEICONIFIED", "WINDOW_ICONIFIED", "WINDOW_OPENED"};
+
+// The name of a type code, or nothing for a code outside the enumeration.
+std::string typeName(const std::vector<const char*>& names, int code) {
+    return (code >= 0 && code < int(names.size())) ? names[code] : "";
+}
+
+double monotonicMilliseconds() {
+    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(sinceStart).count();
+}
+
+// "<prefix><type name>(x, y)" with the numbers in the default stream format.
+std::string positionText(const char* prefix, const std::string& name, double x, double y) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << prefix << name << "(" << x << ", " << y << ")";
+    return out.str();
+}
+
+// A character between "('" and "')": itself when printable, otherwise a
+// backslash and the octal of its signed 8-bit value taken as 32 bits.
+std::string quotedCharacter(char c) {
+    int code = static_cast<signed char>(c);
+    if (code >= 32 && code <= 126) return std::string("('") + c + "')";
+    std::ostringstream out;
+    out << "('\\" << std::oct << std::uint32_t(code) << "')";
+    return out.str();
+}
+
+}  // namespace
+
+GEvent::GEvent()
+    : eventClass(NULL_EVENT),
+      eventType(0),
+      modifiers(0),
+      eventTime(0.0),
+      valid(false),
+      window(nullptr),
+      x(0.0),
+      y(0.0),
+      keyChar(0) {}
+
+int GEvent::getEventClass() const { return eventClass; }
+
+double GEvent::getEventTime() const { return eventTime; }
+
+int GEvent::getModifiers() const { return 0; }
+
+GEvent::operator bool() const { return valid; }
+
+std::string GEvent::toString() const {
+    switch (eventClass) {
+        case NULL_EVENT:
+            return "GEvent(NULL)";
+        case WINDOW_EVENT:
+            return GWindowEvent(*this).toString();
+        case ACTION_EVENT:
+            return GActionEvent(*this).toString();
+        case TIMER_EVENT:
+            return GTimerEvent(*this).toString();
+        case MOUSE_EVENT:
+            return GMouseEvent(*this).toString();
+        case KEY_EVENT:
+            return GKeyEvent(*this).toString();
+        default:
+            return "GEvent(?)";
+    }
+}
+
+void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw) {
+    eventClass = cls;
+    eventType = type;
+    window = gw;
+    eventTime = monotonicMilliseconds();
+    valid = true;
+}
+
+void GEvent::convertFrom(const GEvent& e, EventClassType cls) {
+    valid = e.valid && e.eventClass == cls;
+    if (!valid) return;
+    eventClass = e.eventClass;
+    eventType = e.eventType;
+    modifiers = e.modifiers;
+    eventTime = e.eventTime;
+    if (cls != TIMER_EVENT) window = e.window;
+    if (cls == MOUSE_EVENT) {
+        x = e.x;
+        y = e.y;
+    }
+    if (cls == KEY_EVENT) keyChar = e.keyChar;
+    if (cls == ACTION_EVENT) actionCommand = e.actionCommand;
+}
+
+int GEvent::checkedType() const {
+    requireValid("getEventType");
+    return eventType;
+}
+
+void GEvent::requireValid(const char* operation) const {
+    if (!valid) error(std::string(operation) + ": Event is not valid");
+}
+
+GMouseEvent::GMouseEvent() = default;
+
+GMouseEvent::GMouseEvent(MouseEventType type, GWindow* gw, double x, double y) {
+    makeTyped(MOUSE_EVENT, type, gw);
+    this->x = x;
+    this->y = y;
+}
+
+GMouseEvent::GMouseEvent(GEvent e) { convertFrom(e, MOUSE_EVENT); }
+
+MouseEventType GMouseEvent::getEventType() const { return MouseEventType(checkedType()); }
+
+GWindow* GMouseEvent::getWindow() const { return window; }
+
+double GMouseEvent::getX() const {
+    requireValid("getX");
+    return x;
+}
+
+double GMouseEvent::getY() const {
+    requireValid("getY");
+    return y;
+}
+
+std::string GMouseEvent::toString() const {
+    if (!valid) return "GMouseEvent(?)";
+    return positionText("GMouseEvent:", typeName(mouseTypeNames, eventType), x, y);
+}
+
+GKeyEvent::GKeyEvent() = default;
+
+GKeyEvent::GKeyEvent(KeyEventType type, GWindow* gw, int keyChar) {
+    makeTyped(KEY_EVENT, type, gw);
+    this->keyChar = keyChar;
+}
+
+GKeyEvent::GKeyEvent(GEvent e) {
+    eventClass = KEY_EVENT;
+    convertFrom(e, KEY_EVENT);
+}
+
+KeyEventType GKeyEvent::getEventType() const { return KeyEventType(checkedType()); }
+
+GWindow* GKeyEvent::getWindow() const { return window; }
+
+char GKeyEvent::getChar() const {
+    requireValid("getChar");
+    return (keyChar >= 0 && keyChar <= 255) ? char(keyChar) : 0;
+}
+
+int GKeyEvent::getKey() const {
+    requireValid("getKey");
+    return keyChar;
+}
+
+std::string GKeyEvent::toString() const {
+    if (!valid) return "GKeyEvent(?)";
+    return "GKeyEvent:" + typeName(keyTypeNames, eventType) + quotedCharacter(getChar());
+}
+
+GActionEvent::GActionEvent() = default;
+
+GActionEvent::GActionEvent(ActionEventType type, GWindow* gw, std::string actionCommand) {
+    makeTyped(ACTION_EVENT, type, gw);
+    this->actionCommand = std::move(actionCommand);
+}
+
+GActionEvent::GActionEvent(GEvent e) { convertFrom(e, ACTION_EVENT); }
+
+ActionEventType GActionEvent::getEventType() const { return ActionEventType(checkedType()); }
+
+GWindow* GActionEvent::getWindow() const { return window; }
+
+std::string GActionEvent::getActionCommand() const {
+    // This getter reports an invalid event under the name getEventType.
+    requireValid("getEventType");
+    return actionCommand;
+}
+
+std::string GActionEvent::toString() const {
+    if (!valid) return "GActionEvent(?)";
+    return "GActionEvent:ACTION_PERFORMED(" + actionCommand + ")";
+}
+
+GWindowEvent::GWindowEvent() = default;
+
+GWindowEvent::GWindowEvent(WindowEventType type, GWindow* gw) { makeTyped(WINDOW_EVENT, type, gw); }
+
+GWindowEvent::GWindowEvent(GEvent e) { convertFrom(e, WINDOW_EVENT); }
+
+WindowEventType GWindowEvent::getEventType() const { return WindowEventType(checkedType()); }
+
+GWindow* GWindowEvent::getWindow() const { return window; }
+
+std::string GWindowEvent::toString() const {
+    if (!valid) return "GWindowEvent(?)";
+    return positionText("GWindowEvent:", typeName(windowTypeNames, eventType), x, y);
+}
+
+GTimerEvent::GTimerEvent() = default;
+
+GTimerEvent::GTimerEvent(TimerEventType type) { makeTyped(TIMER_EVENT, type, nullptr); }
+
+GTimerEvent::GTimerEvent(GEvent e) { convertFrom(e, TIMER_EVENT); }
+
+TimerEventType GTimerEvent::getEventType() const { return TimerEventType(checkedType()); }
+
+std::string GTimerEvent::toString() const {
+    if (!valid) return "GTimerEvent(?)";
+    return "GTimerEvent:TIMER_TICKED()";
+}

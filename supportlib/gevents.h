@@ -1,0 +1,214 @@
+/*
+ * gevents.h - mouse, key, action, window and timer events.
+ *
+ * Every event is one record of class GEvent, passed by value. The five
+ * subclasses are typed views of that record: they add constructors and
+ * getters but no fields, so an event sliced into a GEvent loses nothing, and
+ * a subclass's conversion constructor turns a GEvent back into the view it
+ * wants. A conversion whose classes do not match gives an invalid event,
+ * which tests false and whose checked getters report an error:
+ *
+ *     GEvent e = GMouseEvent(MOUSE_CLICKED, window, 3, 4);
+ *     GMouseEvent click(e);               // valid, getX() is 3
+ *     GKeyEvent key(e);                   // invalid: key.getKey() reports
+ *                                         // "getKey: Event is not valid"
+ *     cout << e.toString() << endl;       // GMouseEvent:MOUSE_CLICKED(3, 4)
+ *
+ * Every typed constructor stamps the event with the time in milliseconds
+ * from a monotonic clock, so the difference of two stamps is elapsed time.
+ *
+ * GEvent has one virtual operation, toString, and no virtual destructor:
+ * events live as values and are never deleted through a GEvent pointer.
+ */
+#ifndef SUPPORTLIB_GEVENTS_H
+#define SUPPORTLIB_GEVENTS_H
+
+#include <string>
+
+class GWindow;
+
+/// The class code of an event: which kind of event the record holds.
+enum EventClassType : int {
+    NULL_EVENT = 0,
+    WINDOW_EVENT = 1,
+    ACTION_EVENT = 2,
+    TIMER_EVENT = 3,
+    MOUSE_EVENT = 4,
+    KEY_EVENT = 5
+};
+
+/// The type codes of mouse events.
+enum MouseEventType : int {
+    MOUSE_PRESSED = 0,
+    MOUSE_RELEASED = 1,
+    MOUSE_CLICKED = 2,
+    MOUSE_MOVED = 3,
+    MOUSE_DRAGGED = 4
+};
+
+/// The type codes of key events.
+enum KeyEventType : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_TYPED = 2 };
+
+/// The type codes of window events.
+enum WindowEventType : int {
+    WINDOW_ACTIVATED = 0,
+    WINDOW_CLOSED = 1,
+    WINDOW_CLOSING = 2,
+    WINDOW_DEACTIVATED = 3,
+    WINDOW_DEICONIFIED = 4,
+    WINDOW_ICONIFIED = 5,
+    WINDOW_OPENED = 6
+};
+
+/// The type code of action events.
+enum ActionEventType : int { ACTION_PERFORMED = 0 };
+
+/// The type code of timer events.
+enum TimerEventType : int { TIMER_TICKED = 0 };
+
+/// One event of any class. A default GEvent is the invalid NULL_EVENT.
+class GEvent {
+public:
+    /// An invalid event of class NULL_EVENT with every other field neutral.
+    GEvent();
+
+    /// The class code (an EventClassType), valid or not.
+    int getEventClass() const;
+    /// The time stamp in milliseconds from a monotonic clock; 0 for a default event.
+    double getEventTime() const;
+    /// Always 0: no modifier keys are recorded.
+    int getModifiers() const;
+    /// True for an event made by a typed constructor or a matching conversion.
+    explicit operator bool() const;
+    /// The text of the subclass that the class code names, "GEvent(NULL)" for
+    /// NULL_EVENT and "GEvent(?)" for any other code.
+    virtual std::string toString() const;
+
+protected:
+    /// Makes this a valid event of the given class and type, stamped now.
+    void makeTyped(EventClassType cls, int type, GWindow* gw);
+    /// Makes this the cls view of e: valid and carrying the fields that cls
+    /// uses when e is valid and of class cls, left neutral and invalid otherwise.
+    void convertFrom(const GEvent& e, EventClassType cls);
+    /// The type code; calls error("getEventType: Event is not valid") when invalid.
+    int checkedType() const;
+    /// Calls error(operation + ": Event is not valid") when the event is invalid.
+    void requireValid(const char* operation) const;
+
+    int eventClass;
+    int eventType;
+    int modifiers;
+    double eventTime;
+    bool valid;
+    std::string spareText;
+    GWindow* window;
+    std::string actionCommand;
+    double x;
+    double y;
+    int keyChar;
+};
+
+/// A mouse press, release, click, move or drag at a position in a window.
+class GMouseEvent : public GEvent {
+public:
+    /// An invalid event.
+    GMouseEvent();
+    /// A valid mouse event of the given type at (x, y) in gw (which may be null).
+    GMouseEvent(MouseEventType type, GWindow* gw, double x, double y);
+    /// The mouse view of e: valid only when e is a valid MOUSE_EVENT.
+    GMouseEvent(GEvent e);
+
+    /// The type; calls error("getEventType: Event is not valid") when invalid.
+    MouseEventType getEventType() const;
+    /// The window, valid or not (null when none was given).
+    GWindow* getWindow() const;
+    /// The horizontal position; calls error("getX: Event is not valid") when invalid.
+    double getX() const;
+    /// The vertical position; calls error("getY: Event is not valid") when invalid.
+    double getY() const;
+    /// "GMouseEvent:MOUSE_PRESSED(10, 20.5)", or "GMouseEvent(?)" when invalid.
+    std::string toString() const override;
+};
+
+/// A key press, release or typed character in a window.
+class GKeyEvent : public GEvent {
+public:
+    /// An invalid event.
+    GKeyEvent();
+    /// A valid key event of the given type with the character or key code keyChar.
+    GKeyEvent(KeyEventType type, GWindow* gw, int keyChar);
+    /// The key view of e: valid only when e is a valid KEY_EVENT. Its class is
+    /// KEY_EVENT even when it is invalid.
+    GKeyEvent(GEvent e);
+
+    /// The type; calls error("getEventType: Event is not valid") when invalid.
+    KeyEventType getEventType() const;
+    /// The window, valid or not (null when none was given).
+    GWindow* getWindow() const;
+    /// The key code as a char when it lies in 0 to 255 (codes from 128 come out
+    /// negative where char is signed), else 0. Calls
+    /// error("getChar: Event is not valid") when invalid.
+    char getChar() const;
+    /// The key code unchanged; calls error("getKey: Event is not valid") when invalid.
+    int getKey() const;
+    /// "GKeyEvent:KEY_TYPED('a')" for a printable character, the signed 8-bit
+    /// character in octal otherwise ("('\12')" for a newline, "('\37777777710')"
+    /// for code 200); "GKeyEvent(?)" when invalid.
+    std::string toString() const override;
+};
+
+/// An action with a command text, such as a menu choice.
+class GActionEvent : public GEvent {
+public:
+    /// An invalid event.
+    GActionEvent();
+    /// A valid action event carrying actionCommand.
+    GActionEvent(ActionEventType type, GWindow* gw, std::string actionCommand);
+    /// The action view of e: valid only when e is a valid ACTION_EVENT.
+    GActionEvent(GEvent e);
+
+    /// The type; calls error("getEventType: Event is not valid") when invalid.
+    ActionEventType getEventType() const;
+    /// The window, valid or not (null when none was given).
+    GWindow* getWindow() const;
+    /// The command text; calls error("getEventType: Event is not valid") when invalid.
+    std::string getActionCommand() const;
+    /// "GActionEvent:ACTION_PERFORMED(command)", or "GActionEvent(?)" when invalid.
+    std::string toString() const override;
+};
+
+/// A change of a window: opened, closed, activated, iconified...
+class GWindowEvent : public GEvent {
+public:
+    /// An invalid event.
+    GWindowEvent();
+    /// A valid window event of the given type for gw.
+    GWindowEvent(WindowEventType type, GWindow* gw);
+    /// The window view of e: valid only when e is a valid WINDOW_EVENT.
+    GWindowEvent(GEvent e);
+
+    /// The type; calls error("getEventType: Event is not valid") when invalid.
+    WindowEventType getEventType() const;
+    /// The window, valid or not (null when none was given).
+    GWindow* getWindow() const;
+    /// "GWindowEvent:WINDOW_CLOSED(0, 0)", or "GWindowEvent(?)" when invalid.
+    std::string toString() const override;
+};
+
+/// A tick of the interval timer.
+class GTimerEvent : public GEvent {
+public:
+    /// An invalid event.
+    GTimerEvent();
+    /// A valid timer event of the given type, without a window.
+    explicit GTimerEvent(TimerEventType type);
+    /// The timer view of e: valid only when e is a valid TIMER_EVENT.
+    GTimerEvent(GEvent e);
+
+    /// The type; calls error("getEventType: Event is not valid") when invalid.
+    TimerEventType getEventType() const;
+    /// "GTimerEvent:TIMER_TICKED()", or "GTimerEvent(?)" when invalid.
+    std::string toString() const override;
+};
+
+#endif
