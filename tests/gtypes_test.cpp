@@ -82,7 +82,7 @@ void expectRelations(const std::vector<RelationRow<T>>& rows) {
 TEST(GTypes, PointsCompareLexicographicallyWithNaNDeferringToY) {
     using P = GPoint;
     expectRelations<GPoint>({
-        //                     ==     <      <=     >      >=
+        // a, b, then the results of ==, <, <=, > and >=
         {P(1, 5), P(2, 0), false, true, true, false, false},
         {P(2, 0), P(1, 5), false, false, false, true, true},
         {P(1, 5), P(1, 5), true, false, true, false, true},
@@ -102,7 +102,7 @@ TEST(GTypes, PointsCompareLexicographicallyWithNaNDeferringToY) {
 TEST(GTypes, DimensionsCompareByWidthThenHeight) {
     using D = GDimension;
     expectRelations<GDimension>({
-        //                       ==     <      <=     >      >=
+        // a, b, then the results of ==, <, <=, > and >=
         {D(2, 3), D(2, 3), true, false, true, false, true},
         {D(2, 9), D(3, 0), false, true, true, false, false},
         {D(2, 3), D(2, 2), false, false, false, true, true},
@@ -114,7 +114,7 @@ TEST(GTypes, DimensionsCompareByWidthThenHeight) {
 TEST(GTypes, RectanglesCompareFieldByFieldAndNaNInEachFieldDefers) {
     using R = GRectangle;
     expectRelations<GRectangle>({
-        //                                       ==     <      <=     >      >=
+        // a, b, then the results of ==, <, <=, > and >=
         {R(1, 2, 3, 4), R(1, 2, 3, 4), true, false, true, false, true},
         {R(1, 9, 9, 9), R(2, 0, 0, 0), false, true, true, false, false},
         {R(1, 2, 9, 9), R(1, 3, 0, 0), false, true, true, false, false},
