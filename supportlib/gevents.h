@@ -95,6 +95,8 @@ protected:
     /// Calls error(operation + ": Event is not valid") when the event is invalid.
     void requireValid(const char* operation) const;
 
+    // The one record behind every view. Fields a constructor does not set stay
+    // neutral; spareText is carried by copies but nothing sets or reads it.
     int eventClass;
     int eventType;
     int modifiers;
