@@ -1,0 +1,107 @@
+/*
+ * queueimpl.h - the bodies of Queue's members and of its iterator.
+ */
+#ifndef SUPPORTLIB_PRIVATE_QUEUEIMPL_H
+#define SUPPORTLIB_PRIVATE_QUEUEIMPL_H
+
+#include <utility>
+
+// The state that clear() leaves.
+template <typename ValueType>
+Queue<ValueType>::Queue()
+    : ring(kInitialCapacity, ValueType()), count(0), capacity(kInitialCapacity), head(0), tail(0) {}
+
+template <typename ValueType>
+bool Queue<ValueType>::isEmpty() const {
+    return count == 0;
+}
+
+template <typename ValueType>
+int Queue<ValueType>::size() const {
+    return count;
+}
+
+template <typename ValueType>
+void Queue<ValueType>::enqueue(ValueType value) {
+    if (count >= capacity - 1) expandRingBufferCapacity();
+    ring[tail] = std::move(value);
+    tail = nextSlot(tail);
+    count++;
+}
+
+template <typename ValueType>
+ValueType Queue<ValueType>::dequeue() {
+    if (count == 0) collections_private::fail("dequeue: Attempting to dequeue an empty queue");
+    ValueType value = ring[head];
+    head = nextSlot(head);
+    count--;
+    return value;
+}
+
+template <typename ValueType>
+void Queue<ValueType>::clear() {
+    ring = Vector<ValueType>(kInitialCapacity, ValueType());
+    capacity = kInitialCapacity;
+    head = 0;
+    tail = 0;
+    count = 0;
+}
+
+// The values move rather than being copied twice: the old ring is dropped
+// right after, so no copy of it is needed.
+template <typename ValueType>
+void Queue<ValueType>::expandRingBufferCapacity() {
+    Vector<ValueType> grown(2 * capacity, ValueType());
+    int slot = head;
+    for (int i = 0; i < count; i++) {
+        grown[i] = std::move(ring[slot]);
+        slot = nextSlot(slot);
+    }
+    ring = std::move(grown);
+    head = 0;
+    tail = count;
+    capacity *= 2;
+}
+
+// Equal to (slot + 1) % capacity for every slot of the ring, without a division.
+template <typename ValueType>
+int Queue<ValueType>::nextSlot(int slot) const {
+    return slot + 1 == capacity ? 0 : slot + 1;
+}
+
+template <typename ValueType>
+typename Queue<ValueType>::iterator Queue<ValueType>::begin() const {
+    return iterator(this, 0);
+}
+
+template <typename ValueType>
+typename Queue<ValueType>::iterator Queue<ValueType>::end() const {
+    return iterator(this, count);
+}
+
+template <typename ValueType>
+Queue<ValueType>::iterator::iterator(const Queue* walked, int passed)
+    : queue(walked), position(passed) {}
+
+template <typename ValueType>
+bool Queue<ValueType>::iterator::operator==(const iterator& other) const {
+    return queue == other.queue && position == other.position;
+}
+
+template <typename ValueType>
+bool Queue<ValueType>::iterator::operator!=(const iterator& other) const {
+    return !(*this == other);
+}
+
+template <typename ValueType>
+typename Queue<ValueType>::iterator& Queue<ValueType>::iterator::operator++() {
+    position++;
+    return *this;
+}
+
+template <typename ValueType>
+const ValueType& Queue<ValueType>::iterator::operator*() const {
+    return queue->ring[(queue->head + position) % queue->capacity];
+}
+
+#endif

@@ -1,0 +1,61 @@
+/*
+ * setimpl.h - the bodies of Set's members and of its iterator.
+ */
+#ifndef SUPPORTLIB_PRIVATE_SETIMPL_H
+#define SUPPORTLIB_PRIVATE_SETIMPL_H
+
+template <typename ValueType>
+int Set<ValueType>::size() const {
+    return map.size();
+}
+
+template <typename ValueType>
+bool Set<ValueType>::contains(const ValueType& value) const {
+    return map.containsKey(value);
+}
+
+template <typename ValueType>
+void Set<ValueType>::add(const ValueType& value) {
+    map.put(value, true);
+}
+
+template <typename ValueType>
+void Set<ValueType>::clear() {
+    map.clear();
+}
+
+template <typename ValueType>
+typename Set<ValueType>::iterator Set<ValueType>::begin() const {
+    return iterator(map.begin());
+}
+
+template <typename ValueType>
+typename Set<ValueType>::iterator Set<ValueType>::end() const {
+    return iterator(map.end());
+}
+
+template <typename ValueType>
+Set<ValueType>::iterator::iterator(const typename Map<ValueType, bool>::iterator& it) : mapit(it) {}
+
+template <typename ValueType>
+bool Set<ValueType>::iterator::operator==(const iterator& other) const {
+    return mapit == other.mapit;
+}
+
+template <typename ValueType>
+bool Set<ValueType>::iterator::operator!=(const iterator& other) const {
+    return mapit != other.mapit;
+}
+
+template <typename ValueType>
+typename Set<ValueType>::iterator& Set<ValueType>::iterator::operator++() {
+    ++mapit;
+    return *this;
+}
+
+template <typename ValueType>
+ValueType Set<ValueType>::iterator::operator*() const {
+    return *mapit;
+}
+
+#endif

@@ -1,0 +1,66 @@
+/*
+ * stack.h - a last-in, first-out stack of values.
+ *
+ * A Stack<T> keeps copies of the values pushed on it in a Vector: the bottom
+ * is index 0 and the top is the last element. Popping or peeking at an empty
+ * stack calls error():
+ *
+ *     Stack<string> s;
+ *     s.push("a");
+ *     s.push("b");
+ *     string top = s.peek();   // "b", still on the stack
+ *     s.pop();                 // "b"
+ *     s.pop();                 // "a"
+ *     s.pop();                 // error: "pop: Attempting to pop an empty stack"
+ *
+ * Copies are deep. A range-based for walks the stack itself from the bottom
+ * to the top; FOR_EACH (private/foreachpriv.h) walks a copy in the same order.
+ */
+#ifndef SUPPORTLIB_STACK_H
+#define SUPPORTLIB_STACK_H
+
+#include "private/foreachpriv.h"
+#include "vector.h"
+
+/// A last-in, first-out stack of ValueType, copied deeply.
+template <typename ValueType>
+class Stack {
+public:
+    /// Walks the values from the bottom to the top, reading only.
+    using iterator = typename Vector<ValueType>::const_iterator;
+
+    /// An empty stack.
+    Stack() = default;
+
+    /// Puts a copy of value on the top.
+    void push(ValueType value);
+
+    /// Removes the top value and returns it.
+    /// Calls error("pop: Attempting to pop an empty stack") when the stack is empty.
+    ValueType pop();
+
+    /// A copy of the top value, which stays on the stack.
+    /// Calls error("peek: Attempting to peek at an empty stack") when the stack is empty.
+    ValueType peek() const;
+
+    /// The number of values on the stack.
+    int size() const;
+
+    /// True when the stack holds no value.
+    bool isEmpty() const;
+
+    /// Removes every value.
+    void clear();
+
+    /// The bottom value, for a range-based for.
+    iterator begin() const;
+    /// Just past the top value.
+    iterator end() const;
+
+private:
+    Vector<ValueType> elements;
+};
+
+#include "private/stackimpl.h"
+
+#endif
