@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "map.h"
+#include "set.h"
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -202,6 +205,41 @@ TEST(GTypes, TextFormsJoinRealToStringValues) {
          }) {
         EXPECT_EQ(row.text, row.expected);
     }
+}
+
+std::string keysText(const std::vector<GPoint>& points) {
+    std::string text;
+    for (const GPoint& pt : points) text += pt.toString();
+    return text;
+}
+
+TEST(GTypes, PointsServeAsMapAndSetKeys) {
+    Map<GPoint, std::string> names;
+    names.put(GPoint(2, 1), "b");
+    names.put(GPoint(1, 5), "a");
+    names.put(GPoint(2, 0), "c");
+    names.put(GPoint(-0.0, 0), "origin");
+    names.put(GPoint(0, 0), "zero");
+    names[GPoint(1, 5)] = "A";
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_TRUE(names.containsKey(GPoint(0, -0.0)));
+    EXPECT_FALSE(names.containsKey(GPoint(1, 4)));
+    EXPECT_EQ(names[GPoint(-0.0, -0.0)], "zero");
+    EXPECT_EQ(names[GPoint(1, 5)], "A");
+    std::vector<GPoint> mapKeys;
+    for (GPoint pt : names) mapKeys.push_back(pt);
+    // Putting an equal key replaces the value and keeps the key first stored.
+    EXPECT_EQ(keysText(mapKeys), "(-0, 0)(1, 5)(2, 0)(2, 1)");
+
+    Set<GPoint> seen;
+    for (GPoint pt : {GPoint(3, -1), GPoint(-3, 1), GPoint(3, -1), GPoint(0.5, 0), GPoint(-3, 0)}) {
+        seen.add(pt);
+    }
+    EXPECT_EQ(seen.size(), 4);
+    EXPECT_TRUE(seen.contains(GPoint(0.5, -0.0)));
+    EXPECT_FALSE(seen.contains(GPoint(-1, 3)));
+    std::vector<GPoint> setValues(seen.begin(), seen.end());
+    EXPECT_EQ(keysText(setValues), "(-3, 0)(-3, 1)(0.5, 0)(3, -1)");
 }
 
 }  // namespace
