@@ -1,0 +1,414 @@
+#include "lexicon.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "error.h"
+#include "private/foreachpriv.h"
+#include "strlib.h"
+
+namespace {
+
+using Edge = Lexicon::Edge;
+
+/// Edge bytes are read in pieces of this size, so that a header claiming a
+/// huge array costs no more memory than the file really holds.
+constexpr std::size_t kReadPiece = std::size_t(1) << 20;
+
+/// Word counts above this do not fit in an int; sums stop growing there.
+constexpr std::uint64_t kCountCap = std::uint64_t(INT32_MAX) + 1;
+
+void toLowerCaseInPlace(std::string& str) {
+    for (char& c : str) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+}
+
+[[noreturn]] void refuseFile(const std::string& filename) {
+    error("Improperly formed lexicon file " + filename);
+}
+
+/// Reads the two header numbers that follow the magic, each after one
+/// skipped byte, and the byte that ends the second.
+bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
+    file.imbue(std::locale::classic());
+    file.get();
+    file >> startIndex;
+    file.get();
+    file >> byteCount;
+    file.get();
+    return bool(file);
+}
+
+/// Reads exactly byteCount bytes, or returns nothing when the file is shorter.
+std::optional<std::vector<unsigned char>> readBytes(std::istream& file, std::size_t byteCount) {
+    std::vector<unsigned char> bytes;
+    while (bytes.size() < byteCount) {
+        std::size_t done = bytes.size();
+        std::size_t piece = std::min(kReadPiece, byteCount - done);
+        bytes.resize(done + piece);
+        file.read(reinterpret_cast<char*>(bytes.data() + done), std::streamsize(piece));
+        if (std::size_t(file.gcount()) != piece) return std::nullopt;
+    }
+    return bytes;
+}
+
+/// The index of the last edge that ends a sibling list, or -1 when none does.
+int lastListEnd(const Edge* edges, int edgeCount) {
+    for (int i = edgeCount - 1; i >= 0; --i) {
+        if (edges[i].lastEdge()) return i;
+    }
+    return -1;
+}
+
+/// True when every list start (the start index and every children index)
+/// lies below the last list end, so that every sibling list ends inside the array.
+bool listsEndInside(const Edge* edges, int edgeCount, int startIndex) {
+    int lastEnd = lastListEnd(edges, edgeCount);
+    if (startIndex > lastEnd) return false;
+    for (int i = 0; i < edgeCount; ++i) {
+        if (edges[i].children() > std::uint32_t(lastEnd)) return false;
+    }
+    return true;
+}
+
+/// Counts the words of the graph in one pass over its edges, or returns
+/// nothing when the edges form a cycle or the count does not fit in an int.
+///
+/// Every edge i up to the last list end leads to at most two others: its
+/// next sibling i + 1 (unless it ends its list) and the first edge of its
+/// child list. words[i] is the number of words spelt from edge i onward
+/// through both, so the start list holds words[startIndex]. A depth-first
+/// walk computes each words[i] once, after those it leads to, and meets an
+/// edge that is still open exactly when the edges form a cycle. Sums stop at
+/// kCountCap, so a small graph spelling far more words than an int holds
+/// costs no more than any other.
+class WordCounter {
+public:
+    WordCounter(const Edge* edges, int edgeCount)
+        : edges(edges), words(std::size_t(edgeCount)), state(std::size_t(edgeCount), kNew) {}
+
+    std::optional<int> countFrom(int startIndex) {
+        int lastEnd = lastListEnd(edges, int(words.size()));
+        for (int root = 0; root <= lastEnd; ++root) {
+            if (!walkFrom(root)) return std::nullopt;
+        }
+        if (words[std::size_t(startIndex)] >= kCountCap) return std::nullopt;
+        return int(words[std::size_t(startIndex)]);
+    }
+
+private:
+    enum State : unsigned char { kNew, kOpen, kDone };
+
+    const Edge* edges;
+    std::vector<std::uint32_t> words;
+    std::vector<State> state;
+    std::vector<int> pending;
+
+    int nextSibling(int i) const { return edges[i].lastEdge() ? 0 : i + 1; }
+    int firstChild(int i) const { return int(edges[i].children()); }
+
+    std::uint64_t wordsAt(int i) const { return i == 0 ? 0 : words[std::size_t(i)]; }
+
+    /// Opens edge i and queues the edges it leads to; false on a cycle.
+    bool open(int i) {
+        state[std::size_t(i)] = kOpen;
+        for (int next : {nextSibling(i), firstChild(i)}) {
+            if (next == 0) continue;
+            if (state[std::size_t(next)] == kOpen) return false;
+            if (state[std::size_t(next)] == kNew) pending.push_back(next);
+        }
+        return true;
+    }
+
+    void finish(int i) {
+        std::uint64_t sum =
+            (edges[i].accept() ? 1 : 0) + wordsAt(nextSibling(i)) + wordsAt(firstChild(i));
+        words[std::size_t(i)] = std::uint32_t(std::min(sum, kCountCap));
+        state[std::size_t(i)] = kDone;
+    }
+
+    bool walkFrom(int root) {
+        pending.push_back(root);
+        while (!pending.empty()) {
+            int i = pending.back();
+            if (state[std::size_t(i)] == kNew) {
+                if (!open(i)) return false;
+                continue;
+            }
+            pending.pop_back();
+            if (state[std::size_t(i)] == kOpen) finish(i);
+        }
+        return true;
+    }
+};
+
+/// The number of words of a graph read from a file, or nothing when the
+/// graph is malformed: a start or children index outside the array, a
+/// sibling list running past its end, a cycle, or too many words for an int.
+std::optional<int> checkedWordCount(const Edge* edges, int edgeCount, int startIndex) {
+    if (startIndex >= edgeCount || !listsEndInside(edges, edgeCount, startIndex)) {
+        return std::nullopt;
+    }
+    return WordCounter(edges, edgeCount).countFrom(startIndex);
+}
+
+/// True when prefix followed by last comes before other.
+bool dawgWordLess(const std::string& prefix, char last, const std::string& other) {
+    std::size_t n = prefix.size();
+    int head = prefix.compare(0, n, other, 0, n);
+    if (head != 0) return head < 0;
+    if (other.size() == n) return false;
+    unsigned char mine = (unsigned char)last, theirs = (unsigned char)other[n];
+    if (mine != theirs) return mine < theirs;
+    return other.size() > n + 1;
+}
+
+}  // namespace
+
+Lexicon::Lexicon() = default;
+
+Lexicon::Lexicon(std::string filename) { addWordsFromFile(filename); }
+
+Lexicon::Lexicon(const Lexicon& src) { copyInternalData(src); }
+
+Lexicon& Lexicon::operator=(const Lexicon& src) {
+    if (this != &src) {
+        edges.reset();
+        copyInternalData(src);
+    }
+    return *this;
+}
+
+Lexicon::~Lexicon() = default;
+
+int Lexicon::size() const { return dawgWordCount + addedWords.size(); }
+
+bool Lexicon::isEmpty() const { return size() == 0; }
+
+void Lexicon::clear() {
+    edges.reset();
+    startEdge = nullptr;
+    edgeCount = 0;
+    dawgWordCount = 0;
+    addedWords.clear();
+}
+
+void Lexicon::add(std::string word) {
+    toLowerCaseInPlace(word);
+    if (!contains(word)) addedWords.add(word);
+}
+
+void Lexicon::addWordsFromFile(std::string filename) {
+    std::ifstream file(filename, std::ios::binary);
+    std::error_code ignored;
+    if (!file || std::filesystem::is_directory(filename, ignored)) {
+        error("Couldn't open lexicon file " + filename);
+    }
+    char magic[4];
+    file.read(magic, sizeof magic);
+    std::string head(magic, std::size_t(file.gcount()));
+    if (head == _dawg::kMagic) {
+        if (!isEmpty()) error("Binary files require an empty lexicon");
+        readBinaryFile(file, filename);
+    } else {
+        file.clear();
+        readTextFile(file, head);
+    }
+}
+
+void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
+    int startIndex = 0, byteCount = 0;
+    if (!readHeader(file, startIndex, byteCount) || startIndex < 0 || byteCount < 0 ||
+        byteCount % 4 != 0) {
+        refuseFile(filename);
+    }
+    std::optional<std::vector<unsigned char>> bytes = readBytes(file, std::size_t(byteCount));
+    if (!bytes) refuseFile(filename);
+    int count = byteCount / 4;
+    std::unique_ptr<Edge[]> loaded(new Edge[std::size_t(count)]);
+    for (int i = 0; i < count; ++i) {
+        loaded[std::size_t(i)] = Edge(_dawg::decodeBigEndian(bytes->data() + 4 * std::size_t(i)));
+    }
+    std::optional<int> words = checkedWordCount(loaded.get(), count, startIndex);
+    if (!words) refuseFile(filename);
+    edges = std::move(loaded);
+    edgeCount = count;
+    startEdge = edges.get() + startIndex;
+    dawgWordCount = *words;
+}
+
+void Lexicon::readTextFile(std::istream& file, const std::string& head) {
+    std::ostringstream rest;
+    rest << file.rdbuf();
+    std::string text = head + rest.str();
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t newline = text.find('\n', lineStart);
+        if (newline == std::string::npos) newline = text.size();
+        add(text.substr(lineStart, newline - lineStart));
+        lineStart = newline + 1;
+    }
+}
+
+bool Lexicon::contains(std::string word) const {
+    toLowerCaseInPlace(word);
+    const Edge* last = traceToLastEdge(word);
+    if (last != nullptr && last->accept()) return true;
+    return addedWords.contains(word);
+}
+
+bool Lexicon::containsPrefix(std::string prefix) const {
+    if (prefix.empty()) return true;
+    toLowerCaseInPlace(prefix);
+    if (traceToLastEdge(prefix) != nullptr) return true;
+    foreach (std::string word in addedWords) {
+        if (startsWith(word, prefix)) return true;
+        if (prefix < word) return false;
+    }
+    return false;
+}
+
+void Lexicon::mapAll(void (*fn)(std::string)) const {
+    foreach (std::string word in* this) {
+        fn(word);
+    }
+}
+
+void Lexicon::mapAll(void (*fn)(const std::string&)) const {
+    foreach (std::string word in* this) {
+        fn(word);
+    }
+}
+
+Lexicon::iterator Lexicon::begin() const { return iterator(this, false); }
+
+Lexicon::iterator Lexicon::end() const { return iterator(this, true); }
+
+const Lexicon::Edge* Lexicon::findEdgeForChar(const Edge* list, char ch) const {
+    int ord = charToOrd(ch);
+    for (const Edge* e = list;; ++e) {
+        if (e->letter() == ord) return e;
+        if (e->lastEdge()) return nullptr;
+    }
+}
+
+const Lexicon::Edge* Lexicon::traceToLastEdge(const std::string& s) const {
+    if (startEdge == nullptr || s.empty()) return nullptr;
+    const Edge* edge = findEdgeForChar(startEdge, s[0]);
+    for (std::size_t i = 1; i < s.size() && edge != nullptr; ++i) {
+        const Edge* children = childList(edge);
+        edge = children == nullptr ? nullptr : findEdgeForChar(children, s[i]);
+    }
+    return edge;
+}
+
+const Lexicon::Edge* Lexicon::childList(const Edge* e) const {
+    return e->children() == 0 ? nullptr : edges.get() + e->children();
+}
+
+int Lexicon::charToOrd(char ch) {
+    unsigned char c = (unsigned char)ch;
+    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
+    return int(c) - 96;
+}
+
+char Lexicon::ordToChar(int ord) { return char(ord + 96); }
+
+void Lexicon::copyInternalData(const Lexicon& src) {
+    if (src.edges != nullptr) {
+        edgeCount = src.edgeCount;
+        edges.reset(new Edge[std::size_t(edgeCount)]);
+        std::copy(src.edges.get(), src.edges.get() + edgeCount, edges.get());
+        startEdge = edges.get() + (src.startEdge - src.edges.get());
+    } else {
+        edgeCount = 0;
+        startEdge = nullptr;
+    }
+    dawgWordCount = src.dawgWordCount;
+    addedWords = src.addedWords;
+}
+
+Lexicon::iterator::iterator(const Lexicon* lexicon, bool end) : lexicon(lexicon) {
+    if (end) {
+        index = lexicon->size();
+        return;
+    }
+    setIterator = lexicon->addedWords.begin();
+    setEnd = lexicon->addedWords.end();
+    advanceToNextWordInDawg();
+    advanceToNextWordInSet();
+}
+
+bool Lexicon::iterator::operator==(const iterator& other) const {
+    return lexicon == other.lexicon && index == other.index;
+}
+
+bool Lexicon::iterator::operator!=(const iterator& other) const { return !(*this == other); }
+
+Lexicon::iterator& Lexicon::iterator::operator++() {
+    if (dawgSideIsCurrent()) {
+        advanceToNextWordInDawg();
+    } else {
+        advanceToNextWordInSet();
+    }
+    ++index;
+    return *this;
+}
+
+std::string Lexicon::iterator::operator*() const {
+    if (!dawgSideIsCurrent()) return currentSetWord;
+    return currentPrefix + ordToChar(currentEdge->letter());
+}
+
+void Lexicon::iterator::advanceToNextEdge() {
+    const Edge* e = currentEdge;
+    if (const Edge* children = lexicon->childList(e)) {
+        edgeStack.push(e);
+        currentPrefix += ordToChar(e->letter());
+        currentEdge = children;
+        return;
+    }
+    while (e->lastEdge()) {
+        if (edgeStack.isEmpty()) {
+            currentEdge = nullptr;
+            return;
+        }
+        e = edgeStack.pop();
+        currentPrefix.pop_back();
+    }
+    currentEdge = e + 1;
+}
+
+void Lexicon::iterator::advanceToNextWordInDawg() {
+    if (currentEdge == nullptr) {
+        currentEdge = lexicon->startEdge;
+    } else {
+        advanceToNextEdge();
+    }
+    while (currentEdge != nullptr && !currentEdge->accept()) advanceToNextEdge();
+}
+
+void Lexicon::iterator::advanceToNextWordInSet() {
+    haveSetWord = !(setIterator == setEnd);
+    if (haveSetWord) {
+        currentSetWord = *setIterator;
+        ++setIterator;
+    } else {
+        currentSetWord.clear();
+    }
+}
+
+// The set side is exhausted only when haveSetWord is false, so an empty
+// word in the set comes first like any other smallest word.
+bool Lexicon::iterator::dawgSideIsCurrent() const {
+    if (currentEdge == nullptr) return false;
+    if (!haveSetWord) return true;
+    return dawgWordLess(currentPrefix, ordToChar(currentEdge->letter()), currentSetWord);
+}

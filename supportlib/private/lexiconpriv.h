@@ -1,0 +1,38 @@
+/*
+ * private/lexiconpriv.h - the private members of Lexicon, included inside
+ * the class declaration in lexicon.h.
+ *
+ * The word graph is an edge array whose sibling lists are runs of
+ * consecutive edges ending with one that has lastEdge set. A lexicon loaded
+ * from a file has passed every check of checkedWordCount in lexicon.cpp, so
+ * each list ends inside the array and the graph has no cycle.
+ */
+
+/// The word graph's edges, or null when the lexicon has no graph.
+std::unique_ptr<Edge[]> edges;
+/// The first edge of the start list, or null when there is no graph.
+const Edge* startEdge = nullptr;
+/// The number of edges in the array.
+int edgeCount = 0;
+/// The number of words the graph spells, counted when it was loaded.
+int dawgWordCount = 0;
+/// The other words, lower-cased; none of them is a word of the graph.
+Set<std::string> addedWords;
+
+/// Reads the rest of a binary file whose four magic bytes have been read from file.
+void readBinaryFile(std::istream& file, const std::string& filename);
+/// Adds the lines of a text file whose first bytes (head) have been read.
+void readTextFile(std::istream& file, const std::string& head);
+/// The edge of list that carries ch's letter, or null.
+const Edge* findEdgeForChar(const Edge* list, char ch) const;
+/// The edge of the last character of s along the graph, or null when s is
+/// not a path (the empty string never is).
+const Edge* traceToLastEdge(const std::string& s) const;
+/// The first edge of e's child list, or null when e has no children.
+const Edge* childList(const Edge* e) const;
+/// Lower-cased ch minus 96: 1 for 'a' or 'A' up to 26 for 'z'.
+static int charToOrd(char ch);
+/// The letter of a letter ordinal: ordinal plus 96.
+static char ordToChar(int ord);
+/// Makes this lexicon a deep copy of src (whose graph this one does not share).
+void copyInternalData(const Lexicon& src);
