@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -17,9 +18,9 @@ namespace {
 
 using Edge = Lexicon::Edge;
 
-/// Edge bytes are read in pieces of this size, so that a header claiming a
-/// huge array costs no more memory than the file really holds.
-constexpr std::size_t kReadPiece = std::size_t(1) << 20;
+/// Edges are read in pieces of this many, so that a header claiming a huge
+/// array costs no more memory than the file really holds.
+constexpr std::size_t kReadPiece = std::size_t(1) << 18;
 
 /// Word counts above this do not fit in an int; sums stop growing there.
 constexpr std::uint64_t kCountCap = std::uint64_t(INT32_MAX) + 1;
@@ -46,60 +47,68 @@ bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
     return bool(file);
 }
 
-/// Reads exactly byteCount bytes, or returns nothing when the file is shorter.
-std::optional<std::vector<unsigned char>> readBytes(std::istream& file, std::size_t byteCount) {
-    std::vector<unsigned char> bytes;
-    while (bytes.size() < byteCount) {
-        std::size_t done = bytes.size();
-        std::size_t piece = std::min(kReadPiece, byteCount - done);
-        bytes.resize(done + piece);
-        file.read(reinterpret_cast<char*>(bytes.data() + done), std::streamsize(piece));
-        if (std::size_t(file.gcount()) != piece) return std::nullopt;
+/// Reads exactly edgeCount big-endian edges and turns them into host order,
+/// or returns nothing when the file is shorter.
+std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeCount) {
+    std::vector<Edge> edges;
+    while (edges.size() < edgeCount) {
+        std::size_t done = edges.size();
+        std::size_t piece = std::min(kReadPiece, edgeCount - done);
+        edges.resize(done + piece);
+        std::streamsize bytes = std::streamsize(piece * sizeof(Edge));
+        file.read(reinterpret_cast<char*>(edges.data() + done), bytes);
+        if (file.gcount() != bytes) return std::nullopt;
     }
-    return bytes;
+    for (Edge& e : edges) {
+        e = Edge(_dawg::decodeBigEndian(reinterpret_cast<const unsigned char*>(&e)));
+    }
+    return edges;
 }
 
-/// The index of the last edge that ends a sibling list, or -1 when none does.
-int lastListEnd(const Edge* edges, int edgeCount) {
-    for (int i = edgeCount - 1; i >= 0; --i) {
-        if (edges[i].lastEdge()) return i;
+/// What one pass over the edges tells about the graph.
+struct Shape {
+    /// Index of the last edge that ends a sibling list, -1 when none does.
+    int lastEnd = -1;
+    /// The largest children index.
+    std::uint32_t highestChild = 0;
+    /// True when every children index lies beyond its own edge.
+    bool forwardOnly = true;
+};
+
+Shape shapeOf(const std::vector<Edge>& edges) {
+    Shape shape;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        std::uint32_t child = edges[i].children();
+        if (edges[i].lastEdge()) shape.lastEnd = int(i);
+        shape.highestChild = std::max(shape.highestChild, child);
+        if (child != 0 && child <= i) shape.forwardOnly = false;
     }
-    return -1;
+    return shape;
 }
 
-/// True when every list start (the start index and every children index)
-/// lies below the last list end, so that every sibling list ends inside the array.
-bool listsEndInside(const Edge* edges, int edgeCount, int startIndex) {
-    int lastEnd = lastListEnd(edges, edgeCount);
-    if (startIndex > lastEnd) return false;
-    for (int i = 0; i < edgeCount; ++i) {
-        if (edges[i].children() > std::uint32_t(lastEnd)) return false;
-    }
-    return true;
-}
-
-/// Counts the words of the graph in one pass over its edges, or returns
+/// Counts the words of the graph in time linear in its edges, or returns
 /// nothing when the edges form a cycle or the count does not fit in an int.
 ///
 /// Every edge i up to the last list end leads to at most two others: its
 /// next sibling i + 1 (unless it ends its list) and the first edge of its
 /// child list. words[i] is the number of words spelt from edge i onward
-/// through both, so the start list holds words[startIndex]. A depth-first
-/// walk computes each words[i] once, after those it leads to, and meets an
-/// edge that is still open exactly when the edges form a cycle. Sums stop at
-/// kCountCap, so a small graph spelling far more words than an int holds
-/// costs no more than any other.
+/// through both, so the start list holds words[startIndex]. When every
+/// children index lies beyond its own edge, as in the files the builder
+/// writes, the graph has no cycle and one backward pass fills words.
+/// Otherwise a depth-first walk computes each words[i] once, after those it
+/// leads to, and meets an edge that is still open exactly when the edges
+/// form a cycle. Sums stop at kCountCap, so a small graph spelling far more
+/// words than an int holds costs no more than any other.
 class WordCounter {
 public:
-    WordCounter(const Edge* edges, int edgeCount)
-        : edges(edges), words(std::size_t(edgeCount)), state(std::size_t(edgeCount), kNew) {}
+    WordCounter(const std::vector<Edge>& edges, const Shape& shape)
+        : edges(edges.data()),
+          lastEnd(shape.lastEnd),
+          words(new std::uint32_t[std::size_t(lastEnd + 1)]) {}
 
-    std::optional<int> countFrom(int startIndex) {
-        int lastEnd = lastListEnd(edges, int(words.size()));
-        for (int root = 0; root <= lastEnd; ++root) {
-            if (!walkFrom(root)) return std::nullopt;
-        }
-        if (words[std::size_t(startIndex)] >= kCountCap) return std::nullopt;
+    std::optional<int> countFrom(int startIndex, bool forwardOnly) {
+        bool acyclic = forwardOnly ? countBackwards() : countDepthFirst();
+        if (!acyclic || words[std::size_t(startIndex)] >= kCountCap) return std::nullopt;
         return int(words[std::size_t(startIndex)]);
     }
 
@@ -107,7 +116,9 @@ private:
     enum State : unsigned char { kNew, kOpen, kDone };
 
     const Edge* edges;
-    std::vector<std::uint32_t> words;
+    int lastEnd;
+    // Each entry is written before it is read, so the array starts uninitialised.
+    std::unique_ptr<std::uint32_t[]> words;
     std::vector<State> state;
     std::vector<int> pending;
 
@@ -115,6 +126,25 @@ private:
     int firstChild(int i) const { return int(edges[i].children()); }
 
     std::uint64_t wordsAt(int i) const { return i == 0 ? 0 : words[std::size_t(i)]; }
+
+    void finish(int i) {
+        std::uint64_t sum =
+            (edges[i].accept() ? 1 : 0) + wordsAt(nextSibling(i)) + wordsAt(firstChild(i));
+        words[std::size_t(i)] = std::uint32_t(std::min(sum, kCountCap));
+    }
+
+    bool countBackwards() {
+        for (int i = lastEnd; i >= 0; --i) finish(i);
+        return true;
+    }
+
+    bool countDepthFirst() {
+        state.assign(std::size_t(lastEnd + 1), kNew);
+        for (int root = 0; root <= lastEnd; ++root) {
+            if (!walkFrom(root)) return false;
+        }
+        return true;
+    }
 
     /// Opens edge i and queues the edges it leads to; false on a cycle.
     bool open(int i) {
@@ -127,13 +157,6 @@ private:
         return true;
     }
 
-    void finish(int i) {
-        std::uint64_t sum =
-            (edges[i].accept() ? 1 : 0) + wordsAt(nextSibling(i)) + wordsAt(firstChild(i));
-        words[std::size_t(i)] = std::uint32_t(std::min(sum, kCountCap));
-        state[std::size_t(i)] = kDone;
-    }
-
     bool walkFrom(int root) {
         pending.push_back(root);
         while (!pending.empty()) {
@@ -143,20 +166,25 @@ private:
                 continue;
             }
             pending.pop_back();
-            if (state[std::size_t(i)] == kOpen) finish(i);
+            if (state[std::size_t(i)] == kOpen) {
+                finish(i);
+                state[std::size_t(i)] = kDone;
+            }
         }
         return true;
     }
 };
 
 /// The number of words of a graph read from a file, or nothing when the
-/// graph is malformed: a start or children index outside the array, a
-/// sibling list running past its end, a cycle, or too many words for an int.
-std::optional<int> checkedWordCount(const Edge* edges, int edgeCount, int startIndex) {
-    if (startIndex >= edgeCount || !listsEndInside(edges, edgeCount, startIndex)) {
+/// graph is malformed: a start or children index that is not below the last
+/// list end (so outside the array, or at a list that runs past its end), a
+/// cycle, or too many words for an int.
+std::optional<int> checkedWordCount(const std::vector<Edge>& edges, int startIndex) {
+    Shape shape = shapeOf(edges);
+    if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {
         return std::nullopt;
     }
-    return WordCounter(edges, edgeCount).countFrom(startIndex);
+    return WordCounter(edges, shape).countFrom(startIndex, shape.forwardOnly);
 }
 
 /// True when prefix followed by last comes before other.
@@ -179,10 +207,7 @@ Lexicon::Lexicon(std::string filename) { addWordsFromFile(filename); }
 Lexicon::Lexicon(const Lexicon& src) { copyInternalData(src); }
 
 Lexicon& Lexicon::operator=(const Lexicon& src) {
-    if (this != &src) {
-        edges.reset();
-        copyInternalData(src);
-    }
+    if (this != &src) copyInternalData(src);
     return *this;
 }
 
@@ -193,7 +218,7 @@ int Lexicon::size() const { return dawgWordCount + addedWords.size(); }
 bool Lexicon::isEmpty() const { return size() == 0; }
 
 void Lexicon::clear() {
-    edges.reset();
+    edges = std::vector<Edge>();
     startEdge = nullptr;
     edgeCount = 0;
     dawgWordCount = 0;
@@ -229,18 +254,13 @@ void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
         byteCount % 4 != 0) {
         refuseFile(filename);
     }
-    std::optional<std::vector<unsigned char>> bytes = readBytes(file, std::size_t(byteCount));
-    if (!bytes) refuseFile(filename);
-    int count = byteCount / 4;
-    std::unique_ptr<Edge[]> loaded(new Edge[std::size_t(count)]);
-    for (int i = 0; i < count; ++i) {
-        loaded[std::size_t(i)] = Edge(_dawg::decodeBigEndian(bytes->data() + 4 * std::size_t(i)));
-    }
-    std::optional<int> words = checkedWordCount(loaded.get(), count, startIndex);
+    std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4));
+    if (!loaded) refuseFile(filename);
+    std::optional<int> words = checkedWordCount(*loaded, startIndex);
     if (!words) refuseFile(filename);
-    edges = std::move(loaded);
-    edgeCount = count;
-    startEdge = edges.get() + startIndex;
+    edges = std::move(*loaded);
+    edgeCount = int(edges.size());
+    startEdge = edges.data() + startIndex;
     dawgWordCount = *words;
 }
 
@@ -268,7 +288,7 @@ bool Lexicon::containsPrefix(std::string prefix) const {
     if (prefix.empty()) return true;
     toLowerCaseInPlace(prefix);
     if (traceToLastEdge(prefix) != nullptr) return true;
-    foreach (std::string word in addedWords) {
+    FOR_EACH (std::string word, addedWords) {
         if (startsWith(word, prefix)) return true;
         if (prefix < word) return false;
     }
@@ -310,7 +330,7 @@ const Lexicon::Edge* Lexicon::traceToLastEdge(const std::string& s) const {
 }
 
 const Lexicon::Edge* Lexicon::childList(const Edge* e) const {
-    return e->children() == 0 ? nullptr : edges.get() + e->children();
+    return e->children() == 0 ? nullptr : edges.data() + e->children();
 }
 
 int Lexicon::charToOrd(char ch) {
@@ -322,15 +342,10 @@ int Lexicon::charToOrd(char ch) {
 char Lexicon::ordToChar(int ord) { return char(ord + 96); }
 
 void Lexicon::copyInternalData(const Lexicon& src) {
-    if (src.edges != nullptr) {
-        edgeCount = src.edgeCount;
-        edges.reset(new Edge[std::size_t(edgeCount)]);
-        std::copy(src.edges.get(), src.edges.get() + edgeCount, edges.get());
-        startEdge = edges.get() + (src.startEdge - src.edges.get());
-    } else {
-        edgeCount = 0;
-        startEdge = nullptr;
-    }
+    edges = src.edges;
+    edgeCount = src.edgeCount;
+    startEdge =
+        src.startEdge == nullptr ? nullptr : edges.data() + (src.startEdge - src.edges.data());
     dawgWordCount = src.dawgWordCount;
     addedWords = src.addedWords;
 }

@@ -20,8 +20,8 @@
 #include <cstddef>
 #include <iosfwd>
 #include <iterator>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "private/dawgimpl.h"
 #include "set.h"

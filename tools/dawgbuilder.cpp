@@ -104,14 +104,17 @@ private:
     }
 };
 
-/// Where each list starts in the edge array. The start list comes first, at
-/// index 0, so no child list starts there; the others follow longest first,
-/// and a list equal to the tail of one already placed starts inside it.
+/// Where each list starts in the edge array. Lists are placed from the
+/// highest (the one spelling the longest word) down, the start list first at
+/// index 0, so that no child list starts there and every children index lies
+/// beyond its edge, which lets the reader count words in one backward pass.
+/// A list equal to the tail of one already placed starts inside it when that
+/// keeps it beyond every edge that leads to it; otherwise it is appended.
 class Layout {
 public:
-    Layout(const std::vector<EdgeList>& lists, int start) : lists(lists), where(lists.size()) {
-        place(start);
-        for (int number : longestFirst(start)) place(number);
+    explicit Layout(const std::vector<EdgeList>& lists)
+        : lists(lists), where(lists.size()), lastParent(lists.size(), -1) {
+        for (int number : highestFirst()) place(number);
     }
 
     DawgImage image(int start) const {
@@ -134,16 +137,27 @@ public:
 private:
     const std::vector<EdgeList>& lists;
     std::vector<int> where;
+    std::vector<int> lastParent;
     std::vector<int> stored;
     std::unordered_map<std::string, int> tails;
     long long edgeCount = 0;
 
-    std::vector<int> longestFirst(int start) const {
+    /// List numbers by falling height, then falling length. Children are
+    /// numbered before their parents, so heights fill in numbering order.
+    std::vector<int> highestFirst() const {
+        std::vector<int> height(lists.size());
+        for (std::size_t n = 0; n < lists.size(); ++n) {
+            for (const BuildEdge& e : lists[n]) {
+                height[n] =
+                    std::max(height[n], 1 + (e.child < 0 ? 0 : height[std::size_t(e.child)]));
+            }
+        }
         std::vector<int> order(lists.size());
         std::iota(order.begin(), order.end(), 0);
-        order.erase(order.begin() + start);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-            return lists[std::size_t(a)].size() > lists[std::size_t(b)].size();
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            std::size_t ua = std::size_t(a), ub = std::size_t(b);
+            if (height[ua] != height[ub]) return height[ua] > height[ub];
+            return lists[ua].size() > lists[ub].size();
         });
         return order;
     }
@@ -151,17 +165,27 @@ private:
     void place(int number) {
         const EdgeList& list = lists[std::size_t(number)];
         auto found = tails.find(keyOf(list));
-        if (found != tails.end()) {
+        if (found != tails.end() && found->second > lastParent[std::size_t(number)]) {
             where[std::size_t(number)] = found->second;
-            return;
+        } else {
+            append(number);
         }
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            if (list[j].child < 0) continue;
+            int& parent = lastParent[std::size_t(list[j].child)];
+            parent = std::max(parent, where[std::size_t(number)] + int(j));
+        }
+    }
+
+    void append(int number) {
+        const EdgeList& list = lists[std::size_t(number)];
         if (edgeCount + (long long)list.size() > (long long)Edge::kMaxChildren + 1) {
             error("buildDawg: too many edges for a lexicon file");
         }
         where[std::size_t(number)] = int(edgeCount);
         stored.push_back(number);
         for (std::size_t from = 0; from < list.size(); ++from) {
-            tails.emplace(keyOf(list, from), int(edgeCount + (long long)from));
+            tails[keyOf(list, from)] = int(edgeCount + (long long)from);
         }
         edgeCount += (long long)list.size();
     }
@@ -188,7 +212,7 @@ DawgImage buildDawg(const std::vector<std::string>& words) {
         builder.addWord(words[i]);
     }
     int start = builder.finish();
-    return Layout(builder.lists(), start).image(start);
+    return Layout(builder.lists()).image(start);
 }
 
 std::string dawgFileBytes(const DawgImage& image) {

@@ -3,13 +3,14 @@
  * the class declaration in lexicon.h.
  *
  * The word graph is an edge array whose sibling lists are runs of
- * consecutive edges ending with one that has lastEdge set. A lexicon loaded
- * from a file has passed every check of checkedWordCount in lexicon.cpp, so
- * each list ends inside the array and the graph has no cycle.
+ * consecutive edges ending with one that has lastEdge set. A graph read from
+ * a file is installed only after it has passed every check of
+ * checkedWordCount in lexicon.cpp, so each list ends inside the array and
+ * the graph has no cycle.
  */
 
-/// The word graph's edges, or null when the lexicon has no graph.
-std::unique_ptr<Edge[]> edges;
+/// The word graph's edges, empty when the lexicon has no graph.
+std::vector<Edge> edges;
 /// The first edge of the start list, or null when there is no graph.
 const Edge* startEdge = nullptr;
 /// The number of edges in the array.
