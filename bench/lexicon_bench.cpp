@@ -130,7 +130,8 @@ void prefixLexicon(benchmark::State& state) {
 
 void prefixSet(benchmark::State& state) {
     const auto& set = orderedSet();
-    runQueries(state, prefixQueries, [&](const std::string& q) { return setContainsPrefix(set, q); });
+    runQueries(state, prefixQueries,
+               [&](const std::string& q) { return setContainsPrefix(set, q); });
 }
 
 template <typename Collection>
@@ -155,7 +156,8 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e9;
+            seconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -187,16 +189,14 @@ void printRatio(const RatioReporter& reporter, const std::string& what, const st
 
 void printSummary(const RatioReporter& reporter) {
     std::cout << "\nRatios (time of the first over time of the second)\n";
-    printRatio(reporter, "load: text file / binary file", "loadText", "loadBinary",
-               "goal >= 100");
+    printRatio(reporter, "load: text file / binary file", "loadText", "loadBinary", "goal >= 100");
     printRatio(reporter, "contains: Lexicon / std::set", "containsLexicon", "containsSet",
                "goal <= 1");
     printRatio(reporter, "contains: Lexicon / std::unordered_set", "containsLexicon",
                "containsUnorderedSet", "goal <= 1.5");
     printRatio(reporter, "containsPrefix: Lexicon / std::set lower_bound", "prefixLexicon",
                "prefixSet", "");
-    printRatio(reporter, "full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet",
-               "");
+    printRatio(reporter, "full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet", "");
     std::cout << "\nBytes per word (" << words.size() << " words)\n" << std::setprecision(1);
     std::cout << "  Lexicon, binary file     "
               << bytesPerWord([] { return std::make_unique<Lexicon>(kBinaryFile); }) << "\n";

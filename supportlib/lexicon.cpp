@@ -288,7 +288,9 @@ bool Lexicon::containsPrefix(std::string prefix) const {
     if (prefix.empty()) return true;
     toLowerCaseInPlace(prefix);
     if (traceToLastEdge(prefix) != nullptr) return true;
-    FOR_EACH (std::string word, addedWords) {
+    // The walk below copies the set; an empty one cannot hold the prefix.
+    if (addedWords.size() == 0) return false;
+    FOR_EACH(std::string word, addedWords) {
         if (startsWith(word, prefix)) return true;
         if (prefix < word) return false;
     }
@@ -296,15 +298,11 @@ bool Lexicon::containsPrefix(std::string prefix) const {
 }
 
 void Lexicon::mapAll(void (*fn)(std::string)) const {
-    foreach (std::string word in* this) {
-        fn(word);
-    }
+    FOR_EACH(std::string word, *this) { fn(word); }
 }
 
 void Lexicon::mapAll(void (*fn)(const std::string&)) const {
-    foreach (std::string word in* this) {
-        fn(word);
-    }
+    FOR_EACH(std::string word, *this) { fn(word); }
 }
 
 Lexicon::iterator Lexicon::begin() const { return iterator(this, false); }

@@ -69,14 +69,9 @@ public:
     void mapAll(void (*fn)(const std::string&)) const;
 
     /// Walks the words in ascending order; valid while the lexicon is unchanged.
-    class iterator {
+    class iterator : public collections_private::IteratorTypes<std::input_iterator_tag, std::string,
+                                                               std::string> {
     public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::string;
-        using difference_type = int;
-        using pointer = const std::string*;
-        using reference = std::string;
-
         /// An iterator over nothing, to be assigned later.
         iterator() = default;
         /// The first position of lexicon's words, or the end position when end is true.
