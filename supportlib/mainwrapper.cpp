@@ -1,10 +1,232 @@
 #include "mainwrapper.h"
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ext/stdio_sync_filebuf.h>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "ConsoleTextView.h"
+#include "console.h"
+#include "displayprobe.h"
+#include "mainthread.h"
 #include "startup.h"
 
 ConsoleTextView* gConsoleView = nullptr;
+bool gAppTerminating = false;
+int gPipesToClose[3] = {-1, -1, -1};
+
+namespace {
+
+const char* const kApplicationName = "Tarsel Project";
+
+// The descriptor-level read and write of the standard streams, which the
+// console's replacements call; the cookie points to the descriptor.
+int descriptorRead(void* cookie, char* buf, int n) {
+    ssize_t got;
+    do {
+        got = read(*static_cast<int*>(cookie), buf, size_t(n));
+    } while (got < 0 && errno == EINTR);
+    return int(got);
+}
+
+int descriptorWrite(void* cookie, const char* buf, int n) {
+    int done = 0;
+    while (done < n) {
+        ssize_t put = write(*static_cast<int*>(cookie), buf + done, size_t(n - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return -1;
+        done += int(put);
+    }
+    return n;
+}
+
+int (*const orig_read_fn)(void*, char*, int) = descriptorRead;
+int (*const orig_errwrite_fn)(void*, const char*, int) = descriptorWrite;
+
+int stdinDescriptor = STDIN_FILENO;
+int stderrDescriptor = STDERR_FILENO;
+
+// Adapters between the stream library's cookie functions and the two
+// replacements, which take int counts.
+ssize_t cookieRead(void* cookie, char* buf, size_t size) {
+    return patched_read(cookie, buf, int(std::min<size_t>(size, INT_MAX)));
+}
+
+ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        int part = int(std::min<size_t>(size - done, INT_MAX));
+        if (patched_errwrite(cookie, buf + done, part) < 0) return 0;
+        done += size_t(part);
+    }
+    return ssize_t(size);
+}
+
+void bringConsoleForward() {
+    if (gConsoleView == nullptr) return;
+    runOnMainThread([] {
+        QWidget* window = gConsoleView->window();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+void no_op(int) {}
+
+std::string buildDate() {
+    std::string date = __DATE__;
+    date.erase(
+        std::unique(date.begin(), date.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        date.end());
+    return date;
+}
+
+void writeTranscript() {
+    const char* path = std::getenv("CONSOLE_TRANSCRIPT");
+    if (path == nullptr || *path == '\0' || gConsoleView == nullptr) return;
+    QFile file(QString::fromLocal8Bit(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(gConsoleView->transcript().toUtf8());
+    }
+}
+
+// The application's delegate: About, launching, the user program's
+// thread, and termination.
+struct Glue {
+    static void showAbout() {
+        QMessageBox::about(gConsoleView->window(), QString("About ") + kApplicationName,
+                           QString("<b>%1</b><p>Version: Info: Tarsel library built on %2</p>")
+                               .arg(kApplicationName, QString::fromStdString(buildDate())));
+    }
+
+    static void applicationDidFinishLaunching() { std::thread(studentMain).detach(); }
+
+    static void studentMain() {
+        std::signal(SIGINT, no_op);
+        try {
+            mainWrapper();
+        } catch (...) {
+        }
+        std::cout.clear();
+        std::cout << "\n\n[Program finished -- Hit RETURN to exit] " << std::flush;
+        runOnMainThread([] { gConsoleView->studentProgramCompleted(); });
+    }
+
+    // A program still writing must not die of a broken pipe between the
+    // closing of the console's ends and the end of the process.
+    static void applicationWillTerminate() {
+        gAppTerminating = true;
+        writeTranscript();
+        std::signal(SIGPIPE, SIG_IGN);
+        for (int& fd : gPipesToClose) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+    }
+};
+
+struct menuitem {
+    const char* title;
+    std::function<void()> action;
+    const char* keyEquivalent;
+};
+
+QMenu* CreateMenuWithItems(QMenuBar* bar, const QString& title,
+                           const std::vector<menuitem>& items) {
+    QMenu* menu = bar->addMenu(title);
+    for (const menuitem& item : items) {
+        if (item.title == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.title, item.action);
+        if (*item.keyEquivalent != '\0') {
+            action->setShortcut(QKeySequence(QString("Ctrl+") + item.keyEquivalent));
+        }
+    }
+    return menu;
+}
+
+// The application menu (titled with the program's name, since an empty
+// title could not be seen) and the "Edit" menu, on the console window.
+void CreateMenus() {
+    QMenuBar* bar = static_cast<QMainWindow*>(gConsoleView->window())->menuBar();
+    ConsoleTextView* view = gConsoleView;
+    QString aboutTitle = QString("About ") + kApplicationName;
+    QMenu* application =
+        CreateMenuWithItems(bar, QCoreApplication::applicationName(),
+                            {{"About ", Glue::showAbout, ""},
+                             {nullptr, nullptr, ""},
+                             {"Hide ", [view] { view->window()->showMinimized(); }, "h"},
+                             {nullptr, nullptr, ""},
+                             {"Quit ", TerminateApp, "q"}});
+    application->actions().first()->setText(aboutTitle);
+    CreateMenuWithItems(bar, "Edit",
+                        {{"Cut ", [view] { view->cut(); }, "x"},
+                         {"Copy", [view] { view->copy(); }, "c"},
+                         {"Paste", [view] { view->paste(); }, "v"},
+                         {"Select All", [view] { view->selectAll(); }, "a"}});
+}
+
+void ChdirToAppDirectory() {
+    QString directory = QCoreApplication::applicationDirPath();
+    if (!directory.isEmpty()) QDir::setCurrent(directory);
+}
+
+// The user's home directory: HOME when set, else the password database.
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+void applyConsoleFontFile() {
+    std::string home = homeDirectory();
+    if (home.empty()) return;
+    std::ifstream file(home + "/.consoleFont");
+    std::string line;
+    if (file && std::getline(file, line)) setConsoleFont(line);
+}
+
+bool waylandPluginInstalled() {
+    QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return !platforms.entryList({"*wayland*"}, QDir::Files).isEmpty();
+}
+
+void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+// A pipe whose end `keep` replaces descriptor `target`; returns both ends.
+void pipeOnto(int ends[2], int keep, int target) {
+    if (pipe(ends) != 0) ends[0] = ends[1] = -1;
+    dup2(ends[keep], target);
+    setCloseOnExec(ends[0]);
+    setCloseOnExec(ends[1]);
+}
+
+}  // namespace
 
 void startupMain(int argc, char** argv) {
     if (std::getenv("NOCONSOLE") != nullptr) {
@@ -15,9 +237,102 @@ void startupMain(int argc, char** argv) {
     std::exit(0);
 }
 
-// Until the console window exists, console mode runs the wrapped program on
-// the process's own standard streams.
-void CustomApplicationMain(int, char**) { mainWrapper(); }
+void CustomApplicationMain(int argc, char** argv) {
+    DisplayChoice display = chooseDisplay(waylandPluginInstalled());
+    if (!display.reason.empty()) {
+        std::fprintf(stderr, "The program runs in the terminal: no console window (%s).\n",
+                     display.reason.c_str());
+        Main();
+        return;
+    }
+    if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+    static int applicationArgc = argc;
+    auto* application = new QApplication(applicationArgc, argv);
+    application->setQuitOnLastWindowClosed(false);
+    ChdirToAppDirectory();
+    gConsoleView = ConsoleTextView::createConsoleInWindow();
+    QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
+    CreateMenus();
+    ConnectConsoleToStdio(gConsoleView);
+    applyConsoleFontFile();
+    QTimer::singleShot(0, Glue::applicationDidFinishLaunching);
+    QApplication::exec();
+    TerminateApp();
+}
 
-// There is no console window to apply the values to yet.
-void mmSetConsoleProps(int, int, int) {}
+void ConnectConsoleToStdio(ConsoleTextView* view) {
+    int out[2], err[2], in[2];
+    pipeOnto(out, 1, STDOUT_FILENO);
+    pipeOnto(err, 1, STDERR_FILENO);
+    pipeOnto(in, 0, STDIN_FILENO);
+    // A larger output pipe lets the console take in more at each read.
+    fcntl(out[0], F_SETPIPE_SZ, 1024 * 1024);
+    gPipesToClose[0] = in[1];
+    gPipesToClose[1] = out[0];
+    gPipesToClose[2] = err[0];
+
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    stdin = fopencookie(&stdinDescriptor, "r", {cookieRead, nullptr, nullptr, nullptr});
+    setvbuf(stdin, nullptr, _IOLBF, BUFSIZ);
+    stderr = fopencookie(&stderrDescriptor, "w", {nullptr, cookieWrite, nullptr, nullptr});
+    setvbuf(stderr, nullptr, _IONBF, 0);
+    // The C++ streams read and write through the same C streams, so that
+    // both levels share one input buffer. These live until the process ends.
+    auto* inputBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stdin);
+    auto* errorBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stderr);
+    std::cin.rdbuf(inputBuffer);
+    std::cerr.rdbuf(errorBuffer);
+    std::clog.rdbuf(errorBuffer);
+
+    view->setInput(in[1], out[0], err[0]);
+}
+
+int patched_read(void* cookie, char* buf, int n) {
+    int fd = *static_cast<int*>(cookie);
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    char early[1024];
+    orig_read_fn(cookie, early, sizeof early);
+    fcntl(fd, F_SETFL, flags);
+    bringConsoleForward();
+    return orig_read_fn(cookie, buf, n);
+}
+
+int patched_errwrite(void* cookie, const char* buf, int n) {
+    usleep(100000);
+    int result = orig_errwrite_fn(cookie, buf, n);
+    usleep(100000);
+    return result;
+}
+
+void TerminateApp() {
+    if (!isMainThread()) {
+        runOnMainThread(TerminateApp);
+        return;
+    }
+    Glue::applicationWillTerminate();
+    _exit(0);
+}
+
+void mmSetConsoleProps(int size, int width, int height) {
+    if (gConsoleView == nullptr) return;
+    auto apply = [size, width, height] { gConsoleView->setConsoleProps(size, width, height); };
+    if (isMainThread()) {
+        apply();
+    } else {
+        runOnMainThread(apply);
+    }
+}
+
+void CocoaConsoleResize(int x, int y, int width, int height) {
+    if (gConsoleView == nullptr) return;
+    runOnMainThread([x, y, width, height] {
+        QWidget* window = gConsoleView->window();
+        QRect screen = window->screen()->geometry();
+        QSize frameExtra = window->frameGeometry().size() - window->size();
+        window->move(x, screen.height() - y - height);
+        window->resize(std::max(width - frameExtra.width(), 0),
+                       std::max(height - frameExtra.height(), 0));
+        window->update();
+    });
+}

@@ -1,10 +1,17 @@
 /*
- * mainwrapper.h - the console application frame.
+ * mainwrapper.h - the console application frame: the application with its
+ * menus and the console window on the main thread, the user program on a
+ * thread of its own, and the standard streams redirected into the console.
  *
  * startupMain() (startup.h) calls CustomApplicationMain() in console mode;
  * the console settings (console.h) reach the window through
  * mmSetConsoleProps(), and the graphics window moves the console with
- * CocoaConsoleResize(). This header is free of the window toolkit.
+ * CocoaConsoleResize() and ends the program with TerminateApp():
+ *
+ *     CocoaConsoleResize(0, 100, 500, 250);
+ *     TerminateApp();
+ *
+ * This header is free of the window toolkit.
  */
 #ifndef SUPPORTLIB_MAINWRAPPER_H
 #define SUPPORTLIB_MAINWRAPPER_H
@@ -16,13 +23,53 @@ class ConsoleTextView;
 /// user program's thread starts.
 extern ConsoleTextView* gConsoleView;
 
-/// Runs the program in console mode: sets up the application and runs
-/// mainWrapper() for the user program. Called by startupMain().
+/// Set on the main thread when the application terminates; a graphics call
+/// that sees it ends the process.
+extern bool gAppTerminating;
+
+/// The console's pipe ends: the input pipe's write end, the output pipe's
+/// read end and the error pipe's read end; -1 before the console exists.
+extern int gPipesToClose[3];
+
+/// Runs the program in console mode: the application, its menus and the
+/// console window on this (the main) thread and mainWrapper() on a new
+/// thread. Returns only when no display can be reached: it then writes one
+/// line saying why on standard error and has run Main() in plain mode.
 void CustomApplicationMain(int argc, char** argv);
+
+/// Replaces standard input, output and error with pipes to the view:
+/// descriptors 0, 1 and 2 and the C and C++ streams on them. Standard
+/// input then reads through patched_read, standard error writes through
+/// patched_errwrite; standard output is line-buffered, as on a terminal.
+void ConnectConsoleToStdio(ConsoleTextView* view);
+
+/// The read function of standard input in the console (cookie points to the
+/// descriptor): discards up to 1024 bytes typed before the program asked,
+/// without blocking; brings the console forward; then blocks for the next
+/// bytes, normally one line. Returns the byte count, 0 at end of input,
+/// -1 on error.
+int patched_read(void* cookie, char* buf, int n);
+
+/// The write function of standard error in the console (cookie points to the
+/// descriptor): sleeps 0.1 s, writes all n bytes, sleeps 0.1 s again, so that
+/// error output is paced. Returns n, or -1 on error.
+int patched_errwrite(void* cookie, const char* buf, int n);
+
+/// Asks the application to terminate: from any thread; on the main thread
+/// it marks termination, writes the transcript when CONSOLE_TRANSCRIPT names
+/// a file, closes the console's pipe ends and ends the process with status
+/// 0 at once, whatever the user program's thread is doing.
+void TerminateApp();
 
 /// Gives the console the fixed-pitch font at point size `size` and a content
 /// area of width x height, keeping its top-left corner. Callable from any
 /// thread; does nothing when there is no console.
 void mmSetConsoleProps(int size, int width, int height);
+
+/// Gives the console window the frame (x, y, width, height) in screen
+/// coordinates with the origin at the bottom-left of the screen, y upwards,
+/// title bar included. Callable from any thread; does nothing when there is
+/// no console.
+void CocoaConsoleResize(int x, int y, int width, int height);
 
 #endif

@@ -1,0 +1,493 @@
+#include "ConsoleTextView.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTextBlock>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Output waits this long before it is shown, so that a flood of small writes
+// costs one append per interval instead of one per write.
+constexpr int kFlushIntervalMs = 15;
+// At most this many characters are appended per turn of the event loop, and
+// reading stops while this many wait, so that the window stays responsive
+// and a fast writer is held back by the pipe instead of by memory.
+constexpr qsizetype kFlushChars = 256 * 1024;
+constexpr qsizetype kPendingLimit = 4 * 1024 * 1024;
+constexpr size_t kReadChunk = 64 * 1024;
+
+// The console's top-level window: no close button; a close request (from
+// the window manager) asks the application to terminate instead.
+class ConsoleWindow : public QMainWindow {
+public:
+    explicit ConsoleWindow(ConsoleTextView* view) : view(view) {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        setWindowTitle("Console Window");
+        setCentralWidget(view);
+    }
+
+    // Sizes the window so that the text view gets `size`; applied again when
+    // the window first shows, once the menu bar has its items.
+    void setContentSize(QSize size) {
+        contentSize = size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX - 1000));
+        int menuHeight = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
+        resize(contentSize.width(), contentSize.height() + menuHeight);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        emit view->terminateRequested();
+    }
+    void showEvent(QShowEvent* event) override {
+        if (!shownBefore) setContentSize(contentSize);
+        shownBefore = true;
+        QMainWindow::showEvent(event);
+    }
+
+private:
+    ConsoleTextView* view;
+    QSize contentSize;
+    bool shownBefore = false;
+};
+
+QTextCharFormat colourSet(Qt::GlobalColor colour) {
+    QTextCharFormat format;
+    format.setForeground(QColor(colour));
+    return format;
+}
+
+QFont fixedPitchFont(int size) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (size > 0) font.setPointSize(size);
+    return font;
+}
+
+void setNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// True for keys that change the text when the editor handles them.
+bool changesText(QKeyEvent* event) {
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator}) {
+        if (event->matches(key)) return true;
+    }
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Tab:
+            return true;
+        default:
+            break;
+    }
+    QString text = event->text();
+    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t');
+}
+
+QString runKind(const QTextCharFormat& format) {
+    QColor colour = format.foreground().color();
+    if (colour == QColor(Qt::blue)) return "input";
+    if (colour == QColor(Qt::red)) return "error";
+    return "output";
+}
+
+QString quoted(const QString& text) {
+    QString result = "\"";
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+            case '\\':
+                result += "\\\\";
+                break;
+            case '"':
+                result += "\\\"";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\t':
+                result += "\\t";
+                break;
+            default:
+                if (ch.unicode() < 0x20) {
+                    result += QString("\\x%1").arg(ch.unicode(), 2, 16, QChar('0'));
+                } else {
+                    result += ch;
+                }
+        }
+    }
+    return result + "\"";
+}
+
+}  // namespace
+
+ConsoleTextView* ConsoleTextView::createConsoleInWindow() {
+    auto* view = new ConsoleTextView;
+    auto* window = new ConsoleWindow(view);
+    QSizeF content = getContentSize(0, kConsoleWidth, kConsoleHeight);
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window->move((screen.width() - int(content.width())) / 2, screen.y() + kWindowTop);
+    window->setContentSize(content.toSize());
+    return view;
+}
+
+QSizeF ConsoleTextView::getContentSize(int, int width, int height) { return QSizeF(width, height); }
+
+ConsoleTextView::ConsoleTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(false);
+    setUndoRedoEnabled(true);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+    setFont(fixedPitchFont(0));
+    flushTimer.setSingleShot(true);
+    flushTimer.setInterval(kFlushIntervalMs);
+    connect(&flushTimer, &QTimer::timeout, this, &ConsoleTextView::flushPending);
+}
+
+ConsoleTextView::~ConsoleTextView() = default;
+
+void ConsoleTextView::setFont(const QFont& font) {
+    QPlainTextEdit::setFont(font);
+    _inAttr = colourSet(Qt::blue);
+    _outAttr = colourSet(Qt::black);
+    _errAttr = colourSet(Qt::red);
+}
+
+void ConsoleTextView::setConsoleProps(int size, int width, int height) {
+    setFont(fixedPitchFont(size));
+    QSize content = getContentSize(size, std::max(width, 0), std::max(height, 0)).toSize();
+    if (auto* consoleWindow = dynamic_cast<ConsoleWindow*>(window())) {
+        consoleWindow->setContentSize(content);
+    } else {
+        resize(content);
+    }
+}
+
+void ConsoleTextView::setInput(int in, int out, int err) {
+    _in = in;
+    _out.fd = out;
+    _err.fd = err;
+    for (int fd : {in, out, err}) setNonBlocking(fd);
+    inputNotifier = new QSocketNotifier(in, QSocketNotifier::Write, this);
+    inputNotifier->setEnabled(false);
+    connect(inputNotifier, &QSocketNotifier::activated, this, &ConsoleTextView::writeInput);
+    registerForNotifications();
+}
+
+void ConsoleTextView::registerForNotifications() {
+    _err.open = _out.open = true;
+    _err.notifier = new QSocketNotifier(_err.fd, QSocketNotifier::Read, this);
+    connect(_err.notifier, &QSocketNotifier::activated, this, &ConsoleTextView::gotDataOnErr);
+    _out.notifier = new QSocketNotifier(_out.fd, QSocketNotifier::Read, this);
+    connect(_out.notifier, &QSocketNotifier::activated, this, &ConsoleTextView::gotDataOnOut);
+}
+
+void ConsoleTextView::gotDataOnOut() { readAvailable(_out, Stream::Output); }
+
+void ConsoleTextView::gotDataOnErr() { readAvailable(_err, Stream::Error); }
+
+// Reads what the pipe holds now, decoding UTF-8 with the state kept between
+// reads, and queues it for the next flush. True when it stopped because
+// enough output is waiting, with more perhaps left in the pipe.
+bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
+    QByteArray bytes(kReadChunk, Qt::Uninitialized);
+    qsizetype queued = 0;
+    for (const PendingRun& run : pending) queued += run.text.size();
+    while (reader.open && queued < kPendingLimit) {
+        ssize_t n = read(reader.fd, bytes.data(), kReadChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) {
+            reader.open = false;
+            reader.notifier->setEnabled(false);
+            break;
+        }
+        QString text = reader.decoder(QByteArrayView(bytes.constData(), n));
+        queued += text.size();
+        if (!pending.empty() && pending.back().stream == stream) {
+            pending.back().text += text;
+        } else {
+            pending.push_back({stream, text});
+        }
+    }
+    bool full = queued >= kPendingLimit;
+    if (full) reader.notifier->setEnabled(false);
+    if (!pending.empty() && !flushTimer.isActive()) flushTimer.start();
+    return full;
+}
+
+// Appends up to kFlushChars of the queued output in one go, then commits.
+void ConsoleTextView::flushPending() {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    document()->setUndoRedoEnabled(false);
+    end.beginEditBlock();
+    qsizetype budget = kFlushChars;
+    while (!pending.empty() && budget > 0) {
+        PendingRun& run = pending.front();
+        QString part = run.text.left(budget);
+        end.insertText(part, run.stream == Stream::Output ? _outAttr : _errAttr);
+        budget -= part.size();
+        if (part.size() == run.text.size()) {
+            pending.erase(pending.begin());
+        } else {
+            run.text.remove(0, part.size());
+        }
+    }
+    end.endEditBlock();
+    document()->setUndoRedoEnabled(true);
+    finishAppend();
+    for (Reader* reader : {&_out, &_err}) {
+        if (reader->open) reader->notifier->setEnabled(true);
+    }
+    if (!pending.empty()) flushTimer.start(0);
+}
+
+void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& attrs) {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    document()->setUndoRedoEnabled(false);
+    end.insertText(text, attrs);
+    document()->setUndoRedoEnabled(true);
+    finishAppend();
+}
+
+// Output is never part of the undo history: the appends above run with undo
+// off, and every commit clears what was recorded before it.
+void ConsoleTextView::finishAppend() {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    ensureCursorVisible();
+    commit();
+    window()->show();
+    window()->raise();
+}
+
+void ConsoleTextView::commit() {
+    _commitedLen = document()->characterCount() - 1;
+    document()->clearUndoRedoStacks();
+}
+
+// Takes in everything the pipes hold now and shows it at once.
+void ConsoleTextView::drainPipes() {
+    for (auto [reader, stream] : {std::pair{&_err, Stream::Error}, {&_out, Stream::Output}}) {
+        bool more = true;
+        while (more) {
+            more = readAvailable(*reader, stream);
+            flushTimer.stop();
+            while (!pending.empty()) flushPending();
+        }
+    }
+}
+
+void ConsoleTextView::studentProgramCompleted() {
+    drainPipes();
+    _studentProgramCompleted = true;
+    window()->show();
+    window()->raise();
+    window()->activateWindow();
+}
+
+void ConsoleTextView::rangeForUserTextChange() {
+    QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() < _commitedLen) {
+        cursor.movePosition(QTextCursor::End);
+        setTextCursor(cursor);
+    }
+    setCurrentCharFormat(_inAttr);
+}
+
+void ConsoleTextView::beep() {
+    QApplication::beep();
+    emit beeped();
+}
+
+bool ConsoleTextView::refuseBackspace() const {
+    return textCursor().selectionStart() <= _commitedLen;
+}
+
+// Removes the cursor's selection, or the part of it after the committed
+// text; beeps when nothing of it is uncommitted.
+void ConsoleTextView::removeClamped(QTextCursor cursor) {
+    int start = std::max(cursor.selectionStart(), _commitedLen);
+    int end = cursor.selectionEnd();
+    if (end <= start) {
+        beep();
+        return;
+    }
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+// The keys whose effect the console decides itself; true when handled.
+bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
+    int key = event->key();
+    if (key == RETURN_KEY_CODE || key == ENTER_KEY_CODE) {
+        rangeForUserTextChange();
+        textCursor().insertText("\n", _inAttr);
+        ensureCursorVisible();
+        if (_studentProgramCompleted) {
+            emit terminateRequested();
+            return true;
+        }
+        sendUncommittedText();
+        commit();
+        return true;
+    }
+    if (key == DELETE_KEY_CODE && refuseBackspace()) {
+        beep();
+        return true;
+    }
+    if (event->matches(QKeySequence::DeleteStartOfWord) ||
+        event->matches(QKeySequence::DeleteCompleteLine)) {
+        QTextCursor cursor = textCursor();
+        if (!cursor.hasSelection() && event->matches(QKeySequence::DeleteCompleteLine)) {
+            cursor.movePosition(QTextCursor::StartOfBlock);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        } else if (!cursor.hasSelection()) {
+            cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        }
+        removeClamped(cursor);
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return true;
+    }
+    return false;
+}
+
+void ConsoleTextView::keyPressEvent(QKeyEvent* event) {
+    if (handleSpecialKey(event)) return;
+    if (changesText(event)) rangeForUserTextChange();
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ConsoleTextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty() && event->preeditString().isEmpty() &&
+        event->replacementLength() == 0) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    rangeForUserTextChange();
+    if (textCursor().position() + event->replacementStart() < _commitedLen) {
+        QInputMethodEvent clamped(event->preeditString(), event->attributes());
+        clamped.setCommitString(event->commitString());
+        QPlainTextEdit::inputMethodEvent(&clamped);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void ConsoleTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) return;
+    rangeForUserTextChange();
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text(), _inAttr);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// A drag that starts on a selection reaching into committed text may only
+// copy: the editor offers a move only while it is editable.
+void ConsoleTextView::mouseMoveEvent(QMouseEvent* event) {
+    bool protect = (event->buttons() & Qt::LeftButton) &&
+                   textCursor().selectionStart() < _commitedLen && textCursor().hasSelection();
+    if (protect) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (protect) setTextInteractionFlags(Qt::TextEditorInteraction);
+}
+
+void ConsoleTextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    menu.addAction("Cut ", this, &ConsoleTextView::cut);
+    menu.addAction("Copy", this, &QPlainTextEdit::copy);
+    menu.addAction("Paste", this, &QPlainTextEdit::paste);
+    menu.addAction("Select All", this, &QPlainTextEdit::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void ConsoleTextView::cut() {
+    QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() < _commitedLen) {
+        copy();
+    } else {
+        QPlainTextEdit::cut();
+    }
+}
+
+void ConsoleTextView::sendUncommittedText() {
+    QTextCursor line(document());
+    line.setPosition(_commitedLen);
+    line.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QString text = line.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    unsentInput += text.toUtf8();
+    writeInput();
+}
+
+// Writes what the program has not yet taken; a full pipe waits for room on
+// the event loop instead of blocking the window.
+void ConsoleTextView::writeInput() {
+    while (!unsentInput.isEmpty() && _in >= 0) {
+        ssize_t n = write(_in, unsentInput.constData(), size_t(unsentInput.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n < 0) {
+            unsentInput.clear();
+            break;
+        }
+        unsentInput.remove(0, n);
+    }
+    if (inputNotifier != nullptr) inputNotifier->setEnabled(!unsentInput.isEmpty());
+}
+
+QString ConsoleTextView::transcript() const {
+    QString result = QString("committed %1\ncompleted %2\n")
+                         .arg(_commitedLen)
+                         .arg(_studentProgramCompleted ? 1 : 0);
+    QString kind, text;
+    auto addRun = [&](const QString& runKindName, const QString& runText) {
+        if (runText.isEmpty()) return;
+        if (runKindName != kind && !text.isEmpty()) {
+            result += kind + " " + quoted(text) + "\n";
+            text.clear();
+        }
+        kind = runKindName;
+        text += runText;
+    };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin()) addRun(runKind(block.charFormat()), "\n");
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextFragment fragment = it.fragment();
+            QString fragmentText = fragment.text();
+            fragmentText.replace(QChar::LineSeparator, u'\n');
+            addRun(runKind(fragment.charFormat()), fragmentText);
+        }
+    }
+    if (!text.isEmpty()) result += kind + " " + quoted(text) + "\n";
+    return result;
+}

@@ -1,0 +1,152 @@
+/*
+ * ConsoleTextView.h - the console window's text view, standing in for a
+ * terminal.
+ *
+ * Output of the user program shows in black, error output in red, typed
+ * input in blue. Everything before the committed length is frozen: any
+ * change aimed there (typing, paste, drop, input methods, cut, undo) lands
+ * at the end of the text instead. RETURN or ENTER sends everything typed
+ * since the last commit, newline included, as UTF-8 to the program's
+ * standard input; after studentProgramCompleted() it asks to terminate.
+ *
+ *     ConsoleTextView* view = ConsoleTextView::createConsoleInWindow();
+ *     view->setInput(inWriteEnd, outReadEnd, errReadEnd);
+ *     QObject::connect(view, &ConsoleTextView::terminateRequested, quit);
+ *
+ * All methods run on the thread that owns the widgets (the main thread).
+ */
+#ifndef SUPPORTLIB_CONSOLETEXTVIEW_H
+#define SUPPORTLIB_CONSOLETEXTVIEW_H
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QSizeF>
+#include <QStringDecoder>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+/// Initial content size of the console window, in pixels.
+constexpr int kConsoleWidth = 750;
+constexpr int kConsoleHeight = 300;
+/// Distance from the top of the screen to the top of the window's content.
+constexpr int kWindowTop = 100;
+
+/// The keys that the console treats specially.
+constexpr int DELETE_KEY_CODE = Qt::Key_Backspace;
+constexpr int RETURN_KEY_CODE = Qt::Key_Return;
+constexpr int ENTER_KEY_CODE = Qt::Key_Enter;
+
+class ConsoleTextView : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    /// Creates the hidden console window, 750 x 300, titled "Console Window",
+    /// placed 100 pixels below the top of the screen and centred, and
+    /// returns its view. The window has no close button; closing it anyway
+    /// emits terminateRequested().
+    static ConsoleTextView* createConsoleInWindow();
+    /// The content size for a console of width x height; size is ignored.
+    static QSizeF getContentSize(int size, int width, int height);
+
+    /// An editable, empty console with the fixed-pitch system font.
+    explicit ConsoleTextView(QWidget* parent = nullptr);
+    ~ConsoleTextView() override;
+
+    /// Sets the font of all text and of the three colour sets; colours stay.
+    void setFont(const QFont& font);
+    /// Fixed-pitch font of point size `size` (the default size when size
+    /// is not positive) and a content area of width x height (clamped to
+    /// what the toolkit allows), keeping the window's top-left corner.
+    void setConsoleProps(int size, int width, int height);
+    /// Takes the program's standard input (written to) and standard output
+    /// and error (read from) pipe ends. The descriptors stay open.
+    void setInput(int in, int out, int err);
+    /// Appends text in the given colour set, puts the insertion point at the
+    /// end, scrolls there and commits everything; shows the window.
+    void appendString(const QString& text, const QTextCharFormat& attrs);
+    /// Freezes all text: the committed length becomes the text's length.
+    void commit();
+    /// Takes in all output now waiting in the pipes, marks the program as
+    /// finished and brings the window forward as the active window.
+    void studentProgramCompleted();
+
+    /// The committed length, in the document's character units.
+    int committedLength() const { return _commitedLen; }
+    /// True once studentProgramCompleted() has run.
+    bool isCompleted() const { return _studentProgramCompleted; }
+    /// The console's text and the colour of each run, as documented in the
+    /// README: "committed N", "completed 0|1", then one "output|error|input"
+    /// line per run with the text quoted and escaped.
+    QString transcript() const;
+
+    /// The three colour sets: input blue, output black, error red.
+    const QTextCharFormat& inputAttributes() const { return _inAttr; }
+    const QTextCharFormat& outputAttributes() const { return _outAttr; }
+    const QTextCharFormat& errorAttributes() const { return _errAttr; }
+
+public slots:
+    /// Cuts the selection when it lies wholly in uncommitted text; a
+    /// selection reaching into committed text is only copied.
+    void cut();
+
+signals:
+    /// A refused edit sounded the beep.
+    void beeped();
+    /// RETURN after completion, or the window was closed.
+    void terminateRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    enum class Stream { Output, Error };
+    struct PendingRun {
+        Stream stream;
+        QString text;
+    };
+    struct Reader {
+        int fd = -1;
+        bool open = false;
+        QSocketNotifier* notifier = nullptr;
+        QStringDecoder decoder{QStringDecoder::Utf8};
+    };
+
+    void registerForNotifications();
+    void gotDataOnOut();
+    void gotDataOnErr();
+    bool readAvailable(Reader& reader, Stream stream);
+    void flushPending();
+    void finishAppend();
+    void drainPipes();
+    void rangeForUserTextChange();
+    void beep();
+    bool refuseBackspace() const;
+    void removeClamped(QTextCursor cursor);
+    bool handleSpecialKey(QKeyEvent* event);
+    void sendUncommittedText();
+    void writeInput();
+
+    QTextCharFormat _inAttr;
+    QTextCharFormat _outAttr;
+    QTextCharFormat _errAttr;
+    int _in = -1;
+    Reader _out;
+    Reader _err;
+    int _commitedLen = 0;
+    bool _studentProgramCompleted = false;
+
+    std::vector<PendingRun> pending;
+    QTimer flushTimer;
+    QByteArray unsentInput;
+    QSocketNotifier* inputNotifier = nullptr;
+};
+
+#endif
