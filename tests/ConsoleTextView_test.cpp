@@ -1,0 +1,504 @@
+// The console view on Qt's offscreen platform, driven with key events and
+// connected to real pipes like the console of a running program.
+#include "ConsoleTextView.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTestEventList>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mainwrapper.h"
+
+// patched_read lives in the application frame, which needs a user program.
+int Main() { return 0; }
+
+namespace {
+
+// The offscreen platform warns about every window operation it lacks.
+void quietPlatformWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith("This plugin does not support")) return;
+    std::fprintf(stderr, "%d: %s\n", int(type), qPrintable(message));
+}
+
+void ensureApplication() {
+    if (QApplication::instance() != nullptr) return;
+    qInstallMessageHandler(quietPlatformWarnings);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ConsoleTextView_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// One step typed at the console: text, or a key with modifiers.
+struct Key {
+    QString text;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+Key typed(const char* text) { return {QString::fromUtf8(text)}; }
+Key press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {QString(), key, modifiers};
+}
+
+QTestEventList eventsFor(const std::vector<Key>& keys) {
+    QTestEventList events;
+    for (const Key& key : keys) {
+        if (key.text.isEmpty()) {
+            events.addKeyClick(key.key, key.modifiers);
+        } else {
+            events.addKeyClicks(key.text);
+        }
+    }
+    return events;
+}
+
+struct Run {
+    const char* kind;
+    std::string text;
+};
+
+std::string quotedForTranscript(const std::string& text) {
+    std::string result = "\"";
+    for (char c : text) result += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return result + "\"";
+}
+
+std::string transcriptOf(int committed, bool completed, const std::vector<Run>& runs) {
+    std::string result = "committed " + std::to_string(committed) + "\ncompleted " +
+                         (completed ? "1" : "0") + "\n";
+    for (const Run& run : runs) result += std::string(run.kind) + " " +
+                                          quotedForTranscript(run.text) + "\n";
+    return result;
+}
+
+class Console : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    void SetUp() override {
+        for (int* ends : {in, out, err}) ASSERT_EQ(pipe(ends), 0);
+        fcntl(in[0], F_SETFL, O_NONBLOCK);
+        view = ConsoleTextView::createConsoleInWindow();
+        view->setInput(in[1], out[0], err[0]);
+        QObject::connect(view, &ConsoleTextView::beeped, [this] { ++beeps; });
+        QObject::connect(view, &ConsoleTextView::terminateRequested, [this] { ++terminations; });
+    }
+
+    void TearDown() override {
+        delete view->window();
+        for (int* ends : {in, out, err}) {
+            close(ends[0]);
+            close(ends[1]);
+        }
+    }
+
+    // Processes events until check holds or five seconds have passed.
+    static bool waitFor(const std::function<bool()>& check) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!check() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return check();
+    }
+
+    void showOutput(int fd, const std::string& bytes, const QString& shown) {
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ASSERT_TRUE(waitFor([&] { return view->toPlainText().endsWith(shown); })) << bytes;
+    }
+    void output(const std::string& text) { showOutput(out[1], text, QString::fromStdString(text)); }
+    void errorOutput(const std::string& text) {
+        showOutput(err[1], text, QString::fromStdString(text));
+    }
+
+    // Everything the console has written to the program's standard input.
+    std::string sent() {
+        QCoreApplication::processEvents();
+        std::string bytes;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(in[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
+        return bytes;
+    }
+
+    std::string transcript() const { return view->transcript().toStdString(); }
+
+    int in[2], out[2], err[2];
+    ConsoleTextView* view = nullptr;
+    int beeps = 0;
+    int terminations = 0;
+};
+
+struct EditCase {
+    const char* name;
+    std::string output;
+    std::vector<Key> keys;
+    std::vector<Run> runs;
+    int committed;
+    std::string sent;
+    int beeps;
+    const char* clipboard = "";
+};
+
+void PrintTo(const EditCase& edit, std::ostream* os) { *os << edit.name; }
+
+class ConsoleEdits : public Console, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(ConsoleEdits, TextColoursCommitAndInputFollowTheRules) {
+    const EditCase& edit = GetParam();
+    QGuiApplication::clipboard()->setText(edit.clipboard);
+    if (!edit.output.empty()) output(edit.output);
+    eventsFor(edit.keys).simulate(view);
+    EXPECT_EQ(transcript(), transcriptOf(edit.committed, false, edit.runs));
+    EXPECT_EQ(sent(), edit.sent);
+    EXPECT_EQ(beeps, edit.beeps);
+}
+
+const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ConsoleEdits,
+    testing::Values(
+        EditCase{"TypedLineIsSentOnReturn",
+                 "name? ",
+                 {typed("Ada"), press(Qt::Key_Return)},
+                 {{"output", "name? "}, {"input", "Ada\n"}},
+                 10,
+                 "Ada\n",
+                 0},
+        EditCase{"ReturnAloneSendsOneNewline",
+                 "> ",
+                 {press(Qt::Key_Return)},
+                 {{"output", "> "}, {"input", "\n"}},
+                 3,
+                 "\n",
+                 0},
+        EditCase{"KeypadEnterSends",
+                 "",
+                 {typed("x"), press(Qt::Key_Enter, Qt::KeypadModifier)},
+                 {{"input", "x\n"}},
+                 2,
+                 "x\n",
+                 0},
+        EditCase{"UnicodeIsSentAsUtf8",
+                 "",
+                 {press(Qt::Key_V, ctrl), press(Qt::Key_Return)},
+                 {{"input", "é€\n"}},
+                 3,
+                 "\xC3\xA9\xE2\x82\xAC\n",
+                 0,
+                 "é€"},
+        EditCase{"BackspaceAtTheCommitBeeps",
+                 "ab",
+                 {typed("x"), press(Qt::Key_Left), press(Qt::Key_Backspace)},
+                 {{"output", "ab"}, {"input", "x"}},
+                 2,
+                 "",
+                 1},
+        EditCase{"BackspaceOneFurtherDeletesTheFirstTyped",
+                 "ab",
+                 {typed("xy"), press(Qt::Key_Left), press(Qt::Key_Backspace)},
+                 {{"output", "ab"}, {"input", "y"}},
+                 2,
+                 "",
+                 0},
+        EditCase{"BackspaceOnASelectionFromOutputBeeps",
+                 "ab",
+                 {typed("xy"), press(Qt::Key_Home, shift), press(Qt::Key_Backspace)},
+                 {{"output", "ab"}, {"input", "xy"}},
+                 2,
+                 "",
+                 1},
+        EditCase{"WordDeleteStopsAtTheCommit",
+                 "abc",
+                 {typed("de"), press(Qt::Key_Backspace, ctrl), press(Qt::Key_Backspace, ctrl)},
+                 {{"output", "abc"}},
+                 3,
+                 "",
+                 1},
+        EditCase{"TypingInOldOutputLandsAtTheEnd",
+                 "hello\n",
+                 {press(Qt::Key_Home, ctrl), typed("z")},
+                 {{"output", "hello\n"}, {"input", "z"}},
+                 6,
+                 "",
+                 0},
+        EditCase{"SelectedOutputIsNotReplaced",
+                 "hello",
+                 {press(Qt::Key_A, ctrl), typed("z")},
+                 {{"output", "hello"}, {"input", "z"}},
+                 5,
+                 "",
+                 0},
+        EditCase{"ReturnInTheMiddleSendsBothParts",
+                 "> ",
+                 {typed("abcd"), press(Qt::Key_Left), press(Qt::Key_Left), press(Qt::Key_Return)},
+                 {{"output", "> "}, {"input", "ab\ncd"}},
+                 7,
+                 "ab\ncd",
+                 0},
+        EditCase{"ForwardDeleteInOutputChangesNothing",
+                 "abc",
+                 {press(Qt::Key_Home, ctrl), press(Qt::Key_Delete)},
+                 {{"output", "abc"}},
+                 3,
+                 "",
+                 0},
+        EditCase{"DeleteToEndOfLineInOutputChangesNothing",
+                 "abc",
+                 {typed("de"), press(Qt::Key_Home, ctrl), press(Qt::Key_K, ctrl)},
+                 {{"output", "abc"}, {"input", "de"}},
+                 3,
+                 "",
+                 0},
+        EditCase{"CutOfOutputOnlyCopies",
+                 "abc",
+                 {press(Qt::Key_A, ctrl), press(Qt::Key_X, ctrl), press(Qt::Key_End, ctrl),
+                  press(Qt::Key_V, ctrl)},
+                 {{"output", "abc"}, {"input", "abc"}},
+                 3,
+                 "",
+                 0},
+        EditCase{"CutOfTypedText",
+                 "> ",
+                 {typed("abc"), press(Qt::Key_Left, shift), press(Qt::Key_Left, shift),
+                  press(Qt::Key_X, ctrl), press(Qt::Key_Return)},
+                 {{"output", "> "}, {"input", "a\n"}},
+                 4,
+                 "a\n",
+                 0},
+        EditCase{"PasteIntoOutputLandsAtTheEndInBlue",
+                 "abc",
+                 {press(Qt::Key_Home, ctrl), press(Qt::Key_V, ctrl), press(Qt::Key_Return)},
+                 {{"output", "abc"}, {"input", "P q\n"}},
+                 7,
+                 "P q\n",
+                 0,
+                 "P q"},
+        EditCase{"UndoRemovesOnlyTypedText",
+                 "abc",
+                 {typed("de"), press(Qt::Key_Z, ctrl), press(Qt::Key_Z, ctrl),
+                  press(Qt::Key_Z, ctrl)},
+                 {{"output", "abc"}},
+                 3,
+                 "",
+                 0},
+        EditCase{"UndoAfterReturnChangesNothing",
+                 "> ",
+                 {typed("x"), press(Qt::Key_Return), press(Qt::Key_Z, ctrl)},
+                 {{"output", "> "}, {"input", "x\n"}},
+                 4,
+                 "x\n",
+                 0}),
+    [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+TEST_F(Console, OutputArrivingWhileTypingFreezesTheTypedText) {
+    output("> ");
+    QTest::keyClicks(view, "ab");
+    output("OUT\n");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(transcript(), transcriptOf(9, false,
+                                         {{"output", "> "},
+                                          {"input", "ab"},
+                                          {"output", "OUT\n"},
+                                          {"input", "\n"}}));
+    EXPECT_EQ(sent(), "\n");
+}
+
+TEST_F(Console, UndoNeverReachesOutput) {
+    QTest::keyClicks(view, "ab");
+    output("OUT");
+    QTest::keyClicks(view, "c");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Z, ctrl);
+    QTest::keyClick(view, Qt::Key_Z, ctrl | shift);
+    QTest::keyClick(view, Qt::Key_Y, ctrl);
+    EXPECT_EQ(view->toPlainText(), "abOUTc");
+    EXPECT_EQ(view->committedLength(), 5);
+}
+
+TEST_F(Console, OutputErrorAndInputKeepTheirColours) {
+    output("out\n");
+    errorOutput("Error: bad\n");
+    QTest::keyClicks(view, "typed");
+    output("more");
+    EXPECT_EQ(transcript(), transcriptOf(24, false,
+                                         {{"output", "out\n"},
+                                          {"error", "Error: bad\n"},
+                                          {"input", "typed"},
+                                          {"output", "more"}}));
+    EXPECT_EQ(view->outputAttributes().foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(view->errorAttributes().foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(view->inputAttributes().foreground().color(), QColor(Qt::blue));
+}
+
+TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
+    struct Row {
+        std::vector<std::string> writes;
+        QString shown;
+    };
+    const Row rows[] = {
+        {{"caf\xC3", "\xA9!"}, QString::fromUtf8("café!")},
+        {{"\xE2\x82", "\xAC"}, QString::fromUtf8("€")},
+        {{"a\xFFz"}, QString("a") + QChar(0xFFFD) + "z"},
+    };
+    for (const Row& row : rows) {
+        for (size_t i = 0; i + 1 < row.writes.size(); ++i) {
+            ASSERT_EQ(write(out[1], row.writes[i].data(), row.writes[i].size()),
+                      ssize_t(row.writes[i].size()));
+            QTest::qWait(30);
+        }
+        showOutput(out[1], row.writes.back(), row.shown);
+        EXPECT_TRUE(view->toPlainText().endsWith(row.shown)) << row.shown.toStdString();
+    }
+}
+
+TEST_F(Console, FontChangeKeepsColoursAndTheTopLeftCorner) {
+    output("out ");
+    errorOutput("err ");
+    QTest::keyClicks(view, "in");
+    view->window()->show();
+    ASSERT_TRUE(waitFor([&] { return view->window()->isVisible(); }));
+    QPoint corner = view->window()->geometry().topLeft();
+    std::string before = transcript();
+    view->setConsoleProps(24, 500, 200);
+    waitFor([&] { return view->size() == QSize(500, 200); });
+    EXPECT_EQ(transcript(), before);
+    EXPECT_EQ(view->font().pointSize(), 24);
+    EXPECT_TRUE(view->font().fixedPitch() || QFontInfo(view->font()).fixedPitch());
+    EXPECT_EQ(view->size(), QSize(500, 200));
+    EXPECT_EQ(view->window()->geometry().topLeft(), corner);
+}
+
+TEST_F(Console, WindowStartsHiddenAt750By300AndShowsWithOutput) {
+    QWidget* window = view->window();
+    EXPECT_EQ(window->windowTitle(), "Console Window");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    output("x");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(view->size(), QSize(kConsoleWidth, kConsoleHeight));
+}
+
+TEST_F(Console, ClosingTheWindowAsksToTerminate) {
+    output("x");
+    view->window()->close();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(view->window()->isVisible());
+}
+
+TEST_F(Console, CompletionShowsTheLastOutputAndReturnThenTerminates) {
+    const std::string last = "\n\n[Program finished -- Hit RETURN to exit] ";
+    ASSERT_EQ(write(out[1], last.data(), last.size()), ssize_t(last.size()));
+    view->studentProgramCompleted();
+    EXPECT_TRUE(view->toPlainText().endsWith(QString::fromStdString(last)));
+    EXPECT_TRUE(view->isCompleted());
+    QTest::keyClicks(view, "xy");
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(terminations, 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(view->toPlainText().endsWith("x\n"));
+    EXPECT_EQ(sent(), "");
+}
+
+TEST_F(Console, DropOntoOutputLandsAtTheEnd) {
+    output("abc");
+    QMimeData data;
+    data.setText("D");
+    QPoint start = view->cursorRect(QTextCursor(view->document())).center();
+    QDropEvent drop(start, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(start, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    QCoreApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "D"}}));
+}
+
+TEST_F(Console, MiddleButtonPasteLandsAtTheEnd) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        GTEST_SKIP() << "this platform has no selection clipboard";
+    }
+    output("abc");
+    QGuiApplication::clipboard()->setText("M", QClipboard::Selection);
+    QTest::mouseClick(view->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "M"}}));
+}
+
+TEST_F(Console, InputMethodTextLandsAtTheEndAndCannotReplaceOutput) {
+    output("abc");
+    QTest::keyClicks(view, "d");
+    QTest::keyClick(view, Qt::Key_Home, ctrl);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("é"));
+    QCoreApplication::sendEvent(view, &commit);
+    QInputMethodEvent replacing;
+    replacing.setCommitString("Z", -4, 4);
+    QCoreApplication::sendEvent(view, &replacing);
+    EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "déZ"}}));
+}
+
+TEST_F(Console, LongInputIsSentWithoutBlockingTheWindow) {
+    std::string line(300000, 'k');
+    QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    QTest::keyClick(view, Qt::Key_V, ctrl);
+    QTest::keyClick(view, Qt::Key_Return);
+    std::string received;
+    waitFor([&] {
+        received += sent();
+        return received.size() >= line.size() + 1;
+    });
+    EXPECT_EQ(received, line + "\n");
+}
+
+// What patched_read gives a program that reads after input was typed early.
+class EarlyInput : public Console {
+protected:
+    std::string readAfterEarlyInput(const std::string& early, const std::string& late) {
+        int readEnd = in[0];
+        fcntl(readEnd, F_SETFL, 0);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(early));
+        QTest::keyClick(view, Qt::Key_V, ctrl);
+        QTest::keyClick(view, Qt::Key_Return);
+        std::string got(4096, '\0');
+        std::atomic<int> n = -1;
+        std::thread reader([&] { n = patched_read(&readEnd, got.data(), int(got.size())); });
+        waitFor([&] {
+            int waiting = -1;
+            ioctl(readEnd, FIONREAD, &waiting);
+            return waiting < int(early.size() + 1) || n >= 0;
+        });
+        if (!late.empty() && n < 0) {
+            QTest::keyClicks(view, QString::fromStdString(late));
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        reader.join();
+        return n < 0 ? std::string() : got.substr(0, size_t(n.load()));
+    }
+};
+
+TEST_F(EarlyInput, ALineTypedBeforeTheReadIsLost) {
+    EXPECT_EQ(readAfterEarlyInput("early", "late"), "late\n");
+}
+
+TEST_F(EarlyInput, OnlyTheFirst1024BytesAreDiscarded) {
+    std::string early(1500, 'e');
+    EXPECT_EQ(readAfterEarlyInput(early, ""), std::string(1500 - 1024, 'e') + "\n");
+}
+
+}  // namespace
