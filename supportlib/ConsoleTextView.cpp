@@ -19,8 +19,9 @@
 
 namespace {
 
-// Output waits this long before it is shown, so that a flood of small writes
-// costs one append per interval instead of one per write.
+// Output is shown at most once per interval, so that a flood of small writes
+// costs one append per interval instead of one per write, while output that
+// comes after a pause shows at once.
 constexpr int kFlushIntervalMs = 15;
 // At most this many characters are appended per turn of the event loop, and
 // reading stops while this many wait, so that the window stays responsive
@@ -160,7 +161,7 @@ ConsoleTextView::ConsoleTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setPalette(colours);
     setFont(fixedPitchFont(0));
     flushTimer.setSingleShot(true);
-    flushTimer.setInterval(kFlushIntervalMs);
+    sinceFlush.start();
     connect(&flushTimer, &QTimer::timeout, this, &ConsoleTextView::flushPending);
 }
 
@@ -232,7 +233,9 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
     }
     bool full = queued >= kPendingLimit;
     if (full) reader.notifier->setEnabled(false);
-    if (!pending.empty() && !flushTimer.isActive()) flushTimer.start();
+    if (!pending.empty() && !flushTimer.isActive()) {
+        flushTimer.start(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed()));
+    }
     return full;
 }
 
@@ -257,6 +260,7 @@ void ConsoleTextView::flushPending() {
     end.endEditBlock();
     document()->setUndoRedoEnabled(true);
     finishAppend();
+    sinceFlush.start();
     for (Reader* reader : {&_out, &_err}) {
         if (reader->open) reader->notifier->setEnabled(true);
     }
@@ -466,9 +470,12 @@ void ConsoleTextView::writeInput() {
 }
 
 QString ConsoleTextView::transcript() const {
-    QString result = QString("committed %1\ncompleted %2\n")
+    QString result = QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
                          .arg(_commitedLen)
-                         .arg(_studentProgramCompleted ? 1 : 0);
+                         .arg(_studentProgramCompleted ? 1 : 0)
+                         .arg(font().pointSize())
+                         .arg(width())
+                         .arg(height());
     QString kind, text;
     auto addRun = [&](const QString& runKindName, const QString& runText) {
         if (runText.isEmpty()) return;

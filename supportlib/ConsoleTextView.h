@@ -19,6 +19,7 @@
 #define SUPPORTLIB_CONSOLETEXTVIEW_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSizeF>
 #include <QStringDecoder>
@@ -79,8 +80,9 @@ public:
     /// True once studentProgramCompleted() has run.
     bool isCompleted() const { return _studentProgramCompleted; }
     /// The console's text and the colour of each run, as documented in the
-    /// README: "committed N", "completed 0|1", then one "output|error|input"
-    /// line per run with the text quoted and escaped.
+    /// README: lines "committed N", "completed 0|1", "font <point size>",
+    /// "content <width>x<height>", then one "output|error|input" line per
+    /// run of one colour with its text quoted, \\ \" \n \t and \xHH escaped.
     QString transcript() const;
 
     /// The three colour sets: input blue, output black, error red.
@@ -145,6 +147,7 @@ private:
 
     std::vector<PendingRun> pending;
     QTimer flushTimer;
+    QElapsedTimer sinceFlush;
     QByteArray unsentInput;
     QSocketNotifier* inputNotifier = nullptr;
 };

@@ -131,7 +131,10 @@ struct Glue {
         }
         std::cout.clear();
         std::cout << "\n\n[Program finished -- Hit RETURN to exit] " << std::flush;
-        runOnMainThread([] { gConsoleView->studentProgramCompleted(); });
+        runOnMainThread([] {
+            gConsoleView->studentProgramCompleted();
+            writeTranscript();
+        });
     }
 
     // A program still writing must not die of a broken pipe between the

@@ -79,10 +79,10 @@ std::string quotedForTranscript(const std::string& text) {
 }
 
 std::string transcriptOf(int committed, bool completed, const std::vector<Run>& runs) {
-    std::string result = "committed " + std::to_string(committed) + "\ncompleted " +
-                         (completed ? "1" : "0") + "\n";
-    for (const Run& run : runs) result += std::string(run.kind) + " " +
-                                          quotedForTranscript(run.text) + "\n";
+    std::string result =
+        "committed " + std::to_string(committed) + "\ncompleted " + (completed ? "1" : "0") + "\n";
+    for (const Run& run : runs)
+        result += std::string(run.kind) + " " + quotedForTranscript(run.text) + "\n";
     return result;
 }
 
@@ -136,7 +136,15 @@ protected:
         return bytes;
     }
 
-    std::string transcript() const { return view->transcript().toStdString(); }
+    // The transcript's runs and committed length; font and size are
+    // checked apart.
+    std::string transcript() const {
+        QStringList lines = view->transcript().split('\n');
+        lines.removeIf([](const QString& line) {
+            return line.startsWith("font ") || line.startsWith("content ");
+        });
+        return lines.join('\n').toStdString();
+    }
 
     int in[2], out[2], err[2];
     ConsoleTextView* view = nullptr;
@@ -291,14 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "P q\n",
                  0,
                  "P q"},
-        EditCase{"UndoRemovesOnlyTypedText",
-                 "abc",
-                 {typed("de"), press(Qt::Key_Z, ctrl), press(Qt::Key_Z, ctrl),
-                  press(Qt::Key_Z, ctrl)},
-                 {{"output", "abc"}},
-                 3,
-                 "",
-                 0},
+        EditCase{
+            "UndoRemovesOnlyTypedText",
+            "abc",
+            {typed("de"), press(Qt::Key_Z, ctrl), press(Qt::Key_Z, ctrl), press(Qt::Key_Z, ctrl)},
+            {{"output", "abc"}},
+            3,
+            "",
+            0},
         EditCase{"UndoAfterReturnChangesNothing",
                  "> ",
                  {typed("x"), press(Qt::Key_Return), press(Qt::Key_Z, ctrl)},
@@ -313,11 +321,10 @@ TEST_F(Console, OutputArrivingWhileTypingFreezesTheTypedText) {
     QTest::keyClicks(view, "ab");
     output("OUT\n");
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(transcript(), transcriptOf(9, false,
-                                         {{"output", "> "},
-                                          {"input", "ab"},
-                                          {"output", "OUT\n"},
-                                          {"input", "\n"}}));
+    EXPECT_EQ(
+        transcript(),
+        transcriptOf(9, false,
+                     {{"output", "> "}, {"input", "ab"}, {"output", "OUT\n"}, {"input", "\n"}}));
     EXPECT_EQ(sent(), "\n");
 }
 
@@ -428,16 +435,6 @@ TEST_F(Console, DropOntoOutputLandsAtTheEnd) {
     QCoreApplication::sendEvent(view->viewport(), &enter);
     QCoreApplication::sendEvent(view->viewport(), &drop);
     EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "D"}}));
-}
-
-TEST_F(Console, MiddleButtonPasteLandsAtTheEnd) {
-    if (!QGuiApplication::clipboard()->supportsSelection()) {
-        GTEST_SKIP() << "this platform has no selection clipboard";
-    }
-    output("abc");
-    QGuiApplication::clipboard()->setText("M", QClipboard::Selection);
-    QTest::mouseClick(view->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "M"}}));
 }
 
 TEST_F(Console, InputMethodTextLandsAtTheEndAndCannotReplaceOutput) {

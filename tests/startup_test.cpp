@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "error.h"
@@ -107,6 +108,37 @@ INSTANTIATE_TEST_SUITE_P(
                    withAction(wrappedMode(), "return5"), 5, "", ""},
         ProgramRun{"StubsBuildAndRun", STUBS_PROGRAM, plainMode(), 0, "settings ignored\n", ""}),
     [](const testing::TestParamInfo<ProgramRun>& info) { return info.param.name; });
+
+// Console mode without a display: one line on standard error, then the
+// program runs in plain mode, where errors end it.
+TEST(NoDisplay, ProgramRunsInTheTerminalAndSaysWhy) {
+    struct Row {
+        std::optional<std::string> display;
+        const char* action;
+        int status;  // -1: ended by a signal
+        std::string out, err;
+    };
+    const std::string prefix = "The program runs in the terminal: no console window (";
+    const Row rows[] = {
+        {std::nullopt, "plain", 0, "plain\n",
+         prefix + "DISPLAY and WAYLAND_DISPLAY are not set).\n"},
+        {":4242", "plain", 0, "plain\n", prefix + "the X display \":4242\" does not answer).\n"},
+        {std::nullopt, "throwother", -1, "about to throw\n",
+         prefix + "DISPLAY and WAYLAND_DISPLAY are not set).\n"},
+    };
+    for (const Row& row : rows) {
+        ProcessOptions options;
+        for (const char* name : {"NOCONSOLE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            options.environment[name] = std::nullopt;
+        }
+        options.environment["DISPLAY"] = row.display;
+        options.environment["TEST_ACTION"] = row.action;
+        ProcessResult result = runProcess({CONSOLE_PROGRAM}, options);
+        EXPECT_EQ(result.exitStatus, row.status) << row.action;
+        EXPECT_EQ(result.standardOutput, row.out) << row.action;
+        EXPECT_EQ(result.standardError.substr(0, row.err.size()), row.err) << row.action;
+    }
+}
 
 TEST(PlainMode, NoconsoleWithAValueAlsoSelectsPlainMode) {
     ProcessOptions options = withAction(plainMode(), "error", "x");

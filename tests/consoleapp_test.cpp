@@ -1,0 +1,372 @@
+// Whole programs in their console window on a virtual X display of their
+// own (Xvfb), typed at with real key and mouse events (xdotool). What the
+// console showed is read back from the transcript that it writes when the
+// program finishes and when the application ends (CONSOLE_TRANSCRIPT).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// An Xvfb server on a display number that it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char buffer[32] = {};
+        ssize_t n = read(ready[0], buffer, sizeof buffer - 1);
+        close(ready[0]);
+        if (n > 0) name = ":" + std::string(buffer, size_t(n - 1));
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
+// A program started in console mode on the display, with a scratch
+// directory for its transcript and home directory.
+class ConsoleProgram {
+public:
+    ConsoleProgram(const std::string& display, const std::string& action,
+                   const std::string& fontFile = "")
+        : display(display) {
+        char pattern[] = "/tmp/consoleapp.XXXXXX";
+        scratch = mkdtemp(pattern);
+        if (!fontFile.empty()) std::ofstream(scratch / ".consoleFont") << fontFile;
+        pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            int log = open((scratch / "log").c_str(), O_WRONLY | O_CREAT, 0644);
+            dup2(log, 1);
+            dup2(log, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("HOME", scratch.c_str(), 1);
+            setenv("TEST_ACTION", action.c_str(), 1);
+            setenv("CONSOLE_TRANSCRIPT", (scratch / "transcript").c_str(), 1);
+            unsetenv("NOCONSOLE");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("QT_QPA_PLATFORM");
+            execl(CONSOLE_PROGRAM, CONSOLE_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ConsoleProgram() {
+        if (pid > 0 && status == kRunning) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(scratch);
+    }
+
+    // Runs an X tool on the program's display and returns what it printed.
+    std::string x(std::vector<std::string> argv) const {
+        ProcessOptions options;
+        options.environment["DISPLAY"] = display;
+        options.timeoutSeconds = 20;
+        return runProcess(argv, options).standardOutput;
+    }
+    std::string xdotool(std::vector<std::string> args) const {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        return x(args);
+    }
+
+    // The console window's id, once it shows; focused for the keyboard.
+    std::string window() {
+        if (!windowId.empty()) return windowId;
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (windowId.empty() && Clock::now() < deadline) {
+            std::istringstream found(xdotool({"search", "--all", "--onlyvisible", "--pid",
+                                              std::to_string(pid), "--name", "Console Window"}));
+            found >> windowId;
+            if (windowId.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!windowId.empty()) xdotool({"windowfocus", "--sync", windowId});
+        return windowId;
+    }
+    void type(const std::string& text) {
+        window();
+        xdotool({"type", "--delay", "15", text});
+    }
+    void key(const std::string& name) {
+        window();
+        xdotool({"key", name});
+    }
+
+    // True once a thread of the program is blocked reading standard input,
+    // and the time a person takes to see the prompt has passed.
+    bool waitUntilReading() {
+        bool reading = waitFor([&] {
+            std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            std::error_code error;
+            for (const auto& task : fs::directory_iterator(tasks, error)) {
+                if (readFile(task.path() / "syscall").rfind("0 0x0 ", 0) == 0) return true;
+            }
+            return false;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return reading;
+    }
+    bool waitUntilCompleted() {
+        return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; });
+    }
+    // The exit status, or -1 when the program did not end in time.
+    int exitStatus() {
+        waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string transcript() const { return readFile(scratch / "transcript"); }
+    std::string log() const { return readFile(scratch / "log"); }
+
+    // The lines of the transcript that show the runs of text.
+    std::string runs() const {
+        std::istringstream lines(transcript());
+        std::string line, result;
+        while (std::getline(lines, line)) {
+            for (const char* kind : {"output ", "error ", "input "}) {
+                if (line.rfind(kind, 0) == 0) result += line + "\n";
+            }
+        }
+        return result;
+    }
+
+    pid_t pid = -1;
+
+private:
+    static constexpr int kRunning = -1;
+    static bool waitFor(const std::function<bool()>& check) {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!check()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string display;
+    fs::path scratch;
+    std::string windowId;
+    int status = kRunning;
+};
+
+class ConsoleApp : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new VirtualDisplay; }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override { ASSERT_FALSE(server->name.empty()) << "Xvfb did not start"; }
+    static inline VirtualDisplay* server = nullptr;
+};
+
+TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
+    ConsoleProgram program(server->name, "echo");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("Ada");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("21");
+    program.key("KP_Enter");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"name? \"\n"
+              "input \"Ada\\n\"\n"
+              "output \"hello Ada\\nnumber? \"\n"
+              "input \"21\\n\"\n"
+              "output \"twice 42\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n"
+              "input \"\\n\"\n");
+}
+
+TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
+    for (const char* action : {"loop", "block"}) {
+        ConsoleProgram program(server->name, action);
+        ASSERT_FALSE(program.window().empty()) << action << program.log();
+        if (std::string(action) == "block") {
+            ASSERT_TRUE(program.waitUntilReading());
+        }
+        program.key("ctrl+q");
+        EXPECT_EQ(program.exitStatus(), 0) << action << program.log();
+        std::string transcript = program.transcript();
+        EXPECT_NE(transcript.find("completed 0\n"), std::string::npos) << action;
+        EXPECT_EQ(transcript.find("[Program finished"), std::string::npos) << action;
+        EXPECT_NE(transcript.find(std::string(action) == "loop" ? "line 1" : "waiting"),
+                  std::string::npos)
+            << action;
+    }
+}
+
+TEST_F(ConsoleApp, AnotherExceptionStillGetsTheFinishLine) {
+    ConsoleProgram program(server->name, "throwother");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.runs(),
+              "output \"about to throw\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n"
+              "input \"\\n\"\n");
+}
+
+// The pixels of an XWD screenshot of the whole screen (24-bit TrueColor).
+struct Screenshot {
+    uint32_t width = 0, height = 0, bytesPerLine = 0, lsbFirst = 0, offset = 0;
+    std::string data;
+    explicit Screenshot(std::string bytes) : data(std::move(bytes)) {
+        if (data.size() < 100) return;
+        auto field = [&](int index) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * index;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        };
+        width = field(4);
+        height = field(5);
+        lsbFirst = field(7) == 0;
+        bytesPerLine = field(12);
+        offset = field(0) + field(19) * 12;
+    }
+    // Counts the pixels inside the rectangle for which test(r, g, b) holds.
+    int count(int x0, int y0, int w, int h, bool (*test)(int, int, int)) const {
+        int found = 0;
+        for (int y = std::max(y0, 0); y < std::min<int>(y0 + h, int(height)); ++y) {
+            for (int x = std::max(x0, 0); x < std::min<int>(x0 + w, int(width)); ++x) {
+                size_t at = offset + size_t(y) * bytesPerLine + size_t(x) * 4;
+                if (at + 4 > data.size()) return found;
+                auto byte = [&](int i) { return int(static_cast<unsigned char>(data[at + i])); };
+                int r = lsbFirst ? byte(2) : byte(1), g = lsbFirst ? byte(1) : byte(2),
+                    b = lsbFirst ? byte(0) : byte(3);
+                if (test(r, g, b)) ++found;
+            }
+        }
+        return found;
+    }
+};
+
+std::map<std::string, int> geometryOf(ConsoleProgram& program) {
+    std::istringstream lines(program.xdotool({"getwindowgeometry", "--shell", program.window()}));
+    std::map<std::string, int> values;
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+    }
+    return values;
+}
+
+TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
+    ConsoleProgram program(server->name, "error");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"before\\n\"\n"
+              "error \"EF\\n\"\n"
+              "output \"paced yes\\n\"\n"
+              "error \"Error: shown in red\\n\"\n"
+              "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    auto frame = geometryOf(program);
+    Screenshot shot(program.x({"/usr/bin/xwd", "-root", "-silent"}));
+    ASSERT_GT(shot.width, 0u);
+    auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
+    auto black = [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; };
+    int x = frame["X"], y = frame["Y"], w = frame["WIDTH"], h = frame["HEIGHT"];
+    EXPECT_GT(shot.count(x, y, w, h, red), 40);
+    EXPECT_GT(shot.count(x, y, w, h, black), 40);
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {
+    ConsoleProgram program(server->name, "settings");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    std::string transcript = program.transcript();
+    EXPECT_NE(transcript.find("\nfont 20\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("\ncontent 500x200\n"), std::string::npos) << transcript;
+    EXPECT_EQ(geometryOf(program)["WIDTH"], 500);
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(ConsoleApp, TheConsoleFontFileSetsTheFontAndTheStoredSize) {
+    struct Row {
+        const char* file;
+        const char* font;
+        const char* content;
+    };
+    for (const Row& row :
+         {Row{"Monaco-14\nignored-30\n", "\nfont 14\n", "\ncontent 600x300\n"},
+          Row{"\n", "\nfont 18\n", "\ncontent 600x300\n"}, Row{"", "", "\ncontent 750x300\n"}}) {
+        ConsoleProgram program(server->name, "plain", row.file);
+        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        std::string transcript = program.transcript();
+        EXPECT_NE(transcript.find(row.font), std::string::npos) << row.file << transcript;
+        EXPECT_NE(transcript.find(row.content), std::string::npos) << row.file << transcript;
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 0);
+    }
+}
+
+TEST_F(ConsoleApp, MiddleButtonPastesTheSelectedWordAtTheEnd) {
+    ConsoleProgram program(server->name, "pick");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    auto frame = geometryOf(program);
+    // The first line of text: below the menu bar, at the left margin.
+    program.xdotool(
+        {"mousemove", "--sync", std::to_string(frame["X"] + 12), std::to_string(frame["Y"] + 30)});
+    program.xdotool({"click", "--repeat", "2", "1"});
+    program.xdotool({"click", "2"});
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"pick me\\n\"\n"
+              "input \"pick\\n\"\n"
+              "output \"got pick\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "mainthread.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class MainThread : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "mainthread_test";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    }
+
+    // Runs the event loop for the given time.
+    static void runEvents(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+};
+
+TEST_F(MainThread, CallsFromAnotherThreadRunOnTheMainThreadInOrder) {
+    std::vector<int> order;
+    bool allOnMain = true;
+    std::thread worker([&] {
+        EXPECT_FALSE(isMainThread());
+        for (int i = 0; i < 50; ++i) {
+            runOnMainThread([&, i] {
+                allOnMain = allOnMain && isMainThread();
+                order.push_back(i);
+            });
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty()) << "a queued call must not run at once";
+    runEvents(20);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
+    EXPECT_TRUE(allOnMain);
+    EXPECT_TRUE(isMainThread());
+}
+
+TEST_F(MainThread, StartsBeforeAFiringGiveOneFiring) {
+    int firings = 0;
+    MainThreadTimer timer([&] { ++firings; });
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) timer.start(0);
+    });
+    worker.join();
+    runEvents(50);
+    EXPECT_EQ(firings, 1);
+    timer.start(0);
+    runEvents(50);
+    EXPECT_EQ(firings, 2);
+}
+
+TEST_F(MainThread, IntervalTimerRepeatsUntilStopped) {
+    int firings = 0;
+    MainThreadTimer timer([&] { ++firings; });
+    timer.start(0.01, 0.01);
+    runEvents(200);
+    timer.stop();
+    int whenStopped = firings;
+    runEvents(60);
+    EXPECT_GE(whenStopped, 3);
+    EXPECT_EQ(firings, whenStopped);
+}
+
+TEST_F(MainThread, StopBeforeTheDelayMeansNoFiring) {
+    int firings = 0;
+    MainThreadTimer timer([&] { ++firings; });
+    timer.start(0.03);
+    runEvents(5);
+    timer.stop();
+    runEvents(80);
+    EXPECT_EQ(firings, 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// A user program for the tests that run the console window; the
+// environment chooses what it does:
+//   TEST_ACTION=echo       asks for a name (C++ streams), then a number (C stdio)
+//   TEST_ACTION=pick       prints a word, then echoes the line it reads
+//   TEST_ACTION=loop       writes output without end
+//   TEST_ACTION=block      waits for input without end
+//   TEST_ACTION=throwother ends with a standard exception
+//   TEST_ACTION=error      writes error output, then lets an error escape Main
+//   TEST_ACTION=settings   changes the console's size and font
+//   anything else          prints one line
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "console.h"
+#include "error.h"
+
+namespace {
+
+std::string action() {
+    const char* value = std::getenv("TEST_ACTION");
+    return value ? value : "";
+}
+
+int echo() {
+    std::string name;
+    std::cout << "name? ";
+    std::getline(std::cin, name);
+    std::cout << "hello " << name << std::endl;
+    int number = 0;
+    std::printf("number? ");
+    if (std::scanf("%d", &number) == 1) std::printf("twice %d\n", 2 * number);
+    return 0;
+}
+
+int pick() {
+    std::cout << "pick me" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    std::cout << "got " << line << std::endl;
+    return 0;
+}
+
+int errorOutput() {
+    std::cout << "before" << std::endl;
+    auto start = std::chrono::steady_clock::now();
+    std::cerr << "E";
+    std::fprintf(stderr, "F\n");
+    auto took = std::chrono::steady_clock::now() - start;
+    std::cout << "paced " << (took >= std::chrono::milliseconds(400) ? "yes" : "no") << std::endl;
+    error("shown in red");
+}
+
+}  // namespace
+
+int Main() {
+    std::string what = action();
+    if (what == "echo") return echo();
+    if (what == "pick") return pick();
+    if (what == "loop") {
+        for (long i = 0;; ++i) std::cout << "line " << i << "\n";
+    }
+    if (what == "block") {
+        std::cout << "waiting" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    }
+    if (what == "throwother") {
+        std::cout << "about to throw" << std::endl;
+        throw std::runtime_error("not an ErrorException");
+    }
+    if (what == "error") return errorOutput();
+    if (what == "settings") {
+        setConsoleSize(500.4, 199.5);
+        setConsoleFont("Monaco-20");
+    }
+    std::cout << "plain" << std::endl;
+    return 0;
+}
