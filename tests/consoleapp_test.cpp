@@ -53,10 +53,11 @@ public:
             _exit(127);
         }
         close(ready[1]);
-        char buffer[32] = {};
-        ssize_t n = read(ready[0], buffer, sizeof buffer - 1);
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
         close(ready[0]);
-        if (n > 0) name = ":" + std::string(buffer, size_t(n - 1));
+        if (!number.empty()) name = ":" + number;
     }
     ~VirtualDisplay() {
         if (pid > 0) {
