@@ -1,14 +1,66 @@
 // quillet: reads marbet-data.txt token by token and prints its JSON integers.
+// Every other kind of JSON element is reported as not yet supported.
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
 
+#include "console.h"
+#include "error.h"
 #include "startup.h"
+#include "strlib.h"
+#include "tokenscanner.h"
 
 int main(int argc, char** argv) {
     _mainFlags = 1;
     startupMain(argc, argv);
 }
 
+/// A JSON element read from the data file.
+class JSONElement {
+public:
+    JSONElement() {}
+    virtual ~JSONElement() {}
+    /// The element's JSON text.
+    virtual std::string toString() = 0;
+};
+
+/// A JSON integer.
+class JSONInt : public JSONElement {
+public:
+    explicit JSONInt(int value) : value(value) {}
+    std::string toString() override { return integerToString(value); }
+
+private:
+    int value;
+};
+
+/// Reads one token and returns a new element for it, owned by the caller, or
+/// null at the end of the input. Calls error for a token it does not support.
+JSONElement* parseJSON(TokenScanner& scanner) {
+    std::string token = scanner.nextToken();
+    if (token.empty()) return nullptr;
+    if (token[0] >= '0' && token[0] <= '9') return new JSONInt(stringToInteger(token));
+    error("JSON element type passed to parseJSON not yet supported.");
+}
+
 int Main() {
-    std::cout << "quillet: the JSON element reader is not built yet." << std::endl;
+    setConsoleSize(1000, 700);
+    setConsoleFont("Courier-BOLD-18");
+    TokenScanner scanner;
+    scanner.ignoreWhitespace();
+    scanner.scanStrings();
+    std::ifstream infile("marbet-data.txt");
+    scanner.setInput(infile);
+    while (true) {
+        try {
+            std::unique_ptr<JSONElement> element(parseJSON(scanner));
+            if (!element) break;
+            std::cout << element->toString() << std::endl;
+        } catch (ErrorException& ex) {
+            std::cout << ex.getMessage() << std::endl;
+        }
+    }
+    std::cout << std::endl << "Everything's been read in and printed out." << std::endl;
     return 0;
 }

@@ -1,0 +1,124 @@
+// quillet end to end: the program runs in a directory of its own with the
+// data file that each case gives it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "subprocess.h"
+
+namespace {
+
+const std::string kDone = "\nEverything's been read in and printed out.\n";
+const std::string kUnsupported = "JSON element type passed to parseJSON not yet supported.\n";
+
+std::string illegal(const std::string& token) {
+    return "stringToInteger: Illegal integer format (" + token + ")\n";
+}
+
+// A fresh directory holding marbet-data.txt with data, or no data file;
+// removed with its file at the end of the case.
+class DataDirectory {
+public:
+    explicit DataDirectory(const std::optional<std::string>& data) {
+        std::string pattern = testing::TempDir() + "quillet_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+        if (data) std::ofstream(file(), std::ios::binary) << *data;
+    }
+    ~DataDirectory() {
+        std::remove(file().c_str());
+        rmdir(path.c_str());
+    }
+    std::string path;
+
+private:
+    std::string file() const { return path + "/marbet-data.txt"; }
+};
+
+struct Run {
+    const char* name;
+    std::optional<std::string> data;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const Run& run, std::ostream* os) { *os << run.name; }
+
+void expectRun(const char* program, const ProcessOptions& mode, const Run& run) {
+    ProcessOptions options = mode;
+    DataDirectory directory(run.data);
+    options.workingDirectory = directory.path;
+    ProcessResult result = runProcess({program}, options);
+    EXPECT_EQ(result.standardOutput, run.out);
+    EXPECT_EQ(result.standardError, run.err);
+    EXPECT_EQ(result.exitStatus, run.status);
+}
+
+// Without a console errors end the program: the integers before the first
+// unsupported token, then the error on standard error and status 1.
+class PlainQuillet : public testing::TestWithParam<Run> {};
+
+TEST_P(PlainQuillet, PrintsUntilTheFirstError) { expectRun(QUILLET, plainMode(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainQuillet,
+                         testing::Values(Run{"worked_example", "42 {'a': 7} 3.5 12abc\n", "42\n",
+                                             "Error: " + kUnsupported, 1},
+                                         Run{"integers_only", "1 22\n333\t007 0",
+                                             "1\n22\n333\n7\n0\n" + kDone, "", 0},
+                                         Run{"bad_integer_after_good_ones", "5 6 12abc 7", "5\n6\n",
+                                             "Error: " + illegal("12abc"), 1},
+                                         Run{"empty_file", "", kDone, "", 0},
+                                         Run{"missing_file", std::nullopt, kDone, "", 0},
+                                         Run{"unterminated_string", "1 \"abc", "1\n",
+                                             "Error: TokenScanner found unterminated string\n", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With errors catchable, as in the console, each error is a line on standard
+// output and the reading goes on.
+class WrappedQuillet : public testing::TestWithParam<Run> {};
+
+TEST_P(WrappedQuillet, ReportsEachTokenAndGoesOn) {
+    expectRun(QUILLET_WRAPPED, ProcessOptions{}, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrappedQuillet,
+    testing::Values(Run{"worked_example", "42 {'a': 7} 3.5 12abc\n",
+                        "42\n" + kUnsupported + kUnsupported + kUnsupported + "7\n" + kUnsupported +
+                            "3\n" + kUnsupported + "5\n" + illegal("12abc") + kDone,
+                        "", 0},
+                    Run{"empty_file", "", kDone, "", 0},
+                    Run{"missing_file", std::nullopt, kDone, "", 0},
+                    Run{"leading_zeros_and_zero", "007 0", "7\n0\n" + kDone, "", 0},
+                    Run{"minus_sign", "-5", kUnsupported + "5\n" + kDone, "", 0},
+                    Run{"fraction", "3.5", "3\n" + kUnsupported + "5\n" + kDone, "", 0},
+                    Run{"largest_int", "2147483647", "2147483647\n" + kDone, "", 0},
+                    Run{"one_past_largest_int", "2147483648", illegal("2147483648") + kDone, "", 0},
+                    Run{"hexadecimal", "0x1F", illegal("0x1F") + kDone, "", 0},
+                    Run{"quoted_string", "\"a b: [1]\" 'c' 9",
+                        kUnsupported + kUnsupported + "9\n" + kDone, "", 0},
+                    Run{"unterminated_string_at_end", "1 \"abc\n2",
+                        "1\nTokenScanner found unterminated string\n" + kDone, "", 0},
+                    Run{"nul_and_high_bytes", std::string("1\0\xff 2", 5),
+                        "1\n" + kUnsupported + kUnsupported + "2\n" + kDone, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The build puts the bundled data file beside the executable, where console
+// mode and scripts/run look for it, and it shows both paths.
+TEST(BundledData, SitsBesideTheExecutableAndShowsBothPaths) {
+    std::string program = QUILLET;
+    ProcessOptions options;
+    options.workingDirectory = program.substr(0, program.rfind('/'));
+    ProcessResult result = runProcess({QUILLET_WRAPPED}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.standardOutput.find(kUnsupported), std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.substr(0, 3), "42\n") << result.standardOutput;
+}
+
+}  // namespace
