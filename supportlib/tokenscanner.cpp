@@ -114,6 +114,33 @@ size_t decodeEscape(const std::string& text, size_t i, std::string& out) {
 
 }  // namespace
 
+inline int TokenScanner::getChar() {
+    if (!savedChars.isEmpty()) return savedChars.pop();
+    return readChar();
+}
+
+// One character of the input, as input->get() reads it. A character that
+// already waits in the stream's buffer is taken from the buffer directly,
+// which is what get() does with it, without get()'s per-call checks.
+inline int TokenScanner::readChar() {
+    if (directBuffer != nullptr && directBuffer->in_avail() > 0) return directBuffer->sbumpc();
+    int ch = input->get();
+    checkDirectReading();
+    return ch;
+}
+
+// Direct reading is safe while the stream has no state bit set and is tied
+// to no output stream (whose flush must come before each read); the state
+// changes only through get(), and between tokens through the stream's user.
+void TokenScanner::checkDirectReading() {
+    bool direct = input->rdstate() == std::ios::goodbit && input->tie() == nullptr;
+    directBuffer = direct ? input->rdbuf() : nullptr;
+}
+
+inline bool TokenScanner::isWordCharacter(int ch) const {
+    return isLetter(ch) || isDigit(ch) || (ch >= 0 && ch < 256 && wordChars[size_t(ch)]);
+}
+
 TokenScanner::TokenScanner() { setInput(std::string()); }
 
 TokenScanner::TokenScanner(std::string str) { setInput(std::move(str)); }
@@ -144,26 +171,20 @@ void TokenScanner::scanNumbers() { scanNumbersFlag = true; }
 
 void TokenScanner::scanStrings() { scanStringsFlag = true; }
 
-void TokenScanner::addWordCharacters(std::string str) { wordChars += str; }
+void TokenScanner::addWordCharacters(std::string str) {
+    for (char ch : str) wordChars[static_cast<unsigned char>(ch)] = true;
+}
 
 void TokenScanner::addOperator(std::string op) { operators.add(std::move(op)); }
 
 std::string TokenScanner::nextToken() {
     if (!savedTokens.isEmpty()) return savedTokens.pop();
+    checkDirectReading();
     int ch = nextSignificantChar();
     if (ch == EOF) return "";
-    if (isQuote(ch) && scanStringsFlag) {
-        saveChar(ch);
-        return scanString();
-    }
-    if (isDigit(ch) && scanNumbersFlag) {
-        saveChar(ch);
-        return scanNumber();
-    }
-    if (isWordCharacter(ch)) {
-        saveChar(ch);
-        return scanWord();
-    }
+    if (isQuote(ch) && scanStringsFlag) return scanString(ch);
+    if (isDigit(ch) && scanNumbersFlag) return scanNumber(ch);
+    if (isWordCharacter(ch)) return scanWord(ch);
     return scanOperator(ch);
 }
 
@@ -221,25 +242,19 @@ std::string TokenScanner::getStringValue(std::string token) const {
     return result;
 }
 
-int TokenScanner::getChar() {
-    if (!savedChars.isEmpty()) return savedChars.pop();
-    return input->get();
-}
-
 void TokenScanner::saveChar(int ch) { savedChars.push(ch); }
 
-void TokenScanner::skipSpaces() {
+int TokenScanner::skipSpaces() {
     int ch = getChar();
     while (isSpace(ch)) ch = getChar();
-    if (ch != EOF) saveChar(ch);
+    return ch;
 }
 
 // The first character of the next token, after the white space and
 // comments that the options skip; EOF at the end of the input.
 int TokenScanner::nextSignificantChar() {
     while (true) {
-        if (ignoreWhitespaceFlag) skipSpaces();
-        int ch = getChar();
+        int ch = ignoreWhitespaceFlag ? skipSpaces() : getChar();
         if (ch != '/' || !ignoreCommentsFlag) return ch;
         int next = getChar();
         if (next == '/') {
@@ -268,8 +283,10 @@ void TokenScanner::skipBlockComment() {
     }
 }
 
-std::string TokenScanner::scanWord() {
+// The scans start from the token's first character, already read.
+std::string TokenScanner::scanWord(int first) {
     std::string token;
+    token += char(first);
     for (int ch = getChar(); ch != EOF; ch = getChar()) {
         if (!isWordCharacter(ch)) {
             saveChar(ch);
@@ -280,9 +297,10 @@ std::string TokenScanner::scanWord() {
     return token;
 }
 
-std::string TokenScanner::scanNumber() {
+std::string TokenScanner::scanNumber(int first) {
+    NumberState state = nextNumberState(NumberState::Initial, first);
     std::string token;
-    NumberState state = NumberState::Initial;
+    token += char(first);
     while (true) {
         int ch = getChar();
         state = nextNumberState(state, ch);
@@ -294,9 +312,9 @@ std::string TokenScanner::scanNumber() {
     }
 }
 
-std::string TokenScanner::scanString() {
-    int quote = getChar();
-    std::string token(1, char(quote));
+std::string TokenScanner::scanString(int quote) {
+    std::string token;
+    token += char(quote);
     bool escaped = false;
     while (true) {
         int ch = getChar();
@@ -310,8 +328,11 @@ std::string TokenScanner::scanString() {
 }
 
 // The longest operator that the input starts with at ch, or ch alone.
+// Without operators no lexicon test can succeed, and none is made.
 std::string TokenScanner::scanOperator(int ch) {
-    std::string op(1, char(ch));
+    std::string op;
+    op += char(ch);
+    if (operators.isEmpty()) return op;
     while (operators.containsPrefix(op)) {
         int next = getChar();
         if (next == EOF) break;
@@ -322,9 +343,4 @@ std::string TokenScanner::scanOperator(int ch) {
         op.pop_back();
     }
     return op;
-}
-
-bool TokenScanner::isWordCharacter(int ch) const {
-    if (isLetter(ch) || isDigit(ch)) return true;
-    return ch != EOF && wordChars.find(char(ch)) != std::string::npos;
 }

@@ -32,6 +32,7 @@
 #ifndef SUPPORTLIB_TOKENSCANNER_H
 #define SUPPORTLIB_TOKENSCANNER_H
 
+#include <bitset>
 #include <istream>
 #include <memory>
 #include <sstream>
@@ -121,24 +122,27 @@ public:
 
 private:
     int getChar();
+    int readChar();
+    void checkDirectReading();
     void saveChar(int ch);
-    void skipSpaces();
+    int skipSpaces();
     int nextSignificantChar();
     void skipLineComment();
     void skipBlockComment();
-    std::string scanWord();
-    std::string scanNumber();
-    std::string scanString();
+    std::string scanWord(int first);
+    std::string scanNumber(int first);
+    std::string scanString(int quote);
     std::string scanOperator(int ch);
     bool isWordCharacter(int ch) const;
 
     std::unique_ptr<std::istringstream> ownedInput;
     std::istream* input = nullptr;
+    std::streambuf* directBuffer = nullptr;  // input's buffer while it may be read directly
     bool ignoreWhitespaceFlag = false;
     bool ignoreCommentsFlag = false;
     bool scanNumbersFlag = false;
     bool scanStringsFlag = false;
-    std::string wordChars;
+    std::bitset<256> wordChars;  // the extra word characters, by byte value
     Stack<int> savedChars;
     Stack<std::string> savedTokens;
     Lexicon operators;

@@ -310,6 +310,38 @@ TEST(TokenScannerStreams, HandedInStreamIsNeverDeleted) {
     EXPECT_EQ(rest, "three");
 }
 
+// An output buffer that counts its flushes.
+class FlushCounter : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return 0;
+    }
+};
+
+TEST(TokenScannerStreams, ReadsAsTheStreamsOwnGetWould) {
+    FlushCounter counter;
+    std::ostream prompt(&counter);
+    std::istringstream tied("ab cd");
+    tied.tie(&prompt);
+    TokenScanner scanner(tied);
+    scanner.ignoreWhitespace();
+    EXPECT_EQ(scanner.nextToken(), "ab");
+    EXPECT_GE(counter.flushes, 3);  // the tied stream is flushed before every read
+    EXPECT_EQ(scanner.nextToken(), "cd");
+
+    std::istringstream stopped("ab cd ef");
+    scanner.setInput(stopped);
+    EXPECT_EQ(scanner.nextToken(), "ab");
+    stopped.setstate(std::ios::failbit);  // a failed stream reads nothing more
+    EXPECT_EQ(scanner.nextToken(), "");
+    stopped.clear();
+    EXPECT_EQ(scanner.nextToken(), "cd");
+}
+
 TEST(TokenScannerStreams, FileStreamAndStringTokensAgree) {
     std::string path = testing::TempDir() + "tokenscanner_file.txt";
     std::string text = "alpha /* note */ 12.5e3 'it' <= \"end";

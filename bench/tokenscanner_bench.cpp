@@ -1,0 +1,121 @@
+// Throughput of the token scanner with quillet's options over 50 MB of
+// JSON-like text in a file, against two loops over the same file in the same
+// run: one std::istream::get per character (the floor of a scanner that reads
+// a character at a time) and 64 KiB block reads (the machine's limit).
+// Prints MB/s for each and the scanner's time as a ratio of each loop's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tokenscanner.h"
+
+namespace {
+
+const size_t kFileBytes = 50u << 20;
+
+// Records of objects, arrays, strings, integers and fractions, with numbers
+// that vary from record to record.
+std::string jsonLikeText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 256);
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    while (text.size() < bytes) {
+        unsigned id = next();
+        text +=
+            "{\"id\": " + std::to_string(id) + ", \"name\": \"item-" + std::to_string(id % 977) +
+            "\", \"tags\": [\"red\", 'blue'], \"price\": " + std::to_string(next() % 1000) + "." +
+            std::to_string(next() % 100) + ",\n  \"stock\": [" + std::to_string(next() % 50) +
+            ", " + std::to_string(next() % 7) + "], \"active\": true}\n";
+    }
+    return text;
+}
+
+std::string dataFile() {
+    static const std::string path = [] {
+        std::string file = "/tmp/tokenscanner_bench_data.txt";
+        std::ofstream(file, std::ios::binary) << jsonLikeText(kFileBytes);
+        return file;
+    }();
+    return path;
+}
+
+void BM_GetLoop(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(dataFile(), std::ios::binary);
+        size_t count = 0;
+        while (in.get() != EOF) ++count;
+        benchmark::DoNotOptimize(count);
+        state.SetBytesProcessed(state.bytes_processed() + int64_t(count));
+    }
+}
+
+void BM_BlockLoop(benchmark::State& state) {
+    std::vector<char> block(64 << 10);
+    for (auto _ : state) {
+        std::ifstream in(dataFile(), std::ios::binary);
+        size_t count = 0;
+        while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+            count += size_t(in.gcount());
+            benchmark::DoNotOptimize(block.data());
+        }
+        state.SetBytesProcessed(state.bytes_processed() + int64_t(count));
+    }
+}
+
+void BM_ScannerWithQuilletOptions(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(dataFile(), std::ios::binary);
+        TokenScanner scanner;
+        scanner.ignoreWhitespace();
+        scanner.scanStrings();
+        scanner.setInput(in);
+        size_t tokens = 0;
+        while (true) {
+            std::string token = scanner.nextToken();
+            if (token.empty()) break;
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+        state.SetBytesProcessed(state.bytes_processed() + int64_t(kFileBytes));
+    }
+}
+
+BENCHMARK(BM_GetLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BlockLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScannerWithQuilletOptions)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The console report, keeping each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printRatio(const RatioReporter& reporter, const std::string& name, const std::string& base,
+                const char* goal) {
+    auto a = reporter.times.find(name), b = reporter.times.find(base);
+    if (a == reporter.times.end() || b == reporter.times.end()) return;
+    std::printf("%s / %s: %.2fx%s\n", name.c_str(), base.c_str(), a->second / b->second, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    dataFile();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatio(reporter, "BM_ScannerWithQuilletOptions", "BM_GetLoop", " (goal: at most 1.50x)");
+    printRatio(reporter, "BM_ScannerWithQuilletOptions", "BM_BlockLoop", "");
+    std::remove(dataFile().c_str());
+    benchmark::Shutdown();
+}
