@@ -4,6 +4,7 @@
 // a character at a time) and 64 KiB block reads (the machine's limit).
 // Prints MB/s for each and the scanner's time as a ratio of each loop's.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,7 @@ BENCHMARK(BM_ScannerWithQuilletOptions)->Unit(benchmark::kMillisecond)->MinTime(
 // The console report, keeping each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
