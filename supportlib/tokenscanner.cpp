@@ -1,5 +1,6 @@
 #include "tokenscanner.h"
 
+#include <limits>
 #include <utility>
 
 #include "error.h"
@@ -199,7 +200,7 @@ void TokenScanner::saveToken(std::string token) { savedTokens.push(std::move(tok
 int TokenScanner::getPosition() const {
     if (savedTokens.size() >= 2) error("Internal error: getPosition after two saves");
     std::streamoff position = input->tellg();
-    if (position < 0) return -1;
+    if (position < 0 || position > std::numeric_limits<int>::max()) return -1;
     if (!savedTokens.isEmpty()) position -= std::streamoff(savedTokens.peek().size());
     return int(position);
 }

@@ -51,6 +51,7 @@ enum TokenType {
     OPERATOR = 4     ///< anything else
 };
 
+/// Splits its input into tokens under the options set (see above).
 class TokenScanner {
 public:
     /// A scanner over the empty string, every option off.
@@ -100,7 +101,8 @@ public:
 
     /// The byte position of the scanner in its input, as the stream reports
     /// it, moved back over one saved token. -1 when the stream cannot tell
-    /// (for instance after reading past its end). Calls
+    /// (for instance after reading past its end) or the position does not
+    /// fit in an int. Calls
     /// error("Internal error: getPosition after two saves") when two or more
     /// tokens are saved.
     int getPosition() const;

@@ -381,6 +381,25 @@ TEST_F(TokenScannerTest, PositionOnStringAndFileStreams) {
     std::remove(path.c_str());
 }
 
+// A stream buffer that reports a position past what an int holds.
+class FarAwayBuffer : public std::stringbuf {
+public:
+    explicit FarAwayBuffer(std::string text) : std::stringbuf(std::move(text)) {}
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override {
+        return pos_type(off_type(3) << 30);
+    }
+};
+
+TEST(TokenScannerStreams, PositionPastTheIntRangeIsUnknown) {
+    FarAwayBuffer buffer("abc def");
+    std::istream stream(&buffer);
+    TokenScanner scanner(stream);
+    EXPECT_EQ(scanner.nextToken(), "abc");
+    EXPECT_EQ(scanner.getPosition(), -1);
+}
+
 TEST_F(TokenScannerTest, VerifyToken) {
     TokenScanner scanner("abc abd x");
     scanner.ignoreWhitespace();
