@@ -50,13 +50,26 @@ struct Run {
 
 void PrintTo(const Run& run, std::ostream* os) { *os << run.name; }
 
+// Long outputs are shown by their ends only, so that a failure stays readable.
+std::string shortened(const std::string& text) {
+    if (text.size() <= 400) return text;
+    return text.substr(0, 200) + "\n... (" + std::to_string(text.size()) + " bytes) ...\n" +
+           text.substr(text.size() - 200);
+}
+
+void expectSame(const std::string& actual, const std::string& expected, const char* stream) {
+    EXPECT_TRUE(actual == expected) << stream << ":\n"
+                                    << shortened(actual) << "\nexpected:\n"
+                                    << shortened(expected);
+}
+
 void expectRun(const char* program, const ProcessOptions& mode, const Run& run) {
     ProcessOptions options = mode;
     DataDirectory directory(run.data);
     options.workingDirectory = directory.path;
     ProcessResult result = runProcess({program}, options);
-    EXPECT_EQ(result.standardOutput, run.out);
-    EXPECT_EQ(result.standardError, run.err);
+    expectSame(result.standardOutput, run.out, "standard output");
+    expectSame(result.standardError, run.err, "standard error");
     EXPECT_EQ(result.exitStatus, run.status);
 }
 
@@ -108,6 +121,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Run{"nul_and_high_bytes", std::string("1\0\xff 2", 5),
                         "1\n" + kUnsupported + kUnsupported + "2\n" + kDone, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Data files that must neither crash nor stall the program.
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadData, WrappedQuillet,
+    testing::Values(
+        Run{"four_megabytes_without_white_space", std::string(4 << 20, 'a') + " 1",
+            kUnsupported + "1\n" + kDone, "", 0},
+        Run{"four_megabytes_of_digits", std::string(4 << 20, '7'),
+            illegal(std::string(4 << 20, '7')) + kDone, "", 0},
+        Run{"million_character_string", "\"" + std::string(1000000, 'x') + "\" 2",
+            kUnsupported + "2\n" + kDone, "", 0},
+        Run{"million_character_string_unterminated", "3 '" + std::string(1000000, 'x'),
+            "3\nTokenScanner found unterminated string\n" + kDone, "", 0},
+        Run{"deeply_nested_brackets", std::string(100000, '[') + "4" + std::string(100000, ']'),
+            repeated(kUnsupported, 100000) + "4\n" + repeated(kUnsupported, 100000) + kDone, "",
+            0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(BadData, PlainQuillet,
+                         testing::Values(Run{"million_nested_brackets",
+                                             std::string(1000000, '[') + std::string(1000000, ']'),
+                                             "", "Error: " + kUnsupported, 1},
+                                         Run{"nul_and_high_bytes", std::string("5\0\xff", 3), "5\n",
+                                             "Error: " + kUnsupported, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The build puts the bundled data file beside the executable, where console
 // mode and scripts/run look for it, and it shows both paths.
