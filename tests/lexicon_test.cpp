@@ -340,6 +340,43 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
     }
 }
 
+// Files that other tools may write: children before their parents, a start
+// list anywhere, other separators, bytes after the array, unsorted lists.
+TEST_F(LexiconTest, UnusualWellFormedBinaryFilesLoad) {
+    const std::string ab = edges({edge('a', true, true, 1), edge('b', true, true, 0)});
+    struct Row {
+        std::string what, bytes;
+        Words words;
+    };
+    for (const Row& row : {
+             Row{"other separators and signs", "DAWG 0\t+8 " + ab, {"a", "ab"}},
+             Row{"white space before the numbers", "DAWG\n  0\n\n8\n" + ab, {"a", "ab"}},
+             Row{"bytes after the edge array", "DAWG\n0\n8\n" + ab + "junk", {"a", "ab"}},
+             Row{"child list before its parent",
+                 "DAWG\n2\n12\n" + edges({edge('z', true, true, 0), edge('b', true, true, 0),
+                                          edge('a', true, true, 1)}),
+                 {"a", "ab"}},
+             Row{"one list below two parents, before both",
+                 "DAWG\n2\n16\n" + edges({edge('z', true, true, 0), edge('c', true, true, 0),
+                                          edge('a', false, false, 1), edge('b', true, false, 1)}),
+                 {"ac", "bc"}},
+             Row{"start list inside a longer list",
+                 "DAWG\n1\n8\n" + edges({edge('a', false, true, 0), edge('b', true, true, 0)}),
+                 {"b"}},
+             Row{"edges after the last list end",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 0), edge('b', false, true, 0)}),
+                 {"a"}},
+             Row{"siblings out of letter order",
+                 "DAWG\n0\n8\n" + edges({edge('b', false, true, 0), edge('a', true, true, 0)}),
+                 {"b", "a"}},
+         }) {
+        Lexicon lexicon(writeFile("odd.dat", row.bytes));
+        EXPECT_EQ(wordsOf(lexicon), row.words) << row.what;
+        EXPECT_EQ(lexicon.size(), int(row.words.size())) << row.what;
+        for (const std::string& word : row.words) EXPECT_TRUE(lexicon.contains(word)) << row.what;
+    }
+}
+
 // 2^30 - 2 words along distinct paths: counting each path would take minutes.
 TEST_F(LexiconTest, WordCountOfAGraphWithBillionsOfPathsIsQuick) {
     Lexicon lexicon(writeFile("big.dat", doublingGraph(29)));
