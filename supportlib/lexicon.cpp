@@ -219,6 +219,7 @@ bool Lexicon::isEmpty() const { return size() == 0; }
 
 void Lexicon::clear() {
     edges = std::vector<Edge>();
+    leadingEdges.clear();
     startEdge = nullptr;
     edgeCount = 0;
     dawgWordCount = 0;
@@ -262,6 +263,7 @@ void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
     edgeCount = int(edges.size());
     startEdge = edges.data() + startIndex;
     dawgWordCount = *words;
+    indexLeadingEdges();
 }
 
 void Lexicon::readTextFile(std::istream& file, const std::string& head) {
@@ -319,12 +321,47 @@ const Lexicon::Edge* Lexicon::findEdgeForChar(const Edge* list, char ch) const {
 
 const Lexicon::Edge* Lexicon::traceToLastEdge(const std::string& s) const {
     if (startEdge == nullptr || s.empty()) return nullptr;
-    const Edge* edge = findEdgeForChar(startEdge, s[0]);
-    for (std::size_t i = 1; i < s.size() && edge != nullptr; ++i) {
+    const Edge* edge = leadingEdge(s);
+    for (std::size_t i = std::min(s.size(), kLeadLength); i < s.size() && edge != nullptr; ++i) {
         const Edge* children = childList(edge);
         edge = children == nullptr ? nullptr : findEdgeForChar(children, s[i]);
     }
     return edge;
+}
+
+// Ordinals outside the table's range match no edge, as in findEdgeForChar.
+const Lexicon::Edge* Lexicon::leadingEdge(const std::string& s) const {
+    unsigned first = unsigned(charToOrd(s[0]));
+    if (first >= kLetterSlots) return nullptr;
+    unsigned slot = first;
+    if (s.size() >= kLeadLength) {
+        unsigned second = unsigned(charToOrd(s[1]));
+        if (second >= kLetterSlots) return nullptr;
+        slot = kLetterSlots * (first + 1) + second;
+    }
+    int index = leadingEdges[slot];
+    return index < 0 ? nullptr : edges.data() + index;
+}
+
+void Lexicon::indexLeadingEdges() {
+    leadingEdges.assign(kLetterSlots * (kLetterSlots + 1), -1);
+    for (const Edge* first = startEdge;; ++first) {
+        int& firstSlot = leadingEdges[std::size_t(first->letter())];
+        if (firstSlot < 0) {
+            firstSlot = int(first - edges.data());
+            indexSecondLetters(first);
+        }
+        if (first->lastEdge()) return;
+    }
+}
+
+void Lexicon::indexSecondLetters(const Edge* first) {
+    for (const Edge* second = childList(first); second != nullptr; ++second) {
+        int& slot =
+            leadingEdges[kLetterSlots * std::size_t(first->letter() + 1) + second->letter()];
+        if (slot < 0) slot = int(second - edges.data());
+        if (second->lastEdge()) return;
+    }
 }
 
 const Lexicon::Edge* Lexicon::childList(const Edge* e) const {
@@ -345,6 +382,7 @@ void Lexicon::copyInternalData(const Lexicon& src) {
     startEdge =
         src.startEdge == nullptr ? nullptr : edges.data() + (src.startEdge - src.edges.data());
     dawgWordCount = src.dawgWordCount;
+    leadingEdges = src.leadingEdges;
     addedWords = src.addedWords;
 }
 

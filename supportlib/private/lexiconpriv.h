@@ -17,6 +17,16 @@ const Edge* startEdge = nullptr;
 int edgeCount = 0;
 /// The number of words the graph spells, counted when it was loaded.
 int dawgWordCount = 0;
+/// Letter ordinals that edges can carry: 0 to 31.
+static constexpr unsigned kLetterSlots = 32;
+/// How many leading letters leadingEdges answers for.
+static constexpr std::size_t kLeadLength = 2;
+/// The edges that a string's first letter, or its first two letters, lead
+/// to, as indices in edges (-1 for none): the entry for ordinal a is a, the
+/// one for a followed by b is kLetterSlots * (a + 1) + b. Traces skip the two
+/// longest scans with it: the start list and the lists right below it.
+/// Empty when there is no graph.
+std::vector<int> leadingEdges;
 /// The other words, lower-cased; none of them is a word of the graph.
 Set<std::string> addedWords;
 
@@ -29,6 +39,13 @@ const Edge* findEdgeForChar(const Edge* list, char ch) const;
 /// The edge of the last character of s along the graph, or null when s is
 /// not a path (the empty string never is).
 const Edge* traceToLastEdge(const std::string& s) const;
+/// The edge of s's first letter when s has one letter, else that of its
+/// second letter; null when there is none. s must not be empty.
+const Edge* leadingEdge(const std::string& s) const;
+/// Fills leadingEdges from the graph just loaded.
+void indexLeadingEdges();
+/// Fills the entries of leadingEdges for the letters under the start edge first.
+void indexSecondLetters(const Edge* first);
 /// The first edge of e's child list, or null when e has no children.
 const Edge* childList(const Edge* e) const;
 /// Lower-cased ch minus 96: 1 for 'a' or 'A' up to 26 for 'z'.
