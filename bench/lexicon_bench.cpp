@@ -149,14 +149,16 @@ void iterateSet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(walkAll(orderedSet()));
 }
 
-/// Remembers each benchmark's time per iteration as it is reported.
+/// Remembers each benchmark's time per iteration as it is reported (the
+/// median when runs are repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            seconds[run.benchmark_name()] =
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            seconds[run.run_name.function_name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -182,7 +184,7 @@ void printRatio(const RatioReporter& reporter, const std::string& what, const st
                 const std::string& fast, const std::string& goal) {
     auto slowTime = reporter.seconds.find(slow), fastTime = reporter.seconds.find(fast);
     if (slowTime == reporter.seconds.end() || fastTime == reporter.seconds.end()) return;
-    std::cout << std::left << std::setw(44) << what << std::right << std::setw(9) << std::fixed
+    std::cout << std::left << std::setw(48) << what << std::right << std::setw(9) << std::fixed
               << std::setprecision(2) << slowTime->second / fastTime->second << "   " << goal
               << "\n";
 }
@@ -197,7 +199,8 @@ void printSummary(const RatioReporter& reporter) {
     printRatio(reporter, "containsPrefix: Lexicon / std::set lower_bound", "prefixLexicon",
                "prefixSet", "");
     printRatio(reporter, "full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet", "");
-    std::cout << "\nBytes per word (" << words.size() << " words)\n" << std::setprecision(1);
+    std::cout << "\nBytes per word (" << words.size() << " words)\n"
+              << std::fixed << std::setprecision(1);
     std::cout << "  Lexicon, binary file     "
               << bytesPerWord([] { return std::make_unique<Lexicon>(kBinaryFile); }) << "\n";
     std::cout << "  Lexicon, text file       "
