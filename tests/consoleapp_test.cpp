@@ -76,7 +76,7 @@ private:
 class ConsoleProgram {
 public:
     ConsoleProgram(const std::string& display, const std::string& action,
-                   const std::string& fontFile = "")
+                   const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM)
         : display(display) {
         char pattern[] = "/tmp/consoleapp.XXXXXX";
         scratch = mkdtemp(pattern);
@@ -95,7 +95,7 @@ public:
             unsetenv("NOCONSOLE");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
-            execl(CONSOLE_PROGRAM, CONSOLE_PROGRAM, static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -366,6 +366,27 @@ TEST_F(ConsoleApp, MiddleButtonPastesTheSelectedWordAtTheEnd) {
               "output \"pick me\\n\"\n"
               "input \"pick\\n\"\n"
               "output \"got pick\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// quillet started from another directory reads the data file beside its
+// executable, and in the console each error is a line of its output.
+TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
+    const std::string unsupported = "JSON element type passed to parseJSON not yet supported.\\n";
+    auto unsupportedTimes = [&](int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += unsupported;
+        return text;
+    };
+    ConsoleProgram program(server->name, "", "", QUILLET);
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"42\\n" + unsupportedTimes(3) + "7\\n" + unsupported + "3\\n" + unsupported +
+                  "5\\nstringToInteger: Illegal integer format (12abc)\\n" + unsupported + "1\\n" +
+                  unsupported + "2\\n" + unsupported + "3\\n" + unsupportedTimes(3) +
+                  "5\\n7\\n\\nEverything's been read in and printed out.\\n" +
+                  "\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
 }
