@@ -23,12 +23,18 @@ namespace {
 // costs one append per interval instead of one per write, while output that
 // comes after a pause shows at once.
 constexpr int kFlushIntervalMs = 15;
-// At most this many characters are appended per turn of the event loop, and
-// reading stops while this many wait, so that the window stays responsive
-// and a fast writer is held back by the pipe instead of by memory.
-constexpr qsizetype kFlushChars = 256 * 1024;
+// At most this many characters are appended per turn of the event loop
+// (a long line is laid out anew at each append, so fewer appends of it are
+// cheaper), and reading stops while this many wait, so that the window stays
+// responsive and a fast writer is held back by the pipe instead of by memory.
+constexpr qsizetype kFlushChars = 1024 * 1024;
 constexpr qsizetype kPendingLimit = 4 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
+// Output lines are gathered into paragraphs of about this many characters,
+// joined by line separators, which show and copy as line breaks: the text
+// document's cost is per paragraph, while laying out a paragraph costs per
+// character, so this keeps both small.
+constexpr int kParagraphChars = 4096;
 
 // The console's top-level window: no close button; a close request (from
 // the window manager) asks the application to terminate instead.
@@ -81,6 +87,21 @@ QFont fixedPitchFont(int size) {
 void setNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Turns the newlines of text into line separators except where the
+// paragraph, which holds paragraphLength characters so far, has grown long.
+void joinLines(QString& text, int& paragraphLength) {
+    for (QChar& ch : text) {
+        if (ch != u'\n') {
+            ++paragraphLength;
+        } else if (paragraphLength >= kParagraphChars) {
+            paragraphLength = 0;
+        } else {
+            ch = QChar::LineSeparator;
+            ++paragraphLength;
+        }
+    }
 }
 
 // True for keys that change the text when the editor handles them.
@@ -154,7 +175,7 @@ QSizeF ConsoleTextView::getContentSize(int, int width, int height) { return QSiz
 ConsoleTextView::ConsoleTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(false);
     setUndoRedoEnabled(true);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setWordWrapMode(QTextOption::WrapAnywhere);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, Qt::black);
@@ -246,15 +267,18 @@ void ConsoleTextView::flushPending() {
     document()->setUndoRedoEnabled(false);
     end.beginEditBlock();
     qsizetype budget = kFlushChars;
+    int paragraphLength = document()->lastBlock().length() - 1;
     while (!pending.empty() && budget > 0) {
         PendingRun& run = pending.front();
         QString part = run.text.left(budget);
+        qsizetype taken = part.size();
+        joinLines(part, paragraphLength);
         end.insertText(part, run.stream == Stream::Output ? _outAttr : _errAttr);
-        budget -= part.size();
-        if (part.size() == run.text.size()) {
+        budget -= taken;
+        if (taken == run.text.size()) {
             pending.erase(pending.begin());
         } else {
-            run.text.remove(0, part.size());
+            run.text.remove(0, taken);
         }
     }
     end.endEditBlock();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -20,6 +21,13 @@ std::string variable(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// The probe's connection to the X server stays open until the toolkit has
+// its own: an X server resets when its last client leaves, and a connection
+// made during the reset fails.
+std::mutex probeMutex;
+void* probeLibrary = nullptr;
+void* probeConnection = nullptr;
+
 // Connects to the X server through the client library that the toolkit's
 // X support uses, loaded only for this question.
 bool xServerAnswers(const std::string& display) {
@@ -27,17 +35,17 @@ bool xServerAnswers(const std::string& display) {
     if (xcb == nullptr) return false;
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answers = false;
-    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-        void* connection = connect(display.c_str(), nullptr);
-        answers = hasError(connection) == 0;
-        disconnect(connection);
+    if (connect == nullptr || hasError == nullptr || dlsym(xcb, "xcb_disconnect") == nullptr) {
+        dlclose(xcb);
+        return false;
     }
-    dlclose(xcb);
+    void* connection = connect(display.c_str(), nullptr);
+    bool answers = hasError(connection) == 0;
+    std::lock_guard<std::mutex> lock(probeMutex);
+    probeLibrary = xcb;
+    probeConnection = connection;
     return answers;
 }
 
@@ -78,6 +86,15 @@ std::string waylandReason(const std::string& name, bool supported) {
 }
 
 }  // namespace
+
+void closeDisplayProbe() {
+    std::lock_guard<std::mutex> lock(probeMutex);
+    if (probeLibrary == nullptr) return;
+    using Disconnect = void (*)(void*);
+    reinterpret_cast<Disconnect>(dlsym(probeLibrary, "xcb_disconnect"))(probeConnection);
+    dlclose(probeLibrary);
+    probeLibrary = probeConnection = nullptr;
+}
 
 DisplayChoice chooseDisplay(bool waylandSupported) {
     std::string platform = variable("QT_QPA_PLATFORM");

@@ -5,6 +5,8 @@
  *     DisplayChoice display = chooseDisplay(false);
  *     if (!display.reason.empty()) runInTheTerminal(display.reason);
  *     else if (!display.platform.empty()) usePlatform(display.platform);
+ *     startTheToolkit();
+ *     closeDisplayProbe();
  */
 #ifndef SUPPORTLIB_DISPLAYPROBE_H
 #define SUPPORTLIB_DISPLAYPROBE_H
@@ -27,5 +29,10 @@ struct DisplayChoice {
 /// wayland needs no display. A display that does not answer within a few
 /// seconds counts as unreachable.
 DisplayChoice chooseDisplay(bool waylandSupported);
+
+/// Closes the connection that chooseDisplay kept open to the X server, once
+/// the toolkit has connected (a server whose last client leaves resets, and
+/// refuses connections meanwhile).
+void closeDisplayProbe();
 
 #endif

@@ -251,6 +251,7 @@ void CustomApplicationMain(int argc, char** argv) {
     if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
     static int applicationArgc = argc;
     auto* application = new QApplication(applicationArgc, argv);
+    closeDisplayProbe();
     application->setQuitOnLastWindowClosed(false);
     ChdirToAppDirectory();
     gConsoleView = ConsoleTextView::createConsoleInWindow();

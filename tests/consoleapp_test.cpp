@@ -34,7 +34,8 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// An Xvfb server on a display number that it picks itself.
+// An Xvfb server on a display number that it picks itself; it does not
+// reset when its last client leaves, which the X tools here do often.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
@@ -49,7 +50,7 @@ public:
             dup2(null, 2);
             std::string fd = std::to_string(ready[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);

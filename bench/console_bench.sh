@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs console_flood in its console window on an Xvfb display of its own and,
+# in the same run, with its standard output a pipe, and prints throughput,
+# the longest event-loop stall, memory per byte of output and the ratios.
+# usage: console_bench.sh <path of console_flood>
+set -eu
+program=$1
+scratch=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb=$!
+tries=0
+while [ ! -s "$scratch/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+display=":$(head -n 1 "$scratch/display")"
+result="$scratch/result"
+for kind in lines long; do
+    NOCONSOLE= FLOOD_KIND=$kind FLOOD_RESULT=$result "$program" | cat > /dev/null
+    env -u NOCONSOLE -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
+        FLOOD_KIND=$kind FLOOD_RESULT="$result" HOME="$scratch" "$program"
+done
+awk '
+    { mbs[$1 " " $2] = $6; secs[$1 " " $2] = $4 }
+    $1 == "console" { stall[$2] = $8; perbyte[$2] = $10; peak[$2] = $12 }
+    END {
+        for (k = 1; k <= 2; ++k) {
+            kind = k == 1 ? "lines" : "long"
+            what = kind == "lines" ? "10 MB in 200,000 lines" : "one 1 MiB line"
+            printf "%s:\n", what
+            printf "  pipe     %8.1f MB/s  (%.3f s)\n", mbs["pipe " kind], secs["pipe " kind]
+            printf "  console  %8.1f MB/s  (%.3f s until the last byte is in the view)\n",
+                mbs["console " kind], secs["console " kind]
+            printf "  ratio console/pipe  %.3f\n", mbs["console " kind] / mbs["pipe " kind]
+            printf "  longest event-loop stall  %.1f ms\n", stall[kind]
+            printf "  memory  %.2f bytes per byte of output (peak resident %.0f MB)\n",
+                perbyte[kind], peak[kind]
+        }
+    }' "$result"
