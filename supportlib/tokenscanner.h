@@ -60,8 +60,10 @@ public:
     explicit TokenScanner(std::string str);
     /// A scanner over infile, every option off; infile is never deleted.
     explicit TokenScanner(std::istream& infile);
+    /// Deletes the scanner's own string stream, never a stream handed in.
     ~TokenScanner();
 
+    /// Not copyable: two scanners would share one position in one stream.
     TokenScanner(const TokenScanner&) = delete;
     TokenScanner& operator=(const TokenScanner&) = delete;
 
