@@ -39,7 +39,7 @@ std::string jsonLikeText(size_t bytes) {
 
 std::string dataFile() {
     static const std::string path = [] {
-        std::string file = "/tmp/tokenscanner_bench_data.txt";
+        std::string file = "/tmp/tokenscanner_bench_" + std::to_string(getpid()) + ".txt";
         std::ofstream(file, std::ios::binary) << jsonLikeText(kFileBytes);
         return file;
     }();
