@@ -5,6 +5,8 @@
 #define SUPPORTLIB_PRIVATE_MAPIMPL_H
 
 #include <memory>
+#include <string>
+#include <type_traits>
 
 template <typename KeyType, typename ValueType>
 Map<KeyType, ValueType>::Map() : root(nullptr), nodeCount(0), comparator(new DefaultComparator) {}
@@ -27,23 +29,26 @@ Map<KeyType, ValueType>::~Map() {
 }
 
 template <typename KeyType, typename ValueType>
-int Map<KeyType, ValueType>::size() const {
+inline int Map<KeyType, ValueType>::size() const {
     return nodeCount;
 }
 
 template <typename KeyType, typename ValueType>
-bool Map<KeyType, ValueType>::containsKey(const KeyType& key) const {
+inline bool Map<KeyType, ValueType>::containsKey(const KeyType& key) const {
     return findNode(root, key) != nullptr;
 }
 
 template <typename KeyType, typename ValueType>
-void Map<KeyType, ValueType>::put(const KeyType& key, const ValueType& value) {
+inline void Map<KeyType, ValueType>::put(const KeyType& key, const ValueType& value) {
     bool heightFlag;
     addNode(root, key, heightFlag) = value;
 }
 
+// Reading a key that is present is the common case: a plain search answers
+// it, as addNode would, without the bookkeeping of an insertion.
 template <typename KeyType, typename ValueType>
-ValueType& Map<KeyType, ValueType>::operator[](const KeyType& key) {
+inline ValueType& Map<KeyType, ValueType>::operator[](const KeyType& key) {
+    if (BSTNode* node = findNode(root, key)) return node->value;
     bool heightFlag;
     return addNode(root, key, heightFlag);
 }
@@ -65,40 +70,76 @@ typename Map<KeyType, ValueType>::iterator Map<KeyType, ValueType>::end() const 
     return iterator(this, true);
 }
 
+// One less-than per level down to a leaf, keeping the last node whose key is
+// not less than the key sought: that node holds the key if any node does. It
+// finds the node that a three-way search stops at, with one test per level.
 template <typename KeyType, typename ValueType>
-typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::findNode(
+inline typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::findNode(
     BSTNode* node, const KeyType& key) const {
+    BSTNode* candidate = nullptr;
     while (node != nullptr) {
-        int sign = compareKeys(key, node->key);
-        if (sign == 0) return node;
-        node = sign < 0 ? node->left : node->right;
+        if (lessKeys(node->key, key)) {
+            node = node->right;
+        } else {
+            candidate = node;
+            node = node->left;
+        }
     }
-    return nullptr;
+    return candidate != nullptr && !lessKeys(key, candidate->key) ? candidate : nullptr;
 }
 
+// The insertion walks down once, remembering the links it passed, then
+// goes back up them making the adjustments of the recursive formulation: at
+// each level whose subtree grew, updateBF(link, side); the subtree above grew
+// only when the balance factor is still non-zero afterwards. Once a subtree
+// has not grown nothing above changes, so the walk back stops there.
 template <typename KeyType, typename ValueType>
 ValueType& Map<KeyType, ValueType>::addNode(BSTNode*& t, const KeyType& key, bool& heightFlag) {
-    heightFlag = false;
-    if (t == nullptr) {
-        t = new BSTNode{key, ValueType(), nullptr, nullptr, 0};
-        heightFlag = true;
-        nodeCount++;
-        return t->value;
+    BSTNode** path[kMaxHeight];
+    int sides[kMaxHeight];
+    int depth = 0;
+    BSTNode** link = &t;
+    while (*link != nullptr) {
+        int sign = compareKeys(key, (*link)->key);
+        if (sign == 0) {
+            heightFlag = false;
+            return (*link)->value;
+        }
+        path[depth] = link;
+        sides[depth] = sign;
+        depth++;
+        link = sign < 0 ? &(*link)->left : &(*link)->right;
     }
-    int sign = compareKeys(key, t->key);
-    if (sign == 0) return t->value;
-    ValueType& value = addNode(sign < 0 ? t->left : t->right, key, heightFlag);
-    int bfDelta = heightFlag ? sign : 0;
-    updateBF(t, bfDelta);
-    heightFlag = bfDelta != 0 && t->bf != 0;
-    return value;
+    BSTNode* node = new BSTNode{key, ValueType(), nullptr, nullptr, 0};
+    *link = node;
+    nodeCount++;
+    heightFlag = true;
+    while (heightFlag && depth > 0) {
+        depth--;
+        updateBF(*path[depth], sides[depth]);
+        heightFlag = (*path[depth])->bf != 0;
+    }
+    return node->value;
 }
 
+// A string is compared once with compare(), which orders as its < does.
 template <typename KeyType, typename ValueType>
-int Map<KeyType, ValueType>::compareKeys(const KeyType& k1, const KeyType& k2) const {
-    if (comparator->lessThan(k1, k2)) return -1;
-    if (comparator->lessThan(k2, k1)) return +1;
-    return 0;
+inline int Map<KeyType, ValueType>::compareKeys(const KeyType& k1, const KeyType& k2) const {
+    if constexpr (std::is_same_v<KeyType, std::string>) {
+        int order = k1.compare(k2);
+        return (order > 0) - (order < 0);
+    } else {
+        if (lessKeys(k1, k2)) return -1;
+        if (lessKeys(k2, k1)) return +1;
+        return 0;
+    }
+}
+
+// Every map is made with the default comparator and copies clone it, so its
+// type is known here; calling it directly lets the compiler inline the test.
+template <typename KeyType, typename ValueType>
+inline bool Map<KeyType, ValueType>::lessKeys(const KeyType& k1, const KeyType& k2) const {
+    return static_cast<const DefaultComparator*>(comparator)->lessThan(k1, k2);
 }
 
 template <typename KeyType, typename ValueType>
@@ -224,17 +265,17 @@ Map<KeyType, ValueType>::iterator::iterator(const Map* walked, bool end) : map(w
 }
 
 template <typename KeyType, typename ValueType>
-bool Map<KeyType, ValueType>::iterator::operator==(const iterator& other) const {
+inline bool Map<KeyType, ValueType>::iterator::operator==(const iterator& other) const {
     return map == other.map && index == other.index;
 }
 
 template <typename KeyType, typename ValueType>
-bool Map<KeyType, ValueType>::iterator::operator!=(const iterator& other) const {
+inline bool Map<KeyType, ValueType>::iterator::operator!=(const iterator& other) const {
     return !(*this == other);
 }
 
 template <typename KeyType, typename ValueType>
-typename Map<KeyType, ValueType>::iterator& Map<KeyType, ValueType>::iterator::operator++() {
+inline typename Map<KeyType, ValueType>::iterator& Map<KeyType, ValueType>::iterator::operator++() {
     NodeMarker marker = stack.pop();
     if (marker.node->right != nullptr) {
         stack.push(NodeMarker{marker.node, true});
@@ -248,12 +289,12 @@ typename Map<KeyType, ValueType>::iterator& Map<KeyType, ValueType>::iterator::o
 }
 
 template <typename KeyType, typename ValueType>
-KeyType Map<KeyType, ValueType>::iterator::operator*() const {
+inline KeyType Map<KeyType, ValueType>::iterator::operator*() const {
     return stack.peek().node->key;
 }
 
 template <typename KeyType, typename ValueType>
-void Map<KeyType, ValueType>::iterator::findLeftmostChild() {
+inline void Map<KeyType, ValueType>::iterator::findLeftmostChild() {
     BSTNode* node = stack.peek().node;
     if (node == nullptr) return;
     while (node->left != nullptr) {

@@ -33,6 +33,9 @@ private:
 
 using DefaultComparator = TemplateComparator<std::less<KeyType>>;
 
+/// More than the height of any AVL tree of up to 2^31 nodes (at most 45).
+static constexpr int kMaxHeight = 64;
+
 BSTNode* root;
 int nodeCount;
 Comparator* comparator;
@@ -47,6 +50,9 @@ ValueType& addNode(BSTNode*& t, const KeyType& key, bool& heightFlag);
 
 /// -1, 0 or +1 as k1 is less than, equal to or greater than k2.
 int compareKeys(const KeyType& k1, const KeyType& k2) const;
+
+/// The comparator's lessThan(k1, k2).
+bool lessKeys(const KeyType& k1, const KeyType& k2) const;
 
 /// Adds delta to t's balance factor and rebalances t when it leaves -1..+1.
 void updateBF(BSTNode*& t, int delta);

@@ -12,17 +12,17 @@ Queue<ValueType>::Queue()
     : ring(kInitialCapacity, ValueType()), count(0), capacity(kInitialCapacity), head(0), tail(0) {}
 
 template <typename ValueType>
-bool Queue<ValueType>::isEmpty() const {
+inline bool Queue<ValueType>::isEmpty() const {
     return count == 0;
 }
 
 template <typename ValueType>
-int Queue<ValueType>::size() const {
+inline int Queue<ValueType>::size() const {
     return count;
 }
 
 template <typename ValueType>
-void Queue<ValueType>::enqueue(ValueType value) {
+inline void Queue<ValueType>::enqueue(ValueType value) {
     if (count >= capacity - 1) expandRingBufferCapacity();
     ring[tail] = std::move(value);
     tail = nextSlot(tail);
@@ -30,7 +30,7 @@ void Queue<ValueType>::enqueue(ValueType value) {
 }
 
 template <typename ValueType>
-ValueType Queue<ValueType>::dequeue() {
+inline ValueType Queue<ValueType>::dequeue() {
     if (count == 0) collections_private::fail("dequeue: Attempting to dequeue an empty queue");
     ValueType value = ring[head];
     head = nextSlot(head);
@@ -50,7 +50,7 @@ void Queue<ValueType>::clear() {
 // The values move rather than being copied twice: the old ring is dropped
 // right after, so no copy of it is needed.
 template <typename ValueType>
-void Queue<ValueType>::expandRingBufferCapacity() {
+__attribute__((noinline)) void Queue<ValueType>::expandRingBufferCapacity() {
     Vector<ValueType> grown(2 * capacity, ValueType());
     int slot = head;
     for (int i = 0; i < count; i++) {
@@ -65,7 +65,7 @@ void Queue<ValueType>::expandRingBufferCapacity() {
 
 // Equal to (slot + 1) % capacity for every slot of the ring, without a division.
 template <typename ValueType>
-int Queue<ValueType>::nextSlot(int slot) const {
+inline int Queue<ValueType>::nextSlot(int slot) const {
     return slot + 1 == capacity ? 0 : slot + 1;
 }
 

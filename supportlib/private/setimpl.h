@@ -5,56 +5,57 @@
 #define SUPPORTLIB_PRIVATE_SETIMPL_H
 
 template <typename ValueType>
-int Set<ValueType>::size() const {
+inline int Set<ValueType>::size() const {
     return map.size();
 }
 
 template <typename ValueType>
-bool Set<ValueType>::contains(const ValueType& value) const {
+inline bool Set<ValueType>::contains(const ValueType& value) const {
     return map.containsKey(value);
 }
 
 template <typename ValueType>
-void Set<ValueType>::add(const ValueType& value) {
+inline void Set<ValueType>::add(const ValueType& value) {
     map.put(value, true);
 }
 
 template <typename ValueType>
-void Set<ValueType>::clear() {
+inline void Set<ValueType>::clear() {
     map.clear();
 }
 
 template <typename ValueType>
-typename Set<ValueType>::iterator Set<ValueType>::begin() const {
+inline typename Set<ValueType>::iterator Set<ValueType>::begin() const {
     return iterator(map.begin());
 }
 
 template <typename ValueType>
-typename Set<ValueType>::iterator Set<ValueType>::end() const {
+inline typename Set<ValueType>::iterator Set<ValueType>::end() const {
     return iterator(map.end());
 }
 
 template <typename ValueType>
-Set<ValueType>::iterator::iterator(const typename Map<ValueType, bool>::iterator& it) : mapit(it) {}
+inline Set<ValueType>::iterator::iterator(const typename Map<ValueType, bool>::iterator& it)
+    : mapit(it) {}
 
 template <typename ValueType>
-bool Set<ValueType>::iterator::operator==(const iterator& other) const {
+inline bool Set<ValueType>::iterator::operator==(const iterator& other) const {
     return mapit == other.mapit;
 }
 
 template <typename ValueType>
-bool Set<ValueType>::iterator::operator!=(const iterator& other) const {
+inline bool Set<ValueType>::iterator::operator!=(const iterator& other) const {
     return mapit != other.mapit;
 }
 
 template <typename ValueType>
-typename Set<ValueType>::iterator& Set<ValueType>::iterator::operator++() {
+inline typename Set<ValueType>::iterator& Set<ValueType>::iterator::operator++() {
     ++mapit;
     return *this;
 }
 
 template <typename ValueType>
-ValueType Set<ValueType>::iterator::operator*() const {
+inline ValueType Set<ValueType>::iterator::operator*() const {
     return *mapit;
 }
 

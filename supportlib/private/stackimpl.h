@@ -7,14 +7,14 @@
 #include <utility>
 
 template <typename ValueType>
-void Stack<ValueType>::push(ValueType value) {
+inline void Stack<ValueType>::push(ValueType value) {
     elements.add(std::move(value));
 }
 
 // The top value is moved out before its slot is dropped: the slot is no
 // longer part of the stack, so its stale contents are never read.
 template <typename ValueType>
-ValueType Stack<ValueType>::pop() {
+inline ValueType Stack<ValueType>::pop() {
     if (isEmpty()) collections_private::fail("pop: Attempting to pop an empty stack");
     int top = elements.size() - 1;
     ValueType value = std::move(elements[top]);
@@ -23,33 +23,33 @@ ValueType Stack<ValueType>::pop() {
 }
 
 template <typename ValueType>
-ValueType Stack<ValueType>::peek() const {
+inline ValueType Stack<ValueType>::peek() const {
     if (isEmpty()) collections_private::fail("peek: Attempting to peek at an empty stack");
     return elements.get(elements.size() - 1);
 }
 
 template <typename ValueType>
-int Stack<ValueType>::size() const {
+inline int Stack<ValueType>::size() const {
     return elements.size();
 }
 
 template <typename ValueType>
-bool Stack<ValueType>::isEmpty() const {
+inline bool Stack<ValueType>::isEmpty() const {
     return size() == 0;
 }
 
 template <typename ValueType>
-void Stack<ValueType>::clear() {
+inline void Stack<ValueType>::clear() {
     elements.clear();
 }
 
 template <typename ValueType>
-typename Stack<ValueType>::iterator Stack<ValueType>::begin() const {
+inline typename Stack<ValueType>::iterator Stack<ValueType>::begin() const {
     return elements.begin();
 }
 
 template <typename ValueType>
-typename Stack<ValueType>::iterator Stack<ValueType>::end() const {
+inline typename Stack<ValueType>::iterator Stack<ValueType>::end() const {
     return elements.end();
 }
 

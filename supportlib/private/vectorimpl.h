@@ -91,24 +91,24 @@ Vector<ValueType>::~Vector() {
 }
 
 template <typename ValueType>
-int Vector<ValueType>::size() const {
+inline int Vector<ValueType>::size() const {
     return count;
 }
 
 template <typename ValueType>
-ValueType Vector<ValueType>::get(int index) const {
+inline ValueType Vector<ValueType>::get(int index) const {
     if (index < 0 || index >= count) collections_private::fail("get: index out of range");
     return elements[index];
 }
 
 template <typename ValueType>
-ValueType& Vector<ValueType>::operator[](int index) {
+inline ValueType& Vector<ValueType>::operator[](int index) {
     if (index < 0 || index >= count) collections_private::fail("Selection index out of range");
     return elements[index];
 }
 
 template <typename ValueType>
-const ValueType& Vector<ValueType>::operator[](int index) const {
+inline const ValueType& Vector<ValueType>::operator[](int index) const {
     if (index < 0 || index >= count) collections_private::fail("Selection index out of range");
     return elements[index];
 }
@@ -123,15 +123,15 @@ void Vector<ValueType>::insert(int index, ValueType value) {
 }
 
 template <typename ValueType>
-void Vector<ValueType>::remove(int index) {
+inline void Vector<ValueType>::remove(int index) {
     if (index < 0 || index >= count) collections_private::fail("remove: index out of range");
-    std::move(elements + index + 1, elements + count, elements + index);
+    if (index + 1 < count) std::move(elements + index + 1, elements + count, elements + index);
     count--;
 }
 
 // The same steps as insert(count, value), whose index test cannot fail here.
 template <typename ValueType>
-void Vector<ValueType>::add(ValueType value) {
+inline void Vector<ValueType>::add(ValueType value) {
     if (count == capacity) expandCapacity();
     elements[count] = std::move(value);
     count++;
@@ -166,8 +166,9 @@ typename Vector<ValueType>::const_iterator Vector<ValueType>::end() const {
     return elements + count;
 }
 
+// Kept out of line so that the callers' fast paths stay small enough to inline.
 template <typename ValueType>
-void Vector<ValueType>::expandCapacity() {
+__attribute__((noinline)) void Vector<ValueType>::expandCapacity() {
     int grown = capacity == 0 ? 1 : 2 * capacity;
     std::unique_ptr<ValueType[]> array(newArray(grown));
     collections_private::transfer(elements, elements + count, array.get());
