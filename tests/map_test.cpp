@@ -10,6 +10,7 @@
 
 #include "catchable.h"
 #include "collectiontestaccess.h"
+#include "fragile.h"
 #include "set.h"
 
 namespace {
@@ -169,6 +170,27 @@ TEST_F(MapTest, AssigningToItselfAndClearing) {
     EXPECT_TRUE(map.begin() == map.end());
     map[3] = 9;
     EXPECT_EQ(keysOf(map), (std::vector<int>{3}));
+}
+
+// A copy that fails part of the way releases the nodes it made (the leak
+// checker sees any that it does not) and leaves the target as it was.
+TEST_F(MapTest, AFailedCopyLeavesTheMapAsItWas) {
+    using FragileMap = Map<int, Fragile>;
+    FragileMap source;
+    for (int key = 0; key < 20; key++) source[key] = Fragile(key * 10);
+    for (int copies : {0, 1, 7, 19}) {
+        FragileMap target;
+        target[5] = Fragile(-5);
+        {
+            FailingCopies failing(copies);
+            EXPECT_THROW(target = source, std::runtime_error) << copies << " copies";
+            FailingCopies failingAgain(copies);
+            EXPECT_THROW(FragileMap copy(source), std::runtime_error) << copies;
+        }
+        EXPECT_EQ(target.size(), 1) << copies << " copies";
+        EXPECT_EQ(target[5].value, -5) << copies << " copies";
+        EXPECT_EQ(Access::shape(target), "5:0") << copies << " copies";
+    }
 }
 
 // The checks of one random run against std::map. The full tree check after

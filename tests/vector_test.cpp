@@ -9,6 +9,7 @@
 
 #include "catchable.h"
 #include "collectiontestaccess.h"
+#include "fragile.h"
 #include "stack.h"
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(VectorTest, AgreesWithStdVector) {
         }
     }
     EXPECT_EQ(contents(vector), expected);
+}
+
+std::vector<int> valuesOf(const Vector<Fragile>& vector) {
+    std::vector<int> values;
+    for (const Fragile& element : vector) values.push_back(element.value);
+    return values;
+}
+
+// A copy that fails part of the way leaves the vector as it was, with its own
+// array (a released array would be read here, and the sanitizers would see it).
+TEST_F(VectorTest, AFailedCopyLeavesTheVectorAsItWas) {
+    Vector<Fragile> source;
+    for (int value = 1; value <= 5; value++) source.add(Fragile(value));
+    for (int copies : {0, 2, 4}) {
+        Vector<Fragile> target;
+        target.add(Fragile(7));
+        target.add(Fragile(8));
+        {
+            FailingCopies failing(copies);
+            EXPECT_THROW(target = source, std::runtime_error) << copies << " copies";
+        }
+        EXPECT_EQ(valuesOf(target), (std::vector<int>{7, 8})) << copies << " copies";
+        EXPECT_EQ(CollectionTestAccess::capacity(target), 100) << copies << " copies";
+        target.add(Fragile(9));
+        EXPECT_EQ(target.size(), 3);
+    }
+}
+
+TEST_F(VectorTest, AFailedGrowthLeavesTheVectorAsItWas) {
+    Vector<Fragile> vector;
+    for (int value = 0; value < 100; value++) vector.add(Fragile(value));
+    {
+        FailingCopies failing(50);
+        EXPECT_THROW(vector.add(Fragile(100)), std::runtime_error);
+    }
+    EXPECT_EQ(vector.size(), 100);
+    EXPECT_EQ(CollectionTestAccess::capacity(vector), 100);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(vector[i].value, i);
 }
 
 TEST_F(StackTest, PopsInReverseOrderAndReportsEmptiness) {
