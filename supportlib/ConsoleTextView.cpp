@@ -36,6 +36,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 // character, so this keeps both small.
 constexpr int kParagraphChars = 4096;
 
+// Window sides stay within what X11's 16-bit geometry can carry.
+constexpr int kLargestSide = 32000;
+
 // The console's top-level window: no close button; a close request (from
 // the window manager) asks the application to terminate instead.
 class ConsoleWindow : public QMainWindow {
@@ -50,7 +53,7 @@ public:
     // Sizes the window so that the text view gets `size`; applied again when
     // the window first shows, once the menu bar has its items.
     void setContentSize(QSize size) {
-        contentSize = size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX - 1000));
+        contentSize = size.boundedTo(QSize(kLargestSide, kLargestSide));
         int menuHeight = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
         resize(contentSize.width(), contentSize.height() + menuHeight);
     }
@@ -89,19 +92,24 @@ void setNonBlocking(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Turns the newlines of text into line separators except where the
+// The text with its newlines turned into line separators, except where the
 // paragraph, which holds paragraphLength characters so far, has grown long.
-void joinLines(QString& text, int& paragraphLength) {
-    for (QChar& ch : text) {
-        if (ch != u'\n') {
-            ++paragraphLength;
-        } else if (paragraphLength >= kParagraphChars) {
+// A carriage return before a newline goes, as the text document would drop it.
+QString joinLines(const QString& text, int& paragraphLength) {
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar ch = text[i];
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (ch == u'\n' && paragraphLength >= kParagraphChars) {
             paragraphLength = 0;
         } else {
-            ch = QChar::LineSeparator;
+            if (ch == u'\n') ch = QChar::LineSeparator;
             ++paragraphLength;
         }
+        joined += ch;
     }
+    return joined;
 }
 
 // True for keys that change the text when the editor handles them.
@@ -119,6 +127,13 @@ bool changesText(QKeyEvent* event) {
             return true;
         default:
             break;
+    }
+    // Like the editor, take no text from Ctrl or Ctrl+Shift combinations,
+    // which some systems report with their letter as text.
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier ||
+        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
     }
     QString text = event->text();
     return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t');
@@ -272,8 +287,8 @@ void ConsoleTextView::flushPending() {
         PendingRun& run = pending.front();
         QString part = run.text.left(budget);
         qsizetype taken = part.size();
-        joinLines(part, paragraphLength);
-        end.insertText(part, run.stream == Stream::Output ? _outAttr : _errAttr);
+        end.insertText(joinLines(part, paragraphLength),
+                       run.stream == Stream::Output ? _outAttr : _errAttr);
         budget -= taken;
         if (taken == run.text.size()) {
             pending.erase(pending.begin());

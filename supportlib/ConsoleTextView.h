@@ -60,8 +60,8 @@ public:
     /// Sets the font of all text and of the three colour sets; colours stay.
     void setFont(const QFont& font);
     /// Fixed-pitch font of point size `size` (the default size when size
-    /// is not positive) and a content area of width x height (clamped to
-    /// what the toolkit allows), keeping the window's top-left corner.
+    /// is not positive) and a content area of width x height (each clamped
+    /// to 0 ... 32000), keeping the window's top-left corner.
     void setConsoleProps(int size, int width, int height);
     /// Takes the program's standard input (written to) and standard output
     /// and error (read from) pipe ends. The descriptors stay open.

@@ -363,6 +363,7 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
         {{"caf\xC3", "\xA9!"}, QString::fromUtf8("café!")},
         {{"\xE2\x82", "\xAC"}, QString::fromUtf8("€")},
         {{"a\xFFz"}, QString("a") + QChar(0xFFFD) + "z"},
+        {{"crlf\r\nnext\r\n"}, QString("crlf\nnext\n")},
     };
     for (const Row& row : rows) {
         for (size_t i = 0; i + 1 < row.writes.size(); ++i) {
@@ -373,6 +374,15 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
         showOutput(out[1], row.writes.back(), row.shown);
         EXPECT_TRUE(view->toPlainText().endsWith(row.shown)) << row.shown.toStdString();
     }
+}
+
+TEST_F(Console, CopiedOutputHasItsNewlines) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";
+    output(lines);
+    QTest::keyClick(view, Qt::Key_A, ctrl);
+    QTest::keyClick(view, Qt::Key_C, ctrl);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), lines);
 }
 
 TEST_F(Console, FontChangeKeepsColoursAndTheTopLeftCorner) {
