@@ -81,9 +81,12 @@ QTextCharFormat colourSet(Qt::GlobalColor colour) {
     return format;
 }
 
+// The fixed-pitch system font, smoothed without colour fringes so that each
+// run of text shows in its own colour only.
 QFont fixedPitchFont(int size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (size > 0) font.setPointSize(size);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
     return font;
 }
 

@@ -255,9 +255,10 @@ TEST_F(ConsoleApp, AnotherExceptionStillGetsTheFinishLine) {
               "input \"\\n\"\n");
 }
 
-// The pixels of an XWD screenshot of the whole screen (24-bit TrueColor).
+// The pixels of an XWD screenshot of the whole screen (TrueColor, 8 bits a
+// channel).
 struct Screenshot {
-    uint32_t width = 0, height = 0, bytesPerLine = 0, lsbFirst = 0, offset = 0;
+    uint32_t width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 0, lsbFirst = 0, offset = 0;
     std::string data;
     explicit Screenshot(std::string bytes) : data(std::move(bytes)) {
         if (data.size() < 100) return;
@@ -268,6 +269,7 @@ struct Screenshot {
         width = field(4);
         height = field(5);
         lsbFirst = field(7) == 0;
+        bytesPerPixel = field(11) / 8;
         bytesPerLine = field(12);
         offset = field(0) + field(19) * 12;
     }
@@ -276,11 +278,12 @@ struct Screenshot {
         int found = 0;
         for (int y = std::max(y0, 0); y < std::min<int>(y0 + h, int(height)); ++y) {
             for (int x = std::max(x0, 0); x < std::min<int>(x0 + w, int(width)); ++x) {
-                size_t at = offset + size_t(y) * bytesPerLine + size_t(x) * 4;
-                if (at + 4 > data.size()) return found;
+                size_t at = offset + size_t(y) * bytesPerLine + size_t(x) * bytesPerPixel;
+                if (at + bytesPerPixel > data.size()) return found;
                 auto byte = [&](int i) { return int(static_cast<unsigned char>(data[at + i])); };
-                int r = lsbFirst ? byte(2) : byte(1), g = lsbFirst ? byte(1) : byte(2),
-                    b = lsbFirst ? byte(0) : byte(3);
+                int last = int(bytesPerPixel) - 1;
+                int r = lsbFirst ? byte(2) : byte(last - 2),
+                    g = lsbFirst ? byte(1) : byte(last - 1), b = lsbFirst ? byte(0) : byte(last);
                 if (test(r, g, b)) ++found;
             }
         }
@@ -316,8 +319,8 @@ TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
     auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
     auto black = [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; };
     int x = frame["X"], y = frame["Y"], w = frame["WIDTH"], h = frame["HEIGHT"];
-    EXPECT_GT(shot.count(x, y, w, h, red), 40);
-    EXPECT_GT(shot.count(x, y, w, h, black), 40);
+    EXPECT_GT(shot.count(x, y, w, h, red), 150);
+    EXPECT_GT(shot.count(x, y, w, h, black), 150);
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
 }
