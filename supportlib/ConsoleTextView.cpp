@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "windowfocus.h"
+
 namespace {
 
 // Output is shown at most once per interval, so that a flood of small writes
@@ -350,9 +352,7 @@ void ConsoleTextView::drainPipes() {
 void ConsoleTextView::studentProgramCompleted() {
     drainPipes();
     _studentProgramCompleted = true;
-    window()->show();
-    window()->raise();
-    window()->activateWindow();
+    bringToFrontAsKeyWindow(window());
 }
 
 void ConsoleTextView::rangeForUserTextChange() {

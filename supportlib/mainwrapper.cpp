@@ -31,6 +31,7 @@
 #include "displayprobe.h"
 #include "mainthread.h"
 #include "startup.h"
+#include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
 bool gAppTerminating = false;
@@ -85,12 +86,7 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
 
 void bringConsoleForward() {
     if (gConsoleView == nullptr) return;
-    runOnMainThread([] {
-        QWidget* window = gConsoleView->window();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
+    runOnMainThread([] { bringToFrontAsKeyWindow(gConsoleView->window()); });
 }
 
 void no_op(int) {}

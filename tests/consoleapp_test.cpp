@@ -93,6 +93,7 @@ public:
             setenv("HOME", scratch.c_str(), 1);
             setenv("TEST_ACTION", action.c_str(), 1);
             setenv("CONSOLE_TRANSCRIPT", (scratch / "transcript").c_str(), 1);
+            setenv("TEST_GATE", gate().c_str(), 1);
             unsetenv("NOCONSOLE");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
@@ -166,6 +167,8 @@ public:
     }
 
     std::string transcript() const { return readFile(scratch / "transcript"); }
+    // The file that the reread program waits for.
+    fs::path gate() const { return scratch / "gate"; }
     std::string log() const { return readFile(scratch / "log"); }
 
     // The lines of the transcript that show the runs of text.
@@ -243,6 +246,29 @@ TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
                   std::string::npos)
             << action;
     }
+}
+
+TEST_F(ConsoleApp, ReadingAgainBringsTheConsoleForwardAsTheKeyWindow) {
+    ConsoleProgram first(server->name, "reread");
+    ASSERT_TRUE(first.waitUntilReading()) << first.log();
+    first.type("x");
+    first.key("Return");
+    ConsoleProgram second(server->name, "block");
+    ASSERT_TRUE(second.waitUntilReading()) << second.log();
+    second.window();
+    auto focused = [&] {
+        std::string id;
+        std::istringstream(first.xdotool({"getwindowfocus"})) >> id;
+        return id;
+    };
+    ASSERT_EQ(focused(), second.window());
+    std::ofstream(first.gate()) << "open";
+    ASSERT_TRUE(first.waitUntilReading()) << first.log();
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (focused() != first.window() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(focused(), first.window());
 }
 
 TEST_F(ConsoleApp, AnotherExceptionStillGetsTheFinishLine) {

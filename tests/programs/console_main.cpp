@@ -2,6 +2,8 @@
 // environment chooses what it does:
 //   TEST_ACTION=echo       asks for a name (C++ streams), then a number (C stdio)
 //   TEST_ACTION=pick       prints a word, then echoes the line it reads
+//   TEST_ACTION=reread     reads a line, waits until the file TEST_GATE
+//                          exists, then reads another line
 //   TEST_ACTION=loop       writes output without end
 //   TEST_ACTION=block      waits for input without end
 //   TEST_ACTION=throwother ends with a standard exception
@@ -11,9 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "console.h"
 #include "error.h"
@@ -44,6 +48,17 @@ int pick() {
     return 0;
 }
 
+int reread() {
+    std::string line;
+    std::getline(std::cin, line);
+    std::cout << "first " << line << std::endl;
+    while (!std::ifstream(std::getenv("TEST_GATE"))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::getline(std::cin, line);
+    return 0;
+}
+
 int errorOutput() {
     std::cout << "before" << std::endl;
     auto start = std::chrono::steady_clock::now();
@@ -60,6 +75,7 @@ int Main() {
     std::string what = action();
     if (what == "echo") return echo();
     if (what == "pick") return pick();
+    if (what == "reread") return reread();
     if (what == "loop") {
         for (long i = 0;; ++i) std::cout << "line " << i << "\n";
     }
