@@ -11,8 +11,9 @@ namespace {
 // Sets the X input focus to the window as of now, through the X client
 // library that the toolkit has already loaded.
 void focusNow(QWidget* window) {
+    if (QGuiApplication::platformName() != "xcb") return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
+    if (x11 == nullptr || x11->connection() == nullptr) return;
     static void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
     if (xcb == nullptr) return;
     using SetInputFocus = unsigned (*)(xcb_connection_t*, uint8_t, uint32_t, uint32_t);
