@@ -25,7 +25,6 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTimer>
-#include <memory>
 #include <vector>
 
 class QSocketNotifier;

@@ -19,12 +19,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ConsoleTextView.h"
 #include "console.h"
