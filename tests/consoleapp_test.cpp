@@ -421,4 +421,28 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+TEST_F(ConsoleApp, TheApplicationMenuShowsTheAboutBox) {
+    ConsoleProgram program(server->name, "block");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    auto frame = geometryOf(program);
+    auto click = [&](int dx, int dy) {
+        program.xdotool({"mousemove", "--sync", std::to_string(frame["X"] + dx),
+                         std::to_string(frame["Y"] + dy), "click", "1"});
+    };
+    click(15, 9);   // the application menu's title
+    click(40, 32);  // its first item
+    std::string about;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (about.empty() && Clock::now() < deadline) {
+        std::istringstream(
+            program.xdotool({"search", "--all", "--onlyvisible", "--pid",
+                             std::to_string(program.pid), "--name", "^About Tarsel Project$"})) >>
+            about;
+    }
+    ASSERT_FALSE(about.empty());
+    program.xdotool({"windowfocus", "--sync", about, "key", "Return"});
+    program.xdotool({"windowfocus", "--sync", program.window(), "key", "ctrl+q"});
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 }  // namespace
