@@ -82,11 +82,13 @@ QTextCharFormat colourSet(Qt::GlobalColor colour) {
 }
 
 // The fixed-pitch system font, smoothed without colour fringes so that each
-// run of text shows in its own colour only.
+// run of text shows in its own colour only, and laid out without shaping
+// where the script needs none, which makes very long lines much cheaper.
 QFont fixedPitchFont(int size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (size > 0) font.setPointSize(size);
-    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
     return font;
 }
 
