@@ -228,6 +228,40 @@ TEST(ForEachTest, IfElseAroundALoop) {
     EXPECT_EQ(sum, 104);
 }
 
+/// A collection of the numbers from..to that is none of the library's: it has
+/// only what the loop's header asks of a collection.
+class Countdown {
+public:
+    class iterator {
+    public:
+        explicit iterator(int at) : at(at) {}
+        bool operator==(const iterator& other) const { return at == other.at; }
+        iterator& operator++() {
+            at--;
+            return *this;
+        }
+        const int& operator*() const { return at; }
+
+    private:
+        int at;
+    };
+
+    Countdown(int from, int to) : from(from), to(to) {}
+    iterator begin() const { return iterator(from); }
+    iterator end() const { return iterator(to - 1); }
+
+private:
+    int from, to;
+};
+
+TEST(ForEachTest, AnyCollectionWithTheRightMembersPlugsIn) {
+    std::vector<int> seen;
+    FOR_EACH(int value, Countdown(3, 1)) seen.push_back(value);
+    EXPECT_EQ(seen, (std::vector<int>{3, 2, 1}));
+    FOR_EACH(int value, Countdown(0, 1)) seen.push_back(value);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 // Names that a careless macro would have taken over still mean what the
 // standard library and Qt say.
 TEST(ForEachTest, LeavesOtherHeadersAlone) {
