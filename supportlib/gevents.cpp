@@ -42,6 +42,7 @@ std::string quotedCharacter(char c) {
     int code = static_cast<signed char>(c);
     if (code >= 32 && code <= 126) return std::string("('") + c + "')";
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "('\\" << std::oct << std::uint32_t(code) << "')";
     return out.str();
 }

@@ -14,6 +14,9 @@
  *                                         // "getKey: Event is not valid"
  *     cout << e.toString() << endl;       // GMouseEvent:MOUSE_CLICKED(3, 4)
  *
+ * The texts of toString write their numbers in the "C" locale, whatever the
+ * program's global locale.
+ *
  * Every typed constructor stamps the event with the time in milliseconds
  * from a monotonic clock, so the difference of two stamps is elapsed time.
  *
