@@ -26,6 +26,7 @@ class ErrorException : public std::exception {
 public:
     /// Makes an exception carrying a copy of msg.
     explicit ErrorException(std::string msg);
+    /// Releases the message; never throws.
     virtual ~ErrorException() noexcept;
     /// Returns the message exactly as it was given to the constructor.
     virtual std::string getMessage();

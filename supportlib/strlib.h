@@ -31,8 +31,8 @@ int stringToInteger(std::string str);
 /// exponent: 0.1 gives "0.1", 1234567 gives "1.23457E+06", -0.0 gives "-0".
 std::string realToString(double d);
 
-/// The double that str spells (digits, optional decimal point, optional
-/// exponent), with optional surrounding white space. Calls
+/// The double that str spells (an optional sign, digits with an optional
+/// decimal point, an optional exponent), with optional surrounding white space. Calls
 /// error("stringToReal: Illegal floating-point format (" + str + ")") otherwise.
 double stringToReal(std::string str);
 

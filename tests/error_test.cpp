@@ -4,15 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "catchable.h"
 
-// Turns errors catchable for one test and back afterwards, so that the
-// other tests of this program still see the start-up state.
-class CatchableErrors : public testing::Test {
-protected:
-    void SetUp() override { _errorsAreCatchable = true; }
-    void TearDown() override { _errorsAreCatchable = false; }
-};
+namespace {
 
 TEST_F(CatchableErrors, ErrorThrowsTheMessageUnchanged) {
     for (std::string message : {"get: index out of range", "", "two\nlines", "  padded  "}) {
