@@ -75,6 +75,11 @@ const Lexicon& binaryLexicon() {
     return lexicon;
 }
 
+const Lexicon& textLexicon() {
+    static const Lexicon lexicon(textFile);
+    return lexicon;
+}
+
 const std::set<std::string>& orderedSet() {
     static const std::set<std::string> set(words.begin(), words.end());
     return set;
@@ -124,6 +129,12 @@ void containsUnorderedSet(benchmark::State& state) {
 
 void prefixLexicon(benchmark::State& state) {
     const Lexicon& lexicon = binaryLexicon();
+    runQueries(state, prefixQueries,
+               [&](const std::string& q) { return lexicon.containsPrefix(q); });
+}
+
+void prefixTextLexicon(benchmark::State& state) {
+    const Lexicon& lexicon = textLexicon();
     runQueries(state, prefixQueries,
                [&](const std::string& q) { return lexicon.containsPrefix(q); });
 }
@@ -198,6 +209,8 @@ void printSummary(const RatioReporter& reporter) {
                "containsUnorderedSet", "goal <= 1.5");
     printRatio(reporter, "containsPrefix: Lexicon / std::set lower_bound", "prefixLexicon",
                "prefixSet", "");
+    printRatio(reporter, "containsPrefix, text file: Lexicon / std::set", "prefixTextLexicon",
+               "prefixSet", "");
     printRatio(reporter, "full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet", "");
     std::cout << "\nBytes per word (" << words.size() << " words)\n"
               << std::fixed << std::setprecision(1);
@@ -223,6 +236,7 @@ BENCHMARK(containsLexicon);
 BENCHMARK(containsSet);
 BENCHMARK(containsUnorderedSet);
 BENCHMARK(prefixLexicon);
+BENCHMARK(prefixTextLexicon);
 BENCHMARK(prefixSet);
 BENCHMARK(iterateLexicon)->Unit(benchmark::kMillisecond);
 BENCHMARK(iterateSet)->Unit(benchmark::kMillisecond);

@@ -279,10 +279,13 @@ void Lexicon::readTextFile(std::istream& file, const std::string& head) {
     }
 }
 
+// The trace lower-cases each letter as it reads it, so only the set's
+// search needs the lower-cased word.
 bool Lexicon::contains(std::string word) const {
-    toLowerCaseInPlace(word);
     const Edge* last = traceToLastEdge(word);
     if (last != nullptr && last->accept()) return true;
+    if (addedWords.size() == 0) return false;
+    toLowerCaseInPlace(word);
     return addedWords.contains(word);
 }
 
@@ -290,13 +293,11 @@ bool Lexicon::containsPrefix(std::string prefix) const {
     if (prefix.empty()) return true;
     toLowerCaseInPlace(prefix);
     if (traceToLastEdge(prefix) != nullptr) return true;
-    // The walk below copies the set; an empty one cannot hold the prefix.
-    if (addedWords.size() == 0) return false;
-    FOR_EACH(std::string word, addedWords) {
-        if (startsWith(word, prefix)) return true;
-        if (prefix < word) return false;
-    }
-    return false;
+    // Words that start with the prefix are not less than it and come before
+    // every other word that is not, so the smallest word not less than the
+    // prefix starts with it exactly when some word does.
+    const std::string* next = addedWords.lowerBound(prefix);
+    return next != nullptr && startsWith(*next, prefix);
 }
 
 void Lexicon::mapAll(void (*fn)(std::string)) const {
@@ -310,14 +311,6 @@ void Lexicon::mapAll(void (*fn)(const std::string&)) const {
 Lexicon::iterator Lexicon::begin() const { return iterator(this, false); }
 
 Lexicon::iterator Lexicon::end() const { return iterator(this, true); }
-
-const Lexicon::Edge* Lexicon::findEdgeForChar(const Edge* list, char ch) const {
-    int ord = charToOrd(ch);
-    for (const Edge* e = list;; ++e) {
-        if (e->letter() == ord) return e;
-        if (e->lastEdge()) return nullptr;
-    }
-}
 
 const Lexicon::Edge* Lexicon::traceToLastEdge(const std::string& s) const {
     if (startEdge == nullptr || s.empty()) return nullptr;
@@ -363,18 +356,6 @@ void Lexicon::indexSecondLetters(const Edge* first) {
         if (second->lastEdge()) return;
     }
 }
-
-const Lexicon::Edge* Lexicon::childList(const Edge* e) const {
-    return e->children() == 0 ? nullptr : edges.data() + e->children();
-}
-
-int Lexicon::charToOrd(char ch) {
-    unsigned char c = (unsigned char)ch;
-    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
-    return int(c) - 96;
-}
-
-char Lexicon::ordToChar(int ord) { return char(ord + 96); }
 
 void Lexicon::copyInternalData(const Lexicon& src) {
     edges = src.edges;

@@ -55,6 +55,10 @@ public:
     /// True when key has an entry.
     bool containsKey(const KeyType& key) const;
 
+    /// The smallest key that is not less than key, or null when every key is
+    /// less. The pointer stays valid until the map changes.
+    const KeyType* lowerBound(const KeyType& key) const;
+
     /// Gives key the value value, adding the entry when key has none.
     void put(const KeyType& key, const ValueType& value);
 

@@ -39,6 +39,10 @@ public:
     /// True when value is in the set.
     bool contains(const ValueType& value) const;
 
+    /// The smallest value that is not less than value, or null when every
+    /// value is less. The pointer stays valid until the set changes.
+    const ValueType* lowerBound(const ValueType& value) const;
+
     /// Adds value; a value already present changes nothing.
     void add(const ValueType& value);
 

@@ -283,6 +283,12 @@ TEST_F(SetTest, AgreesWithStdSet) {
             expected.insert(value);
         }
         ASSERT_EQ(set.contains(value), expected.count(value) == 1) << "value " << value;
+        int probe = int(random() % 20002) - 1;
+        const int* bound = set.lowerBound(probe);
+        auto expectedBound = expected.lower_bound(probe);
+        int boundValue = bound == nullptr ? -2 : *bound;
+        int expectedValue = expectedBound == expected.end() ? -2 : *expectedBound;
+        ASSERT_EQ(boundValue, expectedValue) << "lower bound of " << probe;
         ASSERT_EQ(set.size(), int(expected.size())) << "step " << step;
     }
     EXPECT_EQ(Access::treeFault(set), "");

@@ -6,7 +6,8 @@
  * consecutive edges ending with one that has lastEdge set. A graph read from
  * a file is installed only after it has passed every check of
  * checkedWordCount in lexicon.cpp, so each list ends inside the array and
- * the graph has no cycle.
+ * the graph has no cycle. The steps of a trace are defined here, inline,
+ * so that the compiler can fold them into the loops that call them.
  */
 
 /// The word graph's edges, empty when the lexicon has no graph.
@@ -35,7 +36,13 @@ void readBinaryFile(std::istream& file, const std::string& filename);
 /// Adds the lines of a text file whose first bytes (head) have been read.
 void readTextFile(std::istream& file, const std::string& head);
 /// The edge of list that carries ch's letter, or null.
-const Edge* findEdgeForChar(const Edge* list, char ch) const;
+const Edge* findEdgeForChar(const Edge* list, char ch) const {
+    int ord = charToOrd(ch);
+    for (const Edge* e = list;; ++e) {
+        if (e->letter() == ord) return e;
+        if (e->lastEdge()) return nullptr;
+    }
+}
 /// The edge of the last character of s along the graph, or null when s is
 /// not a path (the empty string never is).
 const Edge* traceToLastEdge(const std::string& s) const;
@@ -47,10 +54,16 @@ void indexLeadingEdges();
 /// Fills the entries of leadingEdges for the letters under the start edge first.
 void indexSecondLetters(const Edge* first);
 /// The first edge of e's child list, or null when e has no children.
-const Edge* childList(const Edge* e) const;
+const Edge* childList(const Edge* e) const {
+    return e->children() == 0 ? nullptr : edges.data() + e->children();
+}
 /// Lower-cased ch minus 96: 1 for 'a' or 'A' up to 26 for 'z'.
-static int charToOrd(char ch);
+static int charToOrd(char ch) {
+    unsigned char c = (unsigned char)ch;
+    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
+    return int(c) - 96;
+}
 /// The letter of a letter ordinal: ordinal plus 96.
-static char ordToChar(int ord);
+static char ordToChar(int ord) { return char(ord + 96); }
 /// Makes this lexicon a deep copy of src (whose graph this one does not share).
 void copyInternalData(const Lexicon& src);

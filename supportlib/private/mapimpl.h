@@ -70,11 +70,25 @@ typename Map<KeyType, ValueType>::iterator Map<KeyType, ValueType>::end() const 
     return iterator(this, true);
 }
 
-// One less-than per level down to a leaf, keeping the last node whose key is
-// not less than the key sought: that node holds the key if any node does. It
-// finds the node that a three-way search stops at, with one test per level.
+template <typename KeyType, typename ValueType>
+inline const KeyType* Map<KeyType, ValueType>::lowerBound(const KeyType& key) const {
+    BSTNode* node = lowerBoundNode(root, key);
+    return node == nullptr ? nullptr : &node->key;
+}
+
+// The lower bound holds the key if any node does, so one less-than per level
+// finds the node that a three-way search stops at.
 template <typename KeyType, typename ValueType>
 inline typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::findNode(
+    BSTNode* node, const KeyType& key) const {
+    BSTNode* candidate = lowerBoundNode(node, key);
+    return candidate != nullptr && !lessKeys(key, candidate->key) ? candidate : nullptr;
+}
+
+// One less-than per level down to a leaf, keeping the last node whose key is
+// not less than the key sought.
+template <typename KeyType, typename ValueType>
+inline typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::lowerBoundNode(
     BSTNode* node, const KeyType& key) const {
     BSTNode* candidate = nullptr;
     while (node != nullptr) {
@@ -85,7 +99,7 @@ inline typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::findN
             node = node->left;
         }
     }
-    return candidate != nullptr && !lessKeys(key, candidate->key) ? candidate : nullptr;
+    return candidate;
 }
 
 // The insertion walks down once, remembering the links it passed, then

@@ -43,6 +43,10 @@ Comparator* comparator;
 /// The node holding key in the subtree under node, or null.
 BSTNode* findNode(BSTNode* node, const KeyType& key) const;
 
+/// The node with the smallest key not less than key in the subtree under
+/// node, or null when every key there is less.
+BSTNode* lowerBoundNode(BSTNode* node, const KeyType& key) const;
+
 /// The value of key in the subtree t, inserting key with a value-initialised
 /// value when absent and rebalancing on the way back; heightFlag tells whether
 /// the subtree grew taller.

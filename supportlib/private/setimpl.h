@@ -15,6 +15,11 @@ inline bool Set<ValueType>::contains(const ValueType& value) const {
 }
 
 template <typename ValueType>
+inline const ValueType* Set<ValueType>::lowerBound(const ValueType& value) const {
+    return map.lowerBound(value);
+}
+
+template <typename ValueType>
 inline void Set<ValueType>::add(const ValueType& value) {
     map.put(value, true);
 }
