@@ -213,7 +213,10 @@ Lexicon& Lexicon::operator=(const Lexicon& src) {
 
 Lexicon::~Lexicon() = default;
 
-int Lexicon::size() const { return dawgWordCount + addedWords.size(); }
+int Lexicon::size() const {
+    std::int64_t total = std::int64_t(dawgWordCount) + addedWords.size();
+    return int(std::min<std::int64_t>(total, INT32_MAX));
+}
 
 bool Lexicon::isEmpty() const { return size() == 0; }
 

@@ -42,7 +42,8 @@ public:
     Lexicon& operator=(const Lexicon& src);
     ~Lexicon();
 
-    /// The number of words.
+    /// The number of words, or INT_MAX when there are more: a word graph can
+    /// spell that many on its own.
     int size() const;
     /// True when the lexicon holds no word.
     bool isEmpty() const;

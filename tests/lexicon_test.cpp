@@ -392,6 +392,17 @@ TEST_F(LexiconTest, WordCountOfAGraphWithBillionsOfPathsIsQuick) {
     EXPECT_EQ(*++it, "aa");
 }
 
+// A graph may spell INT_MAX words; words added beyond it keep size() there.
+TEST_F(LexiconTest, SizeStopsAtTheLargestInt) {
+    Lexicon lexicon(writeFile("big.dat", doublingGraph(30)));
+    EXPECT_EQ(lexicon.size(), INT32_MAX - 1);
+    for (std::string word : {"c", "d", "e"}) lexicon.add(word);
+    EXPECT_EQ(lexicon.size(), INT32_MAX);
+    EXPECT_FALSE(lexicon.isEmpty());
+    EXPECT_TRUE(lexicon.contains("e"));
+    EXPECT_FALSE(lexicon.begin() == lexicon.end());
+}
+
 /// Every string of the brute-force word list's right languages: the number
 /// of edges of the list's minimal graph when no list shares another's tail.
 std::size_t minimalEdgeCount(const std::set<std::string>& words) {
