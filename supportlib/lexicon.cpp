@@ -75,14 +75,24 @@ struct Shape {
     bool forwardOnly = true;
 };
 
+// The loop over every edge has no branch, so that the compiler can run it
+// on several edges at once; the last list end is found from the back.
 Shape shapeOf(const std::vector<Edge>& edges) {
     Shape shape;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        std::uint32_t child = edges[i].children();
-        if (edges[i].lastEdge()) shape.lastEnd = int(i);
-        shape.highestChild = std::max(shape.highestChild, child);
-        if (child != 0 && child <= i) shape.forwardOnly = false;
+    for (std::size_t i = edges.size(); i-- > 0;) {
+        if (edges[i].lastEdge()) {
+            shape.lastEnd = int(i);
+            break;
+        }
     }
+    std::uint32_t count = std::uint32_t(edges.size());
+    bool backward = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t child = edges[i].children();
+        shape.highestChild = std::max(shape.highestChild, child);
+        backward |= (child != 0) & (child <= i);
+    }
+    shape.forwardOnly = !backward;
     return shape;
 }
 
@@ -127,14 +137,22 @@ private:
 
     std::uint64_t wordsAt(int i) const { return i == 0 ? 0 : words[std::size_t(i)]; }
 
-    void finish(int i) {
-        std::uint64_t sum =
-            (edges[i].accept() ? 1 : 0) + wordsAt(nextSibling(i)) + wordsAt(firstChild(i));
-        words[std::size_t(i)] = std::uint32_t(std::min(sum, kCountCap));
+    /// The words spelt from edge i onward, given those from its next sibling on.
+    std::uint32_t wordsFrom(int i, std::uint64_t siblingWords) const {
+        std::uint64_t sum = (edges[i].accept() ? 1 : 0) + siblingWords + wordsAt(firstChild(i));
+        return std::uint32_t(std::min(sum, kCountCap));
     }
 
+    void finish(int i) { words[std::size_t(i)] = wordsFrom(i, wordsAt(nextSibling(i))); }
+
+    // The next sibling's count is the one just computed, so it is carried
+    // along rather than read back from the array.
     bool countBackwards() {
-        for (int i = lastEnd; i >= 0; --i) finish(i);
+        std::uint32_t next = 0;
+        for (int i = lastEnd; i >= 0; --i) {
+            next = wordsFrom(i, edges[i].lastEdge() ? 0 : next);
+            words[std::size_t(i)] = next;
+        }
         return true;
     }
 
