@@ -97,7 +97,8 @@ Shape shapeOf(const std::vector<Edge>& edges) {
 }
 
 /// Counts the words of the graph in time linear in its edges, or returns
-/// nothing when the edges form a cycle or the count does not fit in an int.
+/// nothing when the edges form a cycle, an edge leads to no word or the
+/// count does not fit in an int.
 ///
 /// Every edge i up to the last list end leads to at most two others: its
 /// next sibling i + 1 (unless it ends its list) and the first edge of its
@@ -108,7 +109,9 @@ Shape shapeOf(const std::vector<Edge>& edges) {
 /// Otherwise a depth-first walk computes each words[i] once, after those it
 /// leads to, and meets an edge that is still open exactly when the edges
 /// form a cycle. Sums stop at kCountCap, so a small graph spelling far more
-/// words than an int holds costs no more than any other.
+/// words than an int holds costs no more than any other. An edge that neither
+/// ends a word nor leads to a child list spelling one would let a small graph
+/// hold billions of paths that a walk over the words must try in vain.
 class WordCounter {
 public:
     WordCounter(const std::vector<Edge>& edges, const Shape& shape)
@@ -118,7 +121,9 @@ public:
 
     std::optional<int> countFrom(int startIndex, bool forwardOnly) {
         bool acyclic = forwardOnly ? countBackwards() : countDepthFirst();
-        if (!acyclic || words[std::size_t(startIndex)] >= kCountCap) return std::nullopt;
+        if (!acyclic || !everyEdgeLeadsToAWord() || words[std::size_t(startIndex)] >= kCountCap) {
+            return std::nullopt;
+        }
         return int(words[std::size_t(startIndex)]);
     }
 
@@ -141,6 +146,13 @@ private:
     std::uint32_t wordsFrom(int i, std::uint64_t siblingWords) const {
         std::uint64_t sum = (edges[i].accept() ? 1 : 0) + siblingWords + wordsAt(firstChild(i));
         return std::uint32_t(std::min(sum, kCountCap));
+    }
+
+    bool everyEdgeLeadsToAWord() const {
+        for (int i = 0; i <= lastEnd; ++i) {
+            if (!edges[i].accept() && wordsAt(firstChild(i)) == 0) return false;
+        }
+        return true;
     }
 
     void finish(int i) { words[std::size_t(i)] = wordsFrom(i, wordsAt(nextSibling(i))); }
@@ -196,7 +208,7 @@ private:
 /// The number of words of a graph read from a file, or nothing when the
 /// graph is malformed: a start or children index that is not below the last
 /// list end (so outside the array, or at a list that runs past its end), a
-/// cycle, or too many words for an int.
+/// cycle, an edge that leads to no word, or too many words for an int.
 std::optional<int> checkedWordCount(const std::vector<Edge>& edges, int startIndex) {
     Shape shape = shapeOf(edges);
     if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {

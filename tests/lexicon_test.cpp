@@ -278,13 +278,13 @@ std::uint32_t edge(char letter, bool last, bool accept, std::uint32_t children) 
     return _dawg::Edge::make(letter - 'a' + 1, last, accept, children).bits();
 }
 
-/// levels sibling lists of two accepting edges, a and b, each leading to the
-/// next list: 2 + 4 + ... + 2^levels words along distinct paths.
-std::string doublingGraph(int levels) {
+/// levels sibling lists of two edges, a and b, each leading to the next
+/// list: 2 + 4 + ... + 2^levels distinct paths, each a word when accept is set.
+std::string doublingGraph(int levels, bool accept = true) {
     std::string bytes;
     for (int level = 0; level < levels; ++level) {
         std::uint32_t next = level + 1 < levels ? std::uint32_t(2 * (level + 1)) : 0;
-        bytes += edges({edge('a', false, true, next), edge('b', true, true, next)});
+        bytes += edges({edge('a', false, accept, next), edge('b', true, accept, next)});
     }
     return _dawg::fileHeader(0, int(bytes.size())) + bytes;
 }
@@ -326,6 +326,9 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
              Row{"cycle that the start list cannot reach",
                  "DAWG\n0\n8\n" + edges({edge('a', true, true, 0), edge('b', true, true, 1)})},
              Row{"more words than an int holds", doublingGraph(31)},
+             Row{"edge that leads to no word",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 1), edge('b', true, false, 0)})},
+             Row{"billions of paths to no word", doublingGraph(40, false)},
          }) {
         std::string path = writeFile("bad.dat", row.bytes);
         Lexicon lexicon;
