@@ -121,7 +121,7 @@ public:
 
     std::optional<int> countFrom(int startIndex, bool forwardOnly) {
         bool acyclic = forwardOnly ? countBackwards() : countDepthFirst();
-        if (!acyclic || !everyEdgeLeadsToAWord() || words[std::size_t(startIndex)] >= kCountCap) {
+        if (!acyclic || deadEnd || words[std::size_t(startIndex)] >= kCountCap) {
             return std::nullopt;
         }
         return int(words[std::size_t(startIndex)]);
@@ -136,23 +136,20 @@ private:
     std::unique_ptr<std::uint32_t[]> words;
     std::vector<State> state;
     std::vector<int> pending;
+    /// Set when some edge neither ends a word nor leads to one.
+    bool deadEnd = false;
 
     int nextSibling(int i) const { return edges[i].lastEdge() ? 0 : i + 1; }
     int firstChild(int i) const { return int(edges[i].children()); }
 
     std::uint64_t wordsAt(int i) const { return i == 0 ? 0 : words[std::size_t(i)]; }
 
-    /// The words spelt from edge i onward, given those from its next sibling on.
-    std::uint32_t wordsFrom(int i, std::uint64_t siblingWords) const {
-        std::uint64_t sum = (edges[i].accept() ? 1 : 0) + siblingWords + wordsAt(firstChild(i));
-        return std::uint32_t(std::min(sum, kCountCap));
-    }
-
-    bool everyEdgeLeadsToAWord() const {
-        for (int i = 0; i <= lastEnd; ++i) {
-            if (!edges[i].accept() && wordsAt(firstChild(i)) == 0) return false;
-        }
-        return true;
+    /// The words spelt from edge i onward, given those from its next sibling
+    /// on; sets deadEnd when edge i itself leads to no word.
+    std::uint32_t wordsFrom(int i, std::uint64_t siblingWords) {
+        std::uint64_t accept = edges[i].accept() ? 1 : 0, below = wordsAt(firstChild(i));
+        deadEnd |= (accept | below) == 0;
+        return std::uint32_t(std::min(accept + below + siblingWords, kCountCap));
     }
 
     void finish(int i) { words[std::size_t(i)] = wordsFrom(i, wordsAt(nextSibling(i))); }
