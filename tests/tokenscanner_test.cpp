@@ -377,8 +377,36 @@ TEST_F(TokenScannerTest, PositionOnStringAndFileStreams) {
         EXPECT_EQ(scanner->nextToken(), " ");
         EXPECT_EQ(scanner->nextToken(), "def");
         EXPECT_EQ(scanner->getPosition(), -1);  // the stream has read past its end
+        scanner->saveToken("def");
+        EXPECT_EQ(scanner->getPosition(), -1);  // an unknown position stays unknown
     }
     std::remove(path.c_str());
+}
+
+// A stream that gets more text after the scanner has met its end: an end of
+// input that ended a number was pushed back and reads once more as the end,
+// while one that ended a word was not.
+TEST(TokenScannerStreams, EndOfInputPushedBackReadsAgainAsTheEnd) {
+    struct Row {
+        std::string options, text, more;
+        Tokens expected;
+    };
+    for (const Row& row : {
+             Row{"n", "12", " 3", {"12", "", " ", "3"}},
+             Row{"n", "1e+", "5", {"1e+", "", "5"}},
+             Row{"", "12", " 3", {"12", " ", "3"}},
+         }) {
+        std::stringstream stream(row.text, std::ios::in | std::ios::out | std::ios::ate);
+        TokenScanner scanner(stream);
+        configure(scanner, {row.options});
+        Tokens tokens = {scanner.nextToken()};
+        stream.clear();
+        stream << row.more;
+        for (size_t i = 1; i < row.expected.size(); ++i) tokens.push_back(scanner.nextToken());
+        EXPECT_EQ(visible(tokens), visible(row.expected))
+            << "options '" << row.options << "' text '" << row.text << "' then '" << row.more
+            << "'";
+    }
 }
 
 // A stream buffer that reports a position past what an int holds.
