@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -49,6 +50,15 @@ bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
 
 /// Reads exactly edgeCount big-endian edges and turns them into host order,
 /// or returns nothing when the file is shorter.
+/// A 32-bit value as it lies in memory after being read from a file in
+/// big-endian order, turned into host order.
+std::uint32_t my_ntohl(unsigned long raw) {
+    std::uint32_t value = std::uint32_t(raw);
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    return _dawg::decodeBigEndian(bytes);
+}
+
 std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeCount) {
     std::vector<Edge> edges;
     while (edges.size() < edgeCount) {
@@ -60,7 +70,7 @@ std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeC
         if (file.gcount() != bytes) return std::nullopt;
     }
     for (Edge& e : edges) {
-        e = Edge(_dawg::decodeBigEndian(reinterpret_cast<const unsigned char*>(&e)));
+        e = Edge(my_ntohl(e.bits()));
     }
     return edges;
 }
@@ -202,18 +212,6 @@ private:
     }
 };
 
-/// The number of words of a graph read from a file, or nothing when the
-/// graph is malformed: a start or children index that is not below the last
-/// list end (so outside the array, or at a list that runs past its end), a
-/// cycle, an edge that leads to no word, or too many words for an int.
-std::optional<int> checkedWordCount(const std::vector<Edge>& edges, int startIndex) {
-    Shape shape = shapeOf(edges);
-    if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {
-        return std::nullopt;
-    }
-    return WordCounter(edges, shape).countFrom(startIndex, shape.forwardOnly);
-}
-
 /// True when prefix followed by last comes before other.
 bool dawgWordLess(const std::string& prefix, char last, const std::string& other) {
     std::size_t n = prefix.size();
@@ -287,13 +285,23 @@ void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
     }
     std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4));
     if (!loaded) refuseFile(filename);
-    std::optional<int> words = checkedWordCount(*loaded, startIndex);
+    std::optional<int> words = countDawgWords(*loaded, startIndex);
     if (!words) refuseFile(filename);
     edges = std::move(*loaded);
     edgeCount = int(edges.size());
     startEdge = edges.data() + startIndex;
     dawgWordCount = *words;
     indexLeadingEdges();
+}
+
+// A start or children index that is not below the last list end lies
+// outside the array or at a list that runs past its end.
+std::optional<int> Lexicon::countDawgWords(const std::vector<Edge>& edges, int startIndex) {
+    Shape shape = shapeOf(edges);
+    if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {
+        return std::nullopt;
+    }
+    return WordCounter(edges, shape).countFrom(startIndex, shape.forwardOnly);
 }
 
 void Lexicon::readTextFile(std::istream& file, const std::string& head) {

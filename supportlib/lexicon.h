@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 

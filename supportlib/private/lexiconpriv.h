@@ -5,9 +5,10 @@
  * The word graph is an edge array whose sibling lists are runs of
  * consecutive edges ending with one that has lastEdge set. A graph read from
  * a file is installed only after it has passed every check of
- * checkedWordCount in lexicon.cpp, so each list ends inside the array and
- * the graph has no cycle. The steps of a trace are defined here, inline,
- * so that the compiler can fold them into the loops that call them.
+ * countDawgWords, so each list ends inside the array, the graph has no
+ * cycle and every edge leads to a word. The steps of a trace are defined
+ * here, inline, so that the compiler can fold them into the loops that call
+ * them.
  */
 
 /// The word graph's edges, empty when the lexicon has no graph.
@@ -33,6 +34,12 @@ Set<std::string> addedWords;
 
 /// Reads the rest of a binary file whose four magic bytes have been read from file.
 void readBinaryFile(std::istream& file, const std::string& filename);
+/// The number of words of edges' graph from the start list at startIndex, or
+/// nothing when the graph is malformed: a start or children index outside
+/// the array, a sibling list that runs past its end, a cycle, an edge that
+/// leads to no word, or too many words for an int. Takes time linear in the
+/// number of edges.
+static std::optional<int> countDawgWords(const std::vector<Edge>& edges, int startIndex);
 /// Adds the lines of a text file whose first bytes (head) have been read.
 void readTextFile(std::istream& file, const std::string& head);
 /// The edge of list that carries ch's letter, or null.
