@@ -395,14 +395,18 @@ void Lexicon::indexSecondLetters(const Edge* first) {
     }
 }
 
+// Everything that can fail is copied before anything changes (a failed set
+// assignment leaves the set as it was), so a failure leaves this lexicon whole.
 void Lexicon::copyInternalData(const Lexicon& src) {
-    edges = src.edges;
+    std::vector<Edge> edgesCopy = src.edges;
+    std::vector<int> leadingCopy = src.leadingEdges;
+    addedWords = src.addedWords;
+    edges.swap(edgesCopy);
+    leadingEdges.swap(leadingCopy);
     edgeCount = src.edgeCount;
     startEdge =
         src.startEdge == nullptr ? nullptr : edges.data() + (src.startEdge - src.edges.data());
     dawgWordCount = src.dawgWordCount;
-    leadingEdges = src.leadingEdges;
-    addedWords = src.addedWords;
 }
 
 Lexicon::iterator::iterator(const Lexicon* lexicon, bool end) : lexicon(lexicon) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +17,35 @@
 #include "dawgbuilder.h"
 #include "strlib.h"
 #include "subprocess.h"
+
+// While allocationsLeft is not negative, each allocation counts it down and
+// the one that finds it at 0 fails. Array allocations keep their own pair
+// of forms.
+namespace {
+int allocationsLeft = -1;
+}
+
+void* operator new(std::size_t size) {
+    if (allocationsLeft == 0) throw std::bad_alloc();
+    if (allocationsLeft > 0) --allocationsLeft;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Every form that can release what the forms above hand out.
+void operator delete(void* p) noexcept { std::free(p); }
+
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -156,6 +187,30 @@ TEST_F(LexiconTest, CopiesAreDeep) {
     Lexicon& alias = source;
     source = alias;
     EXPECT_EQ(wordsOf(source), (Words{"ab", "abc", "b", "zed"}));
+}
+
+// An assignment that runs out of memory part of the way leaves the target
+// as it was: never the source's graph beside its own added words.
+TEST_F(LexiconTest, AFailedAssignmentLeavesTheLexiconAsItWas) {
+    Lexicon source(graphFile("g.dat", {"ab", "b"}));
+    source.add("abc");
+    source.add("zed");
+    Words before{"a", "ab", "yes"}, after = wordsOf(source);
+    for (int allowed = 0;; ++allowed) {
+        Lexicon target(graphFile("h.dat", {"a", "yes"}));
+        target.add("ab");
+        bool failed = false;
+        allocationsLeft = allowed;
+        try {
+            target = source;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        allocationsLeft = -1;
+        EXPECT_EQ(wordsOf(target), failed ? before : after) << allowed << " allocations";
+        EXPECT_EQ(target.size(), int(failed ? before.size() : after.size())) << allowed;
+        if (!failed) break;
+    }
 }
 
 TEST_F(LexiconTest, ClearEmptiesBothStores) {
