@@ -99,6 +99,9 @@ private:
     /// Doubles the ring, laying the values out oldest first from slot 0.
     void expandRingBufferCapacity();
 
+    /// The value in slot, one of the ring's slots.
+    ValueType& slotAt(int slot);
+
     /// The slot after slot, wrapping round the ring.
     int nextSlot(int slot) const;
 

@@ -24,7 +24,7 @@ inline int Queue<ValueType>::size() const {
 template <typename ValueType>
 inline void Queue<ValueType>::enqueue(ValueType value) {
     if (count >= capacity - 1) expandRingBufferCapacity();
-    ring[tail] = std::move(value);
+    slotAt(tail) = std::move(value);
     tail = nextSlot(tail);
     count++;
 }
@@ -32,7 +32,7 @@ inline void Queue<ValueType>::enqueue(ValueType value) {
 template <typename ValueType>
 inline ValueType Queue<ValueType>::dequeue() {
     if (count == 0) collections_private::fail("dequeue: Attempting to dequeue an empty queue");
-    ValueType value = ring[head];
+    ValueType value = slotAt(head);
     head = nextSlot(head);
     count--;
     return value;
@@ -61,6 +61,16 @@ __attribute__((noinline)) void Queue<ValueType>::expandRingBufferCapacity() {
     head = 0;
     tail = count;
     capacity *= 2;
+}
+
+// head and tail always lie inside the ring, so the slots are read without the
+// ring's index test. The index is widened as unsigned: a sign-extending load
+// of head or tail right after it was stored misses the processor's fast
+// forwarding of stores to loads, which made a steady enqueue and dequeue
+// twice as slow.
+template <typename ValueType>
+inline ValueType& Queue<ValueType>::slotAt(int slot) {
+    return ring.begin()[static_cast<unsigned>(slot)];
 }
 
 // Equal to (slot + 1) % capacity for every slot of the ring, without a division.
