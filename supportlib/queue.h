@@ -99,6 +99,10 @@ private:
     /// Doubles the ring, laying the values out oldest first from slot 0.
     void expandRingBufferCapacity();
 
+    /// Extends slots, a ring like this queue's, to twice the capacity and
+    /// rotates the values so that the oldest is in slot 0.
+    void layOutGrown(Vector<ValueType>& slots) const;
+
     /// The value in slot, one of the ring's slots.
     ValueType& slotAt(int slot);
 

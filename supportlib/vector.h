@@ -27,6 +27,9 @@
 #ifndef SUPPORTLIB_VECTOR_H
 #define SUPPORTLIB_VECTOR_H
 
+#include <cstddef>
+#include <memory>
+
 #include "private/foreachpriv.h"
 
 /// A bounds-checked, growable array of ValueType, copied deeply.

@@ -9,6 +9,7 @@
 
 #include "catchable.h"
 #include "collectiontestaccess.h"
+#include "fragile.h"
 
 namespace {
 
@@ -107,6 +108,53 @@ TEST_F(QueueTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
     queue = same;
     EXPECT_EQ(queue.dequeue(), "b");
     EXPECT_EQ(queue.dequeue(), "c");
+}
+
+// The ring is full and wrapped (its oldest value is in slot 5) when the tenth
+// value comes; a copy failing at any point of the growth leaves the values,
+// their order and the ring as they were.
+TEST_F(QueueTest, AFailedGrowthLeavesTheQueueAsItWas) {
+    for (int copies : {0, 9, 10, 19, 20, 27, 34}) {
+        Queue<Fragile> queue;
+        for (int value = 1; value <= 14; value++) {
+            queue.enqueue(Fragile(value));
+            if (value <= 5) queue.dequeue();
+        }
+        {
+            FailingCopies failing(copies);
+            EXPECT_THROW(queue.enqueue(Fragile(15)), std::runtime_error) << copies << " copies";
+        }
+        EXPECT_EQ(Access::capacity(queue), 10) << copies << " copies";
+        queue.enqueue(Fragile(15));
+        std::vector<int> values;
+        while (!queue.isEmpty()) values.push_back(queue.dequeue().value);
+        EXPECT_EQ(values, range(6, 15)) << copies << " copies";
+    }
+}
+
+// Strings are rotated in the ring itself; the order survives growths of a
+// ring wrapped at every position.
+TEST_F(QueueTest, GrowingAWrappedRingOfStringsKeepsOrder) {
+    for (int dequeued = 0; dequeued <= 9; dequeued++) {
+        Queue<std::string> queue;
+        std::deque<std::string> expected;
+        for (int value = 0; value < 9 + dequeued; value++) {
+            queue.enqueue("value " + std::to_string(value));
+            expected.push_back("value " + std::to_string(value));
+            if (value < dequeued) {
+                queue.dequeue();
+                expected.pop_front();
+            }
+        }
+        for (int value = 100; value < 130; value++) {
+            queue.enqueue("value " + std::to_string(value));
+            expected.push_back("value " + std::to_string(value));
+        }
+        std::vector<std::string> values;
+        while (!queue.isEmpty()) values.push_back(queue.dequeue());
+        EXPECT_EQ(values, std::vector<std::string>(expected.begin(), expected.end()))
+            << dequeued << " dequeued first";
+    }
 }
 
 // Phases that mostly enqueue and phases that mostly dequeue, so the ring

@@ -4,6 +4,8 @@
 #ifndef SUPPORTLIB_PRIVATE_QUEUEIMPL_H
 #define SUPPORTLIB_PRIVATE_QUEUEIMPL_H
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 // The state that clear() leaves.
@@ -47,20 +49,31 @@ void Queue<ValueType>::clear() {
     count = 0;
 }
 
-// The values move rather than being copied twice: the old ring is dropped
-// right after, so no copy of it is needed.
+// The ring is extended to twice its length in place, and the values are
+// rotated so that the oldest is in slot 0: the layout that copying them into
+// a fresh ring of twice the slots gives, without a second array or a first
+// pass writing a default value to every slot. A value type whose swap may
+// throw is laid out in a copy of the ring, so that a failure part of the way
+// leaves the queue as it was.
 template <typename ValueType>
 __attribute__((noinline)) void Queue<ValueType>::expandRingBufferCapacity() {
-    Vector<ValueType> grown(2 * capacity, ValueType());
-    int slot = head;
-    for (int i = 0; i < count; i++) {
-        grown[i] = std::move(ring[slot]);
-        slot = nextSlot(slot);
+    if constexpr (std::is_nothrow_swappable_v<ValueType>) {
+        layOutGrown(ring);
+    } else {
+        Vector<ValueType> grown(ring);
+        layOutGrown(grown);
+        ring = std::move(grown);
     }
-    ring = std::move(grown);
     head = 0;
     tail = count;
     capacity *= 2;
+}
+
+// Extends first: a failed extension leaves the values where head says they are.
+template <typename ValueType>
+void Queue<ValueType>::layOutGrown(Vector<ValueType>& slots) const {
+    slots.extendTo(2 * capacity);
+    std::rotate(slots.begin(), slots.begin() + head, slots.begin() + capacity);
 }
 
 // head and tail always lie inside the ring, so the slots are read without the

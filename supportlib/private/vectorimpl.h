@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -32,6 +34,14 @@ void transfer(ValueType* first, ValueType* last, ValueType* dest) {
         std::copy(first, last, dest);
     }
 }
+
+/// True when an array of ValueType is plain bytes: made without running any
+/// code, copied by copying its bytes, aligned as malloc aligns. Such arrays
+/// are kept in malloc's memory and grow with realloc, which often extends the
+/// block where it lies instead of copying it.
+template <typename ValueType>
+constexpr bool kPlainBytes =
+    alignof(ValueType) <= alignof(std::max_align_t) && std::is_trivial_v<ValueType>;
 
 /// The member types that std::iterator_traits reads, for the collections' iterators.
 template <typename Category, typename ValueType, typename Reference>
@@ -77,7 +87,7 @@ Vector<ValueType>& Vector<ValueType>::operator=(const Vector& src) {
 template <typename ValueType>
 Vector<ValueType>& Vector<ValueType>::operator=(Vector&& src) noexcept {
     if (this != &src) {
-        delete[] elements;
+        releaseArray(elements);
         elements = std::exchange(src.elements, nullptr);
         capacity = std::exchange(src.capacity, 0);
         count = std::exchange(src.count, 0);
@@ -87,7 +97,7 @@ Vector<ValueType>& Vector<ValueType>::operator=(Vector&& src) noexcept {
 
 template <typename ValueType>
 Vector<ValueType>::~Vector() {
-    delete[] elements;
+    releaseArray(elements);
 }
 
 template <typename ValueType>
@@ -138,9 +148,16 @@ inline void Vector<ValueType>::add(ValueType value) {
 }
 
 template <typename ValueType>
+void Vector<ValueType>::extendTo(int slots) {
+    while (capacity < slots) expandCapacity();
+    std::fill(elements + count, elements + slots, ValueType());
+    count = slots;
+}
+
+template <typename ValueType>
 void Vector<ValueType>::clear() {
     ValueType* fresh = newArray(kInitialCapacity);
-    delete[] elements;
+    releaseArray(elements);
     elements = fresh;
     capacity = kInitialCapacity;
     count = 0;
@@ -170,10 +187,16 @@ typename Vector<ValueType>::const_iterator Vector<ValueType>::end() const {
 template <typename ValueType>
 __attribute__((noinline)) void Vector<ValueType>::expandCapacity() {
     int grown = capacity == 0 ? 1 : 2 * capacity;
-    std::unique_ptr<ValueType[]> array(newArray(grown));
-    collections_private::transfer(elements, elements + count, array.get());
-    delete[] elements;
-    elements = array.release();
+    if constexpr (collections_private::kPlainBytes<ValueType>) {
+        void* array = std::realloc(elements, bytes(grown));
+        if (array == nullptr) throw std::bad_alloc();
+        elements = static_cast<ValueType*>(array);
+    } else {
+        OwnedArray array(newArray(grown));
+        collections_private::transfer(elements, elements + count, array.get());
+        releaseArray(elements);
+        elements = array.release();
+    }
     capacity = grown;
 }
 
@@ -182,9 +205,9 @@ __attribute__((noinline)) void Vector<ValueType>::expandCapacity() {
 template <typename ValueType>
 void Vector<ValueType>::copyInternalData(const Vector& src) {
     int grown = src.count + kInitialCapacity;
-    std::unique_ptr<ValueType[]> array(newArray(grown));
+    OwnedArray array(newArray(grown));
     std::copy(src.elements, src.elements + src.count, array.get());
-    delete[] elements;
+    releaseArray(elements);
     elements = array.release();
     capacity = grown;
     count = src.count;
@@ -192,7 +215,33 @@ void Vector<ValueType>::copyInternalData(const Vector& src) {
 
 template <typename ValueType>
 ValueType* Vector<ValueType>::newArray(int slots) {
-    return new ValueType[static_cast<std::size_t>(slots)];
+    if constexpr (collections_private::kPlainBytes<ValueType>) {
+        void* array = std::malloc(bytes(slots));
+        if (array == nullptr) throw std::bad_alloc();
+        return static_cast<ValueType*>(array);
+    } else {
+        return new ValueType[static_cast<std::size_t>(slots)];
+    }
+}
+
+template <typename ValueType>
+void Vector<ValueType>::releaseArray(ValueType* array) {
+    if constexpr (collections_private::kPlainBytes<ValueType>) {
+        std::free(array);
+    } else {
+        delete[] array;
+    }
+}
+
+template <typename ValueType>
+void Vector<ValueType>::ArrayRelease::operator()(ValueType* array) const {
+    releaseArray(array);
+}
+
+// At least one byte, so that an array of no slots is an allocation too.
+template <typename ValueType>
+std::size_t Vector<ValueType>::bytes(int slots) {
+    return std::max<std::size_t>(static_cast<std::size_t>(slots) * sizeof(ValueType), 1);
 }
 
 template <typename ValueType>

@@ -22,8 +22,28 @@ void copyInternalData(const Vector& src);
 /// A new array of slots default-constructed values.
 static ValueType* newArray(int slots);
 
+/// Releases an array made by newArray; null is allowed.
+static void releaseArray(ValueType* array);
+
+/// Releases an array made by newArray, for a std::unique_ptr.
+struct ArrayRelease {
+    void operator()(ValueType* array) const;
+};
+
+/// An array made by newArray, released unless it is taken over.
+using OwnedArray = std::unique_ptr<ValueType[], ArrayRelease>;
+
+/// The bytes that malloc gives an array of slots plain values.
+static std::size_t bytes(int slots);
+
 /// n when it is a valid size; otherwise reports the error.
 static int checkedSize(int n);
+
+/// Appends default values until the vector has slots elements, growing as
+/// add would; the queue extends its ring with it.
+void extendTo(int slots);
+template <typename>
+friend class Queue;
 
 /// Tests can read the capacity; they define this struct, the library never does.
 friend struct CollectionTestAccess;
