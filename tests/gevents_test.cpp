@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catchable.h"
+#include "locales.h"
 
 namespace {
 
@@ -141,25 +142,19 @@ TEST(GEvents, InvalidEventsPrintAQuestionMark) {
     });
 }
 
-// A global locale that groups digits in threes and writes a decimal comma.
-struct GroupedNumbers : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 TEST(GEvents, TextsIgnoreTheGlobalLocale) {
-    std::locale previous =
-        std::locale::global(std::locale(std::locale::classic(), new GroupedNumbers));
-    std::vector<TextRow> rows = {
-        textRow(GMouseEvent(MOUSE_MOVED, w, 1234567, 2.5),
-                "GMouseEvent:MOUSE_MOVED(1.23457e+06, 2.5)"),
-        textRow(GMouseEvent(MOUSE_PRESSED, w, 123456, -1000),
-                "GMouseEvent:MOUSE_PRESSED(123456, -1000)"),
-        textRow(GKeyEvent(KEY_TYPED, w, 200), "GKeyEvent:KEY_TYPED('\\37777777710')"),
-        textRow(GKeyEvent(KEY_TYPED, w, 127), "GKeyEvent:KEY_TYPED('\\177')"),
-    };
-    std::locale::global(previous);
+    std::vector<TextRow> rows;
+    {
+        GroupedCommaLocale locale;
+        rows = {
+            textRow(GMouseEvent(MOUSE_MOVED, w, 1234567, 2.5),
+                    "GMouseEvent:MOUSE_MOVED(1.23457e+06, 2.5)"),
+            textRow(GMouseEvent(MOUSE_PRESSED, w, 123456, -1000),
+                    "GMouseEvent:MOUSE_PRESSED(123456, -1000)"),
+            textRow(GKeyEvent(KEY_TYPED, w, 200), "GKeyEvent:KEY_TYPED('\\37777777710')"),
+            textRow(GKeyEvent(KEY_TYPED, w, 127), "GKeyEvent:KEY_TYPED('\\177')"),
+        };
+    }
     expectTexts(rows);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "catchable.h"
+#include "locales.h"
 
 namespace {
 
@@ -125,22 +126,13 @@ TEST_F(StrlibTest, RealConversionsMatchStandardStreamsForGeneratedValues) {
     }
 }
 
-// A locale that groups thousands and writes a decimal comma.
-struct CommaNumbers : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 TEST_F(StrlibTest, ConversionsIgnoreTheGlobalLocale) {
-    std::locale previous =
-        std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    GroupedCommaLocale locale;
     std::string big = integerToString(1234567);
     std::string real = realToString(2.5);
     double parsed = stringToReal("2.5");
     auto rejected = errorMessageOf([] { stringToReal("2,5"); });
     int integer = stringToInteger("1234567");
-    std::locale::global(previous);
     EXPECT_EQ(big, "1234567");
     EXPECT_EQ(real, "2.5");
     EXPECT_EQ(parsed, 2.5);
