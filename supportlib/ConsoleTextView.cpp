@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "windowfocus.h"
 
@@ -50,12 +51,28 @@ public:
         setCentralWidget(view);
     }
 
-    // Sizes the window so that the text view gets `size`; applied again when
-    // the window first shows, once the menu bar has its items.
+    // Gives the text view `size`, keeping the window's top-left corner.
     void setContentSize(QSize size) {
-        contentSize = size.boundedTo(QSize(kLargestSide, kLargestSide));
-        int menuHeight = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
-        resize(contentSize.width(), contentSize.height() + menuHeight);
+        size = size.boundedTo(QSize(kLargestSide, kLargestSide));
+        menuHeightCounted = menuHeight();
+        frameBeforeShow.reset();
+        resize(size.width(), size.height() + menuHeightCounted);
+    }
+
+    // Puts the text view's top-left corner at `corner` on the screen.
+    void placeContent(QPoint corner) {
+        setGeometry(QRect(corner - QPoint(0, menuHeightCounted), size()));
+    }
+
+    // The window's frame, title bar included, in screen coordinates; set
+    // again when the window first shows, once the frame's size is known.
+    void setFrame(QRect frame) {
+        QSize frameExtra = frameGeometry().size() - size();
+        move(frame.topLeft());
+        resize(std::max(frame.width() - frameExtra.width(), 0),
+               std::max(frame.height() - frameExtra.height(), 0));
+        menuHeightCounted = menuHeight();
+        if (!shownBefore) frameBeforeShow = frame;
     }
 
 protected:
@@ -63,15 +80,26 @@ protected:
         event->ignore();
         emit view->terminateRequested();
     }
+    // The menu bar gets its items after the window is made: when it first
+    // shows, a bar taller than the one counted goes above the text view,
+    // which keeps its place and size.
     void showEvent(QShowEvent* event) override {
-        if (!shownBefore) setContentSize(contentSize);
+        int grown = menuHeight() - menuHeightCounted;
+        if (!shownBefore && grown != 0) setGeometry(geometry().adjusted(0, -grown, 0, 0));
+        if (!shownBefore && frameBeforeShow) setFrame(*frameBeforeShow);
+        menuHeightCounted = menuHeight();
         shownBefore = true;
         QMainWindow::showEvent(event);
     }
 
 private:
+    int menuHeight() const {
+        return menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
+    }
+
     ConsoleTextView* view;
-    QSize contentSize;
+    int menuHeightCounted = 0;
+    std::optional<QRect> frameBeforeShow;
     bool shownBefore = false;
 };
 
@@ -185,8 +213,9 @@ ConsoleTextView* ConsoleTextView::createConsoleInWindow() {
     auto* window = new ConsoleWindow(view);
     QSizeF content = getContentSize(0, kConsoleWidth, kConsoleHeight);
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window->move((screen.width() - int(content.width())) / 2, screen.y() + kWindowTop);
     window->setContentSize(content.toSize());
+    window->placeContent(
+        QPoint((screen.width() - int(content.width())) / 2, screen.y() + kWindowTop));
     return view;
 }
 
@@ -223,6 +252,15 @@ void ConsoleTextView::setConsoleProps(int size, int width, int height) {
     } else {
         resize(content);
     }
+}
+
+void ConsoleTextView::setWindowFrame(QRect frame) {
+    if (auto* consoleWindow = dynamic_cast<ConsoleWindow*>(window())) {
+        consoleWindow->setFrame(frame);
+    } else {
+        setGeometry(frame);
+    }
+    window()->update();
 }
 
 void ConsoleTextView::setInput(int in, int out, int err) {

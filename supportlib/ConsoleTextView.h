@@ -62,6 +62,9 @@ public:
     /// is not positive) and a content area of width x height (each clamped
     /// to 0 ... 32000), keeping the window's top-left corner.
     void setConsoleProps(int size, int width, int height);
+    /// Gives the window the frame `frame`, title bar included, in the
+    /// toolkit's screen coordinates (y downwards), and redraws it.
+    void setWindowFrame(QRect frame);
     /// Takes the program's standard input (written to) and standard output
     /// and error (read from) pipe ends. The descriptors stay open.
     void setInput(int in, int out, int err);

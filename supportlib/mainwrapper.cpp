@@ -328,12 +328,7 @@ void mmSetConsoleProps(int size, int width, int height) {
 void CocoaConsoleResize(int x, int y, int width, int height) {
     if (gConsoleView == nullptr) return;
     runOnMainThread([x, y, width, height] {
-        QWidget* window = gConsoleView->window();
-        QRect screen = window->screen()->geometry();
-        QSize frameExtra = window->frameGeometry().size() - window->size();
-        window->move(x, screen.height() - y - height);
-        window->resize(std::max(width - frameExtra.width(), 0),
-                       std::max(height - frameExtra.height(), 0));
-        window->update();
+        int screenHeight = gConsoleView->window()->screen()->geometry().height();
+        gConsoleView->setWindowFrame(QRect(x, screenHeight - y - height, width, height));
     });
 }

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QTestEventList>
@@ -410,6 +412,42 @@ TEST_F(Console, WindowStartsHiddenAt750By300AndShowsWithOutput) {
     output("x");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(view->size(), QSize(kConsoleWidth, kConsoleHeight));
+}
+
+std::string text(QRect rect) {
+    return std::to_string(rect.width()) + "x" + std::to_string(rect.height()) + " at (" +
+           std::to_string(rect.x()) + ", " + std::to_string(rect.y()) + ")";
+}
+
+// The console window with a menu bar as the application gives it.
+QMainWindow* withMenuBar(ConsoleTextView* view) {
+    auto* window = static_cast<QMainWindow*>(view->window());
+    window->menuBar()->addMenu("Edit")->addAction("Copy");
+    return window;
+}
+
+TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
+    QWidget* window = withMenuBar(view);
+    QRect screen = window->screen()->geometry();
+    output("x");
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    EXPECT_EQ(text(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())),
+              text(QRect((screen.width() - kConsoleWidth) / 2, screen.y() + kWindowTop,
+                         kConsoleWidth, kConsoleHeight)));
+}
+
+// The frame that CocoaConsoleResize gives, in screen coordinates with y
+// upwards, stays when the window first shows later.
+TEST_F(Console, WindowResizedBeforeItShowsKeepsThatFrame) {
+    QWidget* window = withMenuBar(view);
+    int screenHeight = window->screen()->geometry().height();
+    gConsoleView = view;
+    CocoaConsoleResize(10, 100, 400, 250);
+    ASSERT_TRUE(waitFor([&] { return window->frameGeometry().width() == 400; }));
+    output("x");
+    gConsoleView = nullptr;
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    EXPECT_EQ(text(window->frameGeometry()), text(QRect(10, screenHeight - 100 - 250, 400, 250)));
 }
 
 TEST_F(Console, ClosingTheWindowAsksToTerminate) {
