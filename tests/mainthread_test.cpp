@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -19,7 +20,17 @@ protected:
         if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
     }
 
-    // Runs the event loop for the given time.
+    // Runs the event loop until check holds or five seconds have passed.
+    static bool waitFor(const std::function<bool()>& check) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!check() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return check();
+    }
+
+    // Runs the event loop for the given time, to let a wrong firing show.
     static void runEvents(int milliseconds) {
         QElapsedTimer clock;
         clock.start();
@@ -43,7 +54,7 @@ TEST_F(MainThread, CallsFromAnotherThreadRunOnTheMainThreadInOrder) {
     });
     worker.join();
     EXPECT_TRUE(order.empty()) << "a queued call must not run at once";
-    runEvents(20);
+    ASSERT_TRUE(waitFor([&] { return order.size() >= 50; }));
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
     EXPECT_TRUE(allOnMain);
@@ -57,9 +68,11 @@ TEST_F(MainThread, StartsBeforeAFiringGiveOneFiring) {
         for (int i = 0; i < 5; ++i) timer.start(0);
     });
     worker.join();
+    ASSERT_TRUE(waitFor([&] { return firings >= 1; }));
     runEvents(50);
     EXPECT_EQ(firings, 1);
     timer.start(0);
+    ASSERT_TRUE(waitFor([&] { return firings >= 2; }));
     runEvents(50);
     EXPECT_EQ(firings, 2);
 }
@@ -68,21 +81,27 @@ TEST_F(MainThread, IntervalTimerRepeatsUntilStopped) {
     int firings = 0;
     MainThreadTimer timer([&] { ++firings; });
     timer.start(0.01, 0.01);
-    runEvents(200);
+    ASSERT_TRUE(waitFor([&] { return firings >= 3; }));
     timer.stop();
     int whenStopped = firings;
     runEvents(60);
-    EXPECT_GE(whenStopped, 3);
     EXPECT_EQ(firings, whenStopped);
 }
 
 TEST_F(MainThread, StopBeforeTheDelayMeansNoFiring) {
     int firings = 0;
     MainThreadTimer timer([&] { ++firings; });
-    timer.start(0.03);
-    runEvents(5);
+    timer.start(0.2);
+    bool armed = false;
+    runOnMainThread([&] { armed = true; });
+    ASSERT_TRUE(waitFor([&] { return armed; }));
     timer.stop();
-    runEvents(80);
+    // A timer of the same delay started after the stop fires after the
+    // stopped one would have.
+    bool later = false;
+    MainThreadTimer sentinel([&] { later = true; });
+    sentinel.start(0.2);
+    ASSERT_TRUE(waitFor([&] { return later; }));
     EXPECT_EQ(firings, 0);
 }
 
