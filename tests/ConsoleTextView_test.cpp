@@ -69,6 +69,12 @@ QTestEventList eventsFor(const std::vector<Key>& keys) {
     return events;
 }
 
+int bytesWaiting(int fd) {
+    int waiting = -1;
+    ioctl(fd, FIONREAD, &waiting);
+    return waiting;
+}
+
 struct Run {
     const char* kind;
     std::string text;
@@ -371,7 +377,7 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
         for (size_t i = 0; i + 1 < row.writes.size(); ++i) {
             ASSERT_EQ(write(out[1], row.writes[i].data(), row.writes[i].size()),
                       ssize_t(row.writes[i].size()));
-            QTest::qWait(30);
+            ASSERT_TRUE(waitFor([&] { return bytesWaiting(out[0]) == 0; })) << "read apart";
         }
         showOutput(out[1], row.writes.back(), row.shown);
         EXPECT_TRUE(view->toPlainText().endsWith(row.shown)) << row.shown.toStdString();
@@ -523,11 +529,7 @@ protected:
         std::string got(4096, '\0');
         std::atomic<int> n = -1;
         std::thread reader([&] { n = patched_read(&readEnd, got.data(), int(got.size())); });
-        waitFor([&] {
-            int waiting = -1;
-            ioctl(readEnd, FIONREAD, &waiting);
-            return waiting < int(early.size() + 1) || n >= 0;
-        });
+        waitFor([&] { return bytesWaiting(readEnd) < int(early.size() + 1) || n >= 0; });
         if (!late.empty() && n < 0) {
             QTest::keyClicks(view, QString::fromStdString(late));
             QTest::keyClick(view, Qt::Key_Return);
