@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -83,6 +84,14 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
         done += size_t(part);
     }
     return ssize_t(size);
+}
+
+// Sleeps the whole time, also when a signal (which the user program's
+// thread ignores) interrupts the sleep.
+void pauseMicroseconds(long microseconds) {
+    timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 void bringConsoleForward() {
@@ -300,9 +309,9 @@ int patched_read(void* cookie, char* buf, int n) {
 }
 
 int patched_errwrite(void* cookie, const char* buf, int n) {
-    usleep(100000);
+    pauseMicroseconds(100000);
     int result = orig_errwrite_fn(cookie, buf, n);
-    usleep(100000);
+    pauseMicroseconds(100000);
     return result;
 }
 

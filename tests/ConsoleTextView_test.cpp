@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTestEventList>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -546,6 +548,38 @@ TEST_F(EarlyInput, ALineTypedBeforeTheReadIsLost) {
 TEST_F(EarlyInput, OnlyTheFirst1024BytesAreDiscarded) {
     std::string early(1500, 'e');
     EXPECT_EQ(readAfterEarlyInput(early, ""), std::string(1500 - 1024, 'e') + "\n");
+}
+
+void ignoreSignal(int) {}
+
+// The user program's thread ignores interrupts; one arriving during a write
+// to standard error must not shorten its pauses of 0.1 s before and after.
+TEST(ErrorWrite, IsPacedAlsoWhenInterrupted) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    auto previous = std::signal(SIGINT, ignoreSignal);
+    std::atomic<bool> done = false;
+    int result = 0;
+    std::chrono::steady_clock::duration took{};
+    std::thread writer([&] {
+        auto start = std::chrono::steady_clock::now();
+        result = patched_errwrite(&ends[1], "E", 1);
+        took = std::chrono::steady_clock::now() - start;
+        done = true;
+    });
+    while (!done) {
+        pthread_kill(writer.native_handle(), SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    writer.join();
+    std::signal(SIGINT, previous);
+    char byte = 0;
+    EXPECT_EQ(read(ends[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'E');
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace
