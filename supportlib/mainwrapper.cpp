@@ -178,14 +178,16 @@ QMenu* CreateMenuWithItems(QMenuBar* bar, const QString& title,
     return menu;
 }
 
-// The application menu (titled with the program's name, since an empty
+}  // namespace
+
+// The application menu (titled with the application's name, since an empty
 // title could not be seen) and the "Edit" menu, on the console window.
 void CreateMenus() {
     QMenuBar* bar = static_cast<QMainWindow*>(gConsoleView->window())->menuBar();
     ConsoleTextView* view = gConsoleView;
     QString aboutTitle = QString("About ") + kApplicationName;
     QMenu* application =
-        CreateMenuWithItems(bar, QCoreApplication::applicationName(),
+        CreateMenuWithItems(bar, kApplicationName,
                             {{"About ", Glue::showAbout, ""},
                              {nullptr, nullptr, ""},
                              {"Hide ", [view] { view->window()->showMinimized(); }, "h"},
@@ -198,6 +200,8 @@ void CreateMenus() {
                          {"Paste", [view] { view->paste(); }, "v"},
                          {"Select All", [view] { view->selectAll(); }, "a"}});
 }
+
+namespace {
 
 void ChdirToAppDirectory() {
     QString directory = QCoreApplication::applicationDirPath();

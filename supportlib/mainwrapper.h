@@ -37,6 +37,12 @@ extern int gPipesToClose[3];
 /// line saying why on standard error and has run Main() in plain mode.
 void CustomApplicationMain(int argc, char** argv);
 
+/// Gives the console window (gConsoleView's) its menu bar: the application
+/// menu "Tarsel Project" with "About Tarsel Project", "Hide " (Ctrl+H) and
+/// "Quit " (Ctrl+Q), and the menu "Edit" with "Cut ", "Copy", "Paste" and
+/// "Select All" (Ctrl+X, C, V, A). Call on the main thread, once.
+void CreateMenus();
+
 /// Replaces standard input, output and error with pipes to the view:
 /// descriptors 0, 1 and 2 and the C and C++ streams on them. Standard
 /// input then reads through patched_read, standard error writes through

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
@@ -427,15 +428,64 @@ std::string text(QRect rect) {
            std::to_string(rect.x()) + ", " + std::to_string(rect.y()) + ")";
 }
 
-// The console window with a menu bar as the application gives it.
-QMainWindow* withMenuBar(ConsoleTextView* view) {
-    auto* window = static_cast<QMainWindow*>(view->window());
-    window->menuBar()->addMenu("Edit")->addAction("Copy");
-    return window;
+// The console window with the menu bar that the application gives it.
+QWidget* withMenus(ConsoleTextView* view) {
+    gConsoleView = view;
+    CreateMenus();
+    gConsoleView = nullptr;
+    return view->window();
+}
+
+// The menus' titles and items, one line per item: menu, item and its keys;
+// a separator has no title.
+std::string menuItems(QWidget* window) {
+    std::string result;
+    for (QAction* menu : static_cast<QMainWindow*>(window)->menuBar()->actions()) {
+        for (QAction* item : menu->menu()->actions()) {
+            result += menu->text().toStdString() + " | " + item->text().toStdString() + " | " +
+                      item->shortcut().toString().toStdString() + "\n";
+        }
+    }
+    return result;
+}
+
+QAction* menuItem(QWidget* window, const QString& title) {
+    for (QAction* menu : static_cast<QMainWindow*>(window)->menuBar()->actions()) {
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->text() == title) return item;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Console, MenusHaveTheirTitlesAndKeys) {
+    EXPECT_EQ(menuItems(withMenus(view)),
+              "Tarsel Project | About Tarsel Project | \n"
+              "Tarsel Project |  | \n"
+              "Tarsel Project | Hide  | Ctrl+H\n"
+              "Tarsel Project |  | \n"
+              "Tarsel Project | Quit  | Ctrl+Q\n"
+              "Edit | Cut  | Ctrl+X\n"
+              "Edit | Copy | Ctrl+C\n"
+              "Edit | Paste | Ctrl+V\n"
+              "Edit | Select All | Ctrl+A\n");
+}
+
+TEST_F(Console, EditMenuKeepsOutputAndPastesAtTheEnd) {
+    QWidget* window = withMenus(view);
+    output("abc");
+    QTest::keyClicks(view, "d");
+    for (const char* title : {"Select All", "Cut ", "Paste", "Select All", "Copy"}) {
+        QAction* item = menuItem(window, title);
+        ASSERT_NE(item, nullptr) << title;
+        item->trigger();
+    }
+    EXPECT_EQ(transcript(), transcriptOf(3, false, {{"output", "abc"}, {"input", "dabcd"}}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "abcdabcd");
 }
 
 TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
-    QWidget* window = withMenuBar(view);
+    QWidget* window = withMenus(view);
     QRect screen = window->screen()->geometry();
     output("x");
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
@@ -447,7 +497,7 @@ TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
 // The frame that CocoaConsoleResize gives, in screen coordinates with y
 // upwards, stays when the window first shows later.
 TEST_F(Console, WindowResizedBeforeItShowsKeepsThatFrame) {
-    QWidget* window = withMenuBar(view);
+    QWidget* window = withMenus(view);
     int screenHeight = window->screen()->geometry().height();
     gConsoleView = view;
     CocoaConsoleResize(10, 100, 400, 250);
