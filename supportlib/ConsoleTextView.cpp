@@ -258,7 +258,7 @@ void ConsoleTextView::setWindowFrame(QRect frame) {
     if (auto* consoleWindow = dynamic_cast<ConsoleWindow*>(window())) {
         consoleWindow->setFrame(frame);
     } else {
-        setGeometry(frame);
+        window()->setGeometry(frame);
     }
     window()->update();
 }

@@ -317,8 +317,11 @@ struct Screenshot {
     }
 };
 
-std::map<std::string, int> geometryOf(ConsoleProgram& program) {
-    std::istringstream lines(program.xdotool({"getwindowgeometry", "--shell", program.window()}));
+// The position and size of one of the program's windows, the console by
+// default.
+std::map<std::string, int> geometryOf(ConsoleProgram& program, std::string window = "") {
+    if (window.empty()) window = program.window();
+    std::istringstream lines(program.xdotool({"getwindowgeometry", "--shell", window}));
     std::map<std::string, int> values;
     std::string line;
     while (std::getline(lines, line)) {
@@ -421,24 +424,38 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+// A visible window of the program other than the console, with a name
+// that matches the pattern when one is given; waits up to ten seconds for
+// it to show.
+std::string otherWindow(ConsoleProgram& program, const std::string& pattern = "") {
+    std::vector<std::string> search = {"search", "--all", "--onlyvisible", "--pid",
+                                       std::to_string(program.pid)};
+    if (!pattern.empty()) search.insert(search.end(), {"--name", pattern});
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        std::istringstream found(program.xdotool(search));
+        std::string id;
+        while (found >> id) {
+            if (id != program.window()) return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "";
+}
+
 TEST_F(ConsoleApp, TheApplicationMenuShowsTheAboutBox) {
     ConsoleProgram program(server->name, "block");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
-    auto frame = geometryOf(program);
-    auto click = [&](int dx, int dy) {
+    auto click = [&](const std::string& window, int dx, int dy) {
+        auto frame = geometryOf(program, window);
         program.xdotool({"mousemove", "--sync", std::to_string(frame["X"] + dx),
                          std::to_string(frame["Y"] + dy), "click", "1"});
     };
-    click(15, 9);   // the application menu's title
-    click(40, 32);  // its first item
-    std::string about;
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (about.empty() && Clock::now() < deadline) {
-        std::istringstream(
-            program.xdotool({"search", "--all", "--onlyvisible", "--pid",
-                             std::to_string(program.pid), "--name", "^About Tarsel Project$"})) >>
-            about;
-    }
+    click(program.window(), 15, 9);  // the application menu's title
+    std::string menu = otherWindow(program);
+    ASSERT_FALSE(menu.empty()) << "the menu did not open";
+    click(menu, 20, 12);  // its first item
+    std::string about = otherWindow(program, "^About Tarsel Project$");
     ASSERT_FALSE(about.empty());
     program.xdotool({"windowfocus", "--sync", about, "key", "Return"});
     program.xdotool({"windowfocus", "--sync", program.window(), "key", "ctrl+q"});
