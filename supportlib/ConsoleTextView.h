@@ -44,10 +44,11 @@ class ConsoleTextView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    /// Creates the hidden console window, 750 x 300, titled "Console Window",
-    /// placed 100 pixels below the top of the screen and centred, and
-    /// returns its view. The window has no close button; closing it anyway
-    /// emits terminateRequested().
+    /// Creates the hidden console window titled "Console Window" and returns
+    /// its view: a text area of 750 x 300, centred, its top 100 pixels below
+    /// the top of the screen (a menu bar given later goes above it). The
+    /// window has no close button; closing it anyway emits
+    /// terminateRequested().
     static ConsoleTextView* createConsoleInWindow();
     /// The content size for a console of width x height; size is ignored.
     static QSizeF getContentSize(int size, int width, int height);
