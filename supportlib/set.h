@@ -64,8 +64,8 @@ public:
         /// An iterator over no set; give it a value by assignment.
         iterator() = default;
 
-        /// Wraps an iterator of the set's map.
-        explicit iterator(const typename Map<ValueType, bool>::iterator& it);
+        /// Wraps an iterator of the set's map, taking over its path.
+        explicit iterator(typename Map<ValueType, bool>::iterator it);
 
         /// True when both are at the same position of the same set.
         bool operator==(const iterator& other) const;

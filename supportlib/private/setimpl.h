@@ -4,6 +4,8 @@
 #ifndef SUPPORTLIB_PRIVATE_SETIMPL_H
 #define SUPPORTLIB_PRIVATE_SETIMPL_H
 
+#include <utility>
+
 template <typename ValueType>
 inline int Set<ValueType>::size() const {
     return map.size();
@@ -40,8 +42,8 @@ inline typename Set<ValueType>::iterator Set<ValueType>::end() const {
 }
 
 template <typename ValueType>
-inline Set<ValueType>::iterator::iterator(const typename Map<ValueType, bool>::iterator& it)
-    : mapit(it) {}
+inline Set<ValueType>::iterator::iterator(typename Map<ValueType, bool>::iterator it)
+    : mapit(std::move(it)) {}
 
 template <typename ValueType>
 inline bool Set<ValueType>::iterator::operator==(const iterator& other) const {
