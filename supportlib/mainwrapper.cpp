@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -109,12 +109,14 @@ std::string buildDate() {
     return date;
 }
 
+// Replaces the file whole, so that a reader never sees half a transcript.
 void writeTranscript() {
     const char* path = std::getenv("CONSOLE_TRANSCRIPT");
     if (path == nullptr || *path == '\0' || gConsoleView == nullptr) return;
-    QFile file(QString::fromLocal8Bit(path));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile file(QString::fromLocal8Bit(path));
+    if (file.open(QIODevice::WriteOnly)) {
         file.write(gConsoleView->transcript().toUtf8());
+        file.commit();
     }
 }
 
