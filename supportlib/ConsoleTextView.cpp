@@ -51,10 +51,10 @@ public:
         setCentralWidget(view);
     }
 
-    // Gives the text view `size`, keeping the window's top-left corner.
+    // Gives the text view `size`, keeping its top-left corner.
     void setContentSize(QSize size) {
         size = size.boundedTo(QSize(kLargestSide, kLargestSide));
-        menuHeightCounted = menuHeight();
+        makeRoomForMenuBar();
         frameBeforeShow.reset();
         resize(size.width(), size.height() + menuHeightCounted);
     }
@@ -80,19 +80,25 @@ protected:
         event->ignore();
         emit view->terminateRequested();
     }
-    // The menu bar gets its items after the window is made: when it first
-    // shows, a bar taller than the one counted goes above the text view,
-    // which keeps its place and size.
     void showEvent(QShowEvent* event) override {
-        int grown = menuHeight() - menuHeightCounted;
-        if (!shownBefore && grown != 0) setGeometry(geometry().adjusted(0, -grown, 0, 0));
-        if (!shownBefore && frameBeforeShow) setFrame(*frameBeforeShow);
-        menuHeightCounted = menuHeight();
+        if (!shownBefore) {
+            makeRoomForMenuBar();
+            if (frameBeforeShow) setFrame(*frameBeforeShow);
+        }
         shownBefore = true;
         QMainWindow::showEvent(event);
     }
 
 private:
+    // The menu bar gets its items after the window is made: a bar taller
+    // than the one counted goes above the text view, which keeps its place
+    // and size.
+    void makeRoomForMenuBar() {
+        int grown = menuHeight() - menuHeightCounted;
+        menuHeightCounted += grown;
+        if (grown != 0) setGeometry(geometry().adjusted(0, -grown, 0, 0));
+    }
+
     int menuHeight() const {
         return menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
     }

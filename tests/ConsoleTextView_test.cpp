@@ -484,14 +484,31 @@ TEST_F(Console, EditMenuKeepsOutputAndPastesAtTheEnd) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abcdabcd");
 }
 
+// The text area's top-left corner stays where the console was placed, also
+// when its size changes before the window first shows.
 TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
-    QWidget* window = withMenus(view);
-    QRect screen = window->screen()->geometry();
-    output("x");
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
-    EXPECT_EQ(text(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())),
-              text(QRect((screen.width() - kConsoleWidth) / 2, screen.y() + kWindowTop,
-                         kConsoleWidth, kConsoleHeight)));
+    struct Row {
+        QSize resizedTo;  // empty: not resized
+        QSize shown;
+    };
+    const Row rows[] = {
+        {QSize(), QSize(kConsoleWidth, kConsoleHeight)},
+        {QSize(500, 200), QSize(500, 200)},
+    };
+    for (const Row& row : rows) {
+        ConsoleTextView* console = ConsoleTextView::createConsoleInWindow();
+        QWidget* window = withMenus(console);
+        if (!row.resizedTo.isEmpty()) {
+            console->setConsoleProps(12, row.resizedTo.width(), row.resizedTo.height());
+        }
+        QRect screen = window->screen()->geometry();
+        console->appendString("x", console->outputAttributes());
+        ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+        EXPECT_EQ(text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
+                  text(QRect(QPoint((screen.width() - kConsoleWidth) / 2, screen.y() + kWindowTop),
+                             row.shown)));
+        delete window;
+    }
 }
 
 // The frame that CocoaConsoleResize gives, in screen coordinates with y
