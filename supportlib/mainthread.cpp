@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -50,8 +51,10 @@ MainThreadTimer::~MainThreadTimer() {
 void MainThreadTimer::start(double delaySeconds, double intervalSeconds) {
     unsigned generation = ++state->generation;
     auto delay = toMilliseconds(delaySeconds);
-    auto interval =
-        intervalSeconds > 0 ? toMilliseconds(intervalSeconds) : std::chrono::milliseconds(0);
+    // A positive interval shorter than the timer's resolution still repeats.
+    auto interval = intervalSeconds > 0
+                        ? std::max(toMilliseconds(intervalSeconds), std::chrono::milliseconds(1))
+                        : std::chrono::milliseconds(0);
     std::shared_ptr<State> s = state;
     runOnMainThread([s, generation, delay, interval] {
         if (s->generation != generation) return;

@@ -38,7 +38,8 @@ public:
     MainThreadTimer& operator=(const MainThreadTimer&) = delete;
 
     /// Arms the timer anew: the first firing comes after delaySeconds, then
-    /// one every intervalSeconds, or none when the interval is 0 or less.
+    /// one every intervalSeconds (at least a millisecond apart), or none
+    /// when the interval is 0 or less.
     /// Negative delays count as 0.
     void start(double delaySeconds, double intervalSeconds = 0);
     /// Disarms the timer; a firing already queued does not run.

@@ -78,14 +78,16 @@ TEST_F(MainThread, StartsBeforeAFiringGiveOneFiring) {
 }
 
 TEST_F(MainThread, IntervalTimerRepeatsUntilStopped) {
-    int firings = 0;
-    MainThreadTimer timer([&] { ++firings; });
-    timer.start(0.01, 0.01);
-    ASSERT_TRUE(waitFor([&] { return firings >= 3; }));
-    timer.stop();
-    int whenStopped = firings;
-    runEvents(60);
-    EXPECT_EQ(firings, whenStopped);
+    for (double interval : {0.01, 0.0002}) {
+        int firings = 0;
+        MainThreadTimer timer([&] { ++firings; });
+        timer.start(0.01, interval);
+        ASSERT_TRUE(waitFor([&] { return firings >= 3; })) << interval;
+        timer.stop();
+        int whenStopped = firings;
+        runEvents(60);
+        EXPECT_EQ(firings, whenStopped) << interval;
+    }
 }
 
 TEST_F(MainThread, StopBeforeTheDelayMeansNoFiring) {
