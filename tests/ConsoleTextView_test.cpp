@@ -111,6 +111,7 @@ protected:
     }
 
     void TearDown() override {
+        gConsoleView = nullptr;
         delete view->window();
         for (int* ends : {in, out, err}) {
             close(ends[0]);
@@ -520,7 +521,6 @@ TEST_F(Console, WindowResizedBeforeItShowsKeepsThatFrame) {
     CocoaConsoleResize(10, 100, 400, 250);
     ASSERT_TRUE(waitFor([&] { return window->frameGeometry().width() == 400; }));
     output("x");
-    gConsoleView = nullptr;
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(text(window->frameGeometry()), text(QRect(10, screenHeight - 100 - 250, 400, 250)));
 }
