@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventwait.h"
 #include "mainwrapper.h"
 
 // patched_read lives in the application frame, which needs a user program.
@@ -117,16 +118,6 @@ protected:
             close(ends[0]);
             close(ends[1]);
         }
-    }
-
-    // Processes events until check holds or five seconds have passed.
-    static bool waitFor(const std::function<bool()>& check) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!check() && clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return check();
     }
 
     void showOutput(int fd, const std::string& bytes, const QString& shown) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "eventwait.h"
+
 namespace {
 
 class MainThread : public testing::Test {
@@ -18,16 +20,6 @@ protected:
         static char name[] = "mainthread_test";
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    }
-
-    // Runs the event loop until check holds or five seconds have passed.
-    static bool waitFor(const std::function<bool()>& check) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!check() && clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return check();
     }
 
     // Runs the event loop for the given time, to let a wrong firing show.
