@@ -193,18 +193,20 @@ TEST_F(MapTest, AFailedCopyLeavesTheMapAsItWas) {
     }
 }
 
-// The checks of one random run against std::map. The full tree check after
-// every insertion is quadratic, so it runs on the smaller runs; the largest
-// run checks the tree at every power of two and at the end.
-void agreeWithStdMap(unsigned seed, int steps, int keyRange, bool checkTreeEveryInsertion) {
+// The checks of one random run against std::map. After every step the
+// incremental check looks at every node in time proportional to the height;
+// the smaller runs also check the whole tree afresh after every insertion, so
+// the two checks agree on many shapes.
+void agreeWithStdMap(unsigned seed, int steps, int keyRange, bool fullCheckEveryInsertion) {
     std::mt19937 random(seed);
     Map<int, int> map;
     std::map<int, int> expected;
-    int nextCheck = 1;
+    Access::IncrementalTreeCheck<int, int> check(map);
     for (int step = 0; step < steps; step++) {
         int key = int(random() % keyRange);
         int value = int(random());
         int before = map.size();
+        check.markPath(key);
         switch (random() % 3) {
             case 0:
                 map.put(key, value);
@@ -217,10 +219,9 @@ void agreeWithStdMap(unsigned seed, int steps, int keyRange, bool checkTreeEvery
                 ASSERT_EQ(map.containsKey(key), expected.count(key) == 1) << "key " << key;
         }
         ASSERT_EQ(map.size(), int(expected.size())) << "step " << step;
-        bool inserted = map.size() > before;
-        if (inserted && (checkTreeEveryInsertion || map.size() == nextCheck)) {
-            ASSERT_EQ(Access::treeFault(map), "") << "seed " << seed << " step " << step;
-            if (map.size() == nextCheck) nextCheck *= 2;
+        ASSERT_EQ(check.fault(), "") << "step " << step << " key " << key;
+        if (fullCheckEveryInsertion && map.size() > before) {
+            ASSERT_EQ(Access::treeFault(map), "") << "step " << step;
         }
     }
     ASSERT_EQ(Access::treeFault(map), "");
@@ -237,12 +238,12 @@ TEST_F(MapTest, AgreesWithStdMap) {
         unsigned seed;
         int steps;
         int keyRange;
-        bool checkTreeEveryInsertion;
+        bool fullCheckEveryInsertion;
     };
     for (const Row& row : {Row{1, 3000, 50, true}, Row{2, 6000, 3000, true},
                            Row{3, 8000, 1000000, true}, Row{4, 300000, 100000, false}}) {
         SCOPED_TRACE("seed " + std::to_string(row.seed));
-        agreeWithStdMap(row.seed, row.steps, row.keyRange, row.checkTreeEveryInsertion);
+        agreeWithStdMap(row.seed, row.steps, row.keyRange, row.fullCheckEveryInsertion);
     }
 }
 
@@ -276,12 +277,15 @@ TEST_F(SetTest, AgreesWithStdSet) {
     std::mt19937 random(77);
     Set<int> set;
     std::set<int> expected;
+    auto check = Access::incrementalTreeCheck(set);
     for (int step = 0; step < 60000; step++) {
         int value = int(random() % 20000);
+        check.markPath(value);
         if (random() % 2 == 0) {
             set.add(value);
             expected.insert(value);
         }
+        ASSERT_EQ(check.fault(), "") << "step " << step << " value " << value;
         ASSERT_EQ(set.contains(value), expected.count(value) == 1) << "value " << value;
         int probe = int(random() % 20002) - 1;
         const int* bound = set.lowerBound(probe);
