@@ -1,14 +1,55 @@
 #include "mainthread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
+
+// The calls on their way to the main thread, oldest first. Each travels
+// with an event of Qt's that tells the main thread to run the oldest one;
+// the calls themselves cross under a lock of our own that the receiver
+// takes before it looks at the event, so that race checkers, which do not
+// see inside Qt, see the handoff.
+std::mutex pendingCallsLock;
+std::deque<std::function<void()>> pendingCalls;
+
+const QEvent::Type kRunPendingCall = QEvent::Type(QEvent::User + 0x5C1);
+
+// Lives on the main thread; runs the oldest pending call for each
+// kRunPendingCall event.
+class PendingCallRunner : public QObject {
+public:
+    bool event(QEvent* e) override {
+        std::unique_lock<std::mutex> hold(pendingCallsLock);
+        if (e->type() != kRunPendingCall) {
+            hold.unlock();
+            return QObject::event(e);
+        }
+        std::function<void()> call = std::move(pendingCalls.front());
+        pendingCalls.pop_front();
+        hold.unlock();
+        call();
+        return true;
+    }
+};
+
+// The runner, made on first use.
+PendingCallRunner* pendingCallRunner(QCoreApplication* app) {
+    static PendingCallRunner* runner = [app] {
+        auto* made = new PendingCallRunner;
+        made->moveToThread(app->thread());
+        return made;
+    }();
+    return runner;
+}
 
 std::chrono::milliseconds toMilliseconds(double seconds) {
     double ms = std::isfinite(seconds) ? std::max(seconds, 0.0) * 1000.0 : 0.0;
@@ -20,7 +61,10 @@ std::chrono::milliseconds toMilliseconds(double seconds) {
 void runOnMainThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    PendingCallRunner* runner = pendingCallRunner(app);
+    std::lock_guard<std::mutex> hold(pendingCallsLock);
+    pendingCalls.push_back(std::move(call));
+    QCoreApplication::postEvent(runner, new QEvent(kRunPendingCall));
 }
 
 bool isMainThread() {
