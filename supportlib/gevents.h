@@ -216,4 +216,72 @@ public:
     std::string toString() const override;
 };
 
+/*
+ * The event queue. The graphics window's mouse handler and the interval
+ * timer post their events here, from the main thread (or, without a
+ * window toolkit event loop, from the timer's own thread); the user program
+ * reads them, oldest first:
+ *
+ *     startIntervalTimer(500);            // a TIMER_TICKED every half second
+ *     GMouseEvent click;
+ *     waitForClick(click);                // MOUSE_CLICKED at click.getX(), getY()
+ *     GEvent e;
+ *     while (getNextEvent(e)) {           // drains without blocking
+ *         if (e.getEventClass() == TIMER_EVENT) blink();
+ *     }
+ *
+ * A click is a release within one pixel (in each direction) of the press
+ * and less than 500 ms after it, with no other mouse event in between; it
+ * arrives as MOUSE_RELEASED followed at once by MOUSE_CLICKED. Every
+ * blocking read first asks the current window for a repaint. Events that
+ * no reader takes stay queued for the program's life.
+ */
+
+/// Appends a copy of e to the queue and wakes a reader that waits. From any thread.
+void postEvent(GEvent e);
+
+/// Waits until the queue holds an event and takes the oldest into e.
+void waitForEvent(GEvent& e);
+/// Waits for the oldest mouse event; events of other classes met first are dropped.
+void waitForEvent(GMouseEvent& e);
+/// Waits for the oldest key event; events of other classes met first are dropped.
+void waitForEvent(GKeyEvent& e);
+/// Waits for the oldest action event; events of other classes met first are dropped.
+void waitForEvent(GActionEvent& e);
+/// Waits for the oldest window event; events of other classes met first are dropped.
+void waitForEvent(GWindowEvent& e);
+
+/// Waits for a MOUSE_CLICKED event, dropping every other event met first.
+void waitForClick();
+/// Waits for a MOUSE_CLICKED event and stores it in e, dropping every other event met first.
+void waitForClick(GMouseEvent& e);
+
+/// Takes the oldest event into e and returns true, or returns false at once
+/// when the queue is empty.
+bool getNextEvent(GEvent& e);
+/// Drops events until the oldest mouse event, takes it into e and returns
+/// true; false (with the queue emptied) when there is none.
+bool getNextEvent(GMouseEvent& e);
+/// As getNextEvent(GMouseEvent&), for key events.
+bool getNextEvent(GKeyEvent& e);
+/// As getNextEvent(GMouseEvent&), for action events.
+bool getNextEvent(GActionEvent& e);
+/// As getNextEvent(GMouseEvent&), for window events.
+bool getNextEvent(GWindowEvent& e);
+
+/// Starts the interval timer, replacing one that runs: a GTimerEvent
+/// (TIMER_TICKED) every `milliseconds` until stopIntervalTimer, the first one
+/// `milliseconds` after the start. Periods are whole milliseconds (a positive
+/// period below one millisecond counts as one); a period of 0 ticks once, at
+/// once. Errors: "startIntervalTimer: Illegal interval" for a negative or
+/// non-numeric period.
+void startIntervalTimer(double milliseconds);
+/// As startIntervalTimer(milliseconds), but stops by itself after `count`
+/// ticks when count is greater than 0, after one tick when count is 0, and
+/// never when count is negative.
+void startIntervalTimer(double milliseconds, int count);
+/// Stops the interval timer; no tick arrives after it returns (ticks already
+/// queued stay). Does nothing when no timer runs.
+void stopIntervalTimer();
+
 #endif

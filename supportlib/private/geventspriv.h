@@ -1,0 +1,26 @@
+/*
+ * geventspriv.h - the event dispatch's entry points inside the platform
+ * layer (gplatform-mac.cpp), for the graphics window's mouse hook and for
+ * tests. Free of the window toolkit.
+ *
+ *     MouseEventHandler(MOUSE_PRESSED, 10, 10, true);
+ *     MouseEventHandler(MOUSE_RELEASED, 11, 9, true);  // also posts MOUSE_CLICKED
+ */
+#ifndef SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
+#define SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
+
+#include "gevents.h"
+
+/// Turns one mouse notification of the graphics window into events: kind is
+/// MOUSE_PRESSED, MOUSE_RELEASED, MOUSE_MOVED or MOUSE_DRAGGED, (x, y) the
+/// position relative to the content's top-left corner in pixels. Posts the
+/// event, and MOUSE_CLICKED after a release that completes a click; a
+/// position outside the content (insideContent false) or another kind
+/// produces nothing and leaves the click state alone. Main thread only.
+void MouseEventHandler(int kind, double x, double y, bool insideContent);
+
+/// True while the interval timer runs: from its start until stopIntervalTimer
+/// or its last counted tick.
+bool intervalTimerRuns();
+
+#endif

@@ -1,0 +1,337 @@
+// The event queue, the mouse handler's click logic and the interval timer.
+// The timer runs in both of its homes: its own thread (the caller is the
+// main thread, as in plain mode) and the main thread's event loop (the
+// caller is another thread while the main thread runs the loop, as in
+// console mode).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catchable.h"
+#include "gevents.h"
+#include "private/geventspriv.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double nowMilliseconds() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+// The texts of the events in the queue, which it empties.
+std::vector<std::string> drainQueue() {
+    std::vector<std::string> texts;
+    GEvent e;
+    while (getNextEvent(e)) texts.push_back(e.toString());
+    return texts;
+}
+
+// Leaves the queue empty, the timer stopped and the last mouse event one
+// that starts no click.
+class EventQueue : public CatchableErrors {
+protected:
+    void SetUp() override {
+        CatchableErrors::SetUp();
+        reset();
+    }
+    void TearDown() override {
+        reset();
+        CatchableErrors::TearDown();
+    }
+    static void reset() {
+        stopIntervalTimer();
+        MouseEventHandler(MOUSE_MOVED, 0, 0, true);
+        drainQueue();
+    }
+};
+
+struct MouseStep {
+    int kind;
+    double x, y;
+    bool inside = true;
+    int pauseBeforeMs = 0;
+};
+
+std::string describe(const std::vector<MouseStep>& steps) {
+    std::string text;
+    for (const MouseStep& step : steps) {
+        text += std::to_string(step.kind) + (step.inside ? "@" : "@outside ") +
+                std::to_string(int(step.x)) + "," + std::to_string(int(step.y)) +
+                (step.pauseBeforeMs ? " after " + std::to_string(step.pauseBeforeMs) + "ms" : "") +
+                "; ";
+    }
+    return text;
+}
+
+TEST_F(EventQueue, MouseNotificationsGiveEventsAndClicksOnlyForAPressAndItsNextRelease) {
+    const int outsideX = 600;
+    struct Row {
+        std::vector<MouseStep> steps;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 11, 9}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(11, 9)",
+          "GMouseEvent:MOUSE_CLICKED(11, 9)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 9, 11}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(9, 11)",
+          "GMouseEvent:MOUSE_CLICKED(9, 11)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_DRAGGED, 10, 11}, {MOUSE_RELEASED, 10, 11}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_DRAGGED(10, 11)",
+          "GMouseEvent:MOUSE_RELEASED(10, 11)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_MOVED, 10, 10}, {MOUSE_RELEASED, 10, 10}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_MOVED(10, 10)",
+          "GMouseEvent:MOUSE_RELEASED(10, 10)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 12, 10}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(12, 10)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 10, 8}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(10, 8)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 10, 10, true, 600}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(10, 10)"}},
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, outsideX, 10, false}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)"}},
+        // What lies outside leaves the press as the last mouse event.
+        {{{MOUSE_PRESSED, 10, 10},
+          {MOUSE_DRAGGED, outsideX, 10, false},
+          {MOUSE_RELEASED, outsideX, 10, false},
+          {MOUSE_RELEASED, 10, 10}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(10, 10)",
+          "GMouseEvent:MOUSE_CLICKED(10, 10)"}},
+        {{{MOUSE_PRESSED, 5, 5}, {MOUSE_PRESSED, 10, 10}, {MOUSE_RELEASED, 10, 10}},
+         {"GMouseEvent:MOUSE_PRESSED(5, 5)", "GMouseEvent:MOUSE_PRESSED(10, 10)",
+          "GMouseEvent:MOUSE_RELEASED(10, 10)", "GMouseEvent:MOUSE_CLICKED(10, 10)"}},
+        {{{MOUSE_RELEASED, 10, 10}}, {"GMouseEvent:MOUSE_RELEASED(10, 10)"}},
+        // A kind the handler does not know produces nothing and spoils nothing.
+        {{{MOUSE_PRESSED, 10, 10}, {MOUSE_CLICKED, 10, 10}, {7, 10, 10}, {MOUSE_RELEASED, 10, 10}},
+         {"GMouseEvent:MOUSE_PRESSED(10, 10)", "GMouseEvent:MOUSE_RELEASED(10, 10)",
+          "GMouseEvent:MOUSE_CLICKED(10, 10)"}},
+    };
+    for (const Row& row : rows) {
+        reset();
+        for (const MouseStep& step : row.steps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseBeforeMs));
+            MouseEventHandler(step.kind, step.x, step.y, step.inside);
+        }
+        EXPECT_EQ(drainQueue(), row.expected) << describe(row.steps);
+    }
+}
+
+TEST_F(EventQueue, EventsComeOutOldestFirstWithAllTheirFields) {
+    postEvent(GTimerEvent(TIMER_TICKED));
+    postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "quit"));
+    postEvent(GKeyEvent(KEY_TYPED, nullptr, 'a'));
+    postEvent(GEvent());
+    GEvent first;
+    waitForEvent(first);  // already queued: returns at once
+    EXPECT_EQ(first.toString(), "GTimerEvent:TIMER_TICKED()");
+    GActionEvent action;
+    ASSERT_TRUE(getNextEvent(action));
+    EXPECT_EQ(action.getActionCommand(), "quit");
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"GKeyEvent:KEY_TYPED('a')", "GEvent(NULL)"}));
+}
+
+TEST_F(EventQueue, ReadsOfOneClassDropTheOtherClassesOnTheWay) {
+    postEvent(GTimerEvent(TIMER_TICKED));
+    postEvent(GMouseEvent(MOUSE_PRESSED, nullptr, 3, 4));
+    postEvent(GTimerEvent(TIMER_TICKED));
+    GMouseEvent mouse;
+    ASSERT_TRUE(getNextEvent(mouse));
+    EXPECT_EQ(mouse.toString(), "GMouseEvent:MOUSE_PRESSED(3, 4)");
+    EXPECT_EQ(drainQueue(), std::vector<std::string>{"GTimerEvent:TIMER_TICKED()"});
+
+    postEvent(GMouseEvent(MOUSE_MOVED, nullptr, 1, 1));
+    postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "go"));
+    GKeyEvent key;
+    EXPECT_FALSE(getNextEvent(key));
+    EXPECT_FALSE(bool(key));
+    EXPECT_TRUE(drainQueue().empty()) << "a read that finds none empties the queue";
+
+    postEvent(GMouseEvent(MOUSE_MOVED, nullptr, 1, 1));
+    postEvent(GWindowEvent(WINDOW_CLOSED, nullptr));
+    postEvent(GKeyEvent(KEY_TYPED, nullptr, 'k'));
+    postEvent(GTimerEvent(TIMER_TICKED));
+    waitForEvent(key);
+    EXPECT_EQ(key.getKey(), 'k');
+    EXPECT_EQ(drainQueue(), std::vector<std::string>{"GTimerEvent:TIMER_TICKED()"});
+}
+
+TEST_F(EventQueue, WaitForClickDropsEverythingUpToTheClick) {
+    postEvent(GMouseEvent(MOUSE_PRESSED, nullptr, 1, 2));
+    postEvent(GTimerEvent(TIMER_TICKED));
+    postEvent(GMouseEvent(MOUSE_RELEASED, nullptr, 1, 2));
+    postEvent(GMouseEvent(MOUSE_CLICKED, nullptr, 1, 2));
+    postEvent(GMouseEvent(MOUSE_MOVED, nullptr, 5, 6));
+    postEvent(GMouseEvent(MOUSE_CLICKED, nullptr, 7, 8));
+    postEvent(GTimerEvent(TIMER_TICKED));
+    GMouseEvent click;
+    waitForClick(click);
+    EXPECT_EQ(click.toString(), "GMouseEvent:MOUSE_CLICKED(1, 2)");
+    waitForClick();
+    EXPECT_EQ(drainQueue(), std::vector<std::string>{"GTimerEvent:TIMER_TICKED()"});
+}
+
+TEST_F(EventQueue, AReaderThatWaitsIsWokenByThePost) {
+    GEvent got;
+    std::thread reader([&] { waitForEvent(got); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "wake"));
+    reader.join();
+    EXPECT_EQ(got.toString(), "GActionEvent:ACTION_PERFORMED(wake)");
+}
+
+// One million events from this (the main) thread to a reader thread, posted
+// in bursts of varied length so that the reader often finds the queue empty
+// and waits: none lost, none repeated, in order.
+TEST_F(EventQueue, AMillionEventsCrossFromPosterToWaitingReaderInOrder) {
+    const int total = 1000000;
+    int mismatches = 0;
+    int firstMismatch = -1;
+    std::thread reader([&] {
+        for (int i = 0; i < total; ++i) {
+            GEvent e;
+            waitForEvent(e);
+            GMouseEvent mouse(e);
+            if (!mouse || mouse.getX() != i) {
+                if (mismatches++ == 0) firstMismatch = i;
+            }
+        }
+    });
+    for (int i = 0; i < total; ++i) {
+        postEvent(GMouseEvent(MOUSE_MOVED, nullptr, i, 0));
+        if (i % 997 == 0) std::this_thread::yield();
+        if (i % 50021 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    EXPECT_EQ(mismatches, 0) << "first at event " << firstMismatch;
+    EXPECT_TRUE(drainQueue().empty()) << "no event may be left or repeated";
+}
+
+// Where the interval timer lives for a test: on its own thread, or on the
+// main thread's loop with the program's calls made from another thread.
+enum class TimerHome { ownThread, mainLoop };
+
+class IntervalTimer : public EventQueue, public testing::WithParamInterface<TimerHome> {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "eventqueue_test";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    }
+
+    // Runs program as the user program would: here, or on a thread of its
+    // own while this thread runs the event loop until it is done.
+    static void runProgram(const std::function<void()>& program) {
+        if (GetParam() == TimerHome::ownThread) {
+            program();
+            return;
+        }
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            program();
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        user.join();
+    }
+
+    // The times of the next `count` ticks, waiting at most five seconds in all.
+    static std::vector<double> tickTimes(int count) {
+        std::vector<double> times;
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (int(times.size()) < count && Clock::now() < deadline) {
+            GEvent e;
+            if (getNextEvent(e)) {
+                if (GTimerEvent(e)) times.push_back(e.getEventTime());
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return times;
+    }
+
+    // The ticks that arrive within the given time.
+    static int ticksWithin(int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        int ticks = 0;
+        GEvent e;
+        while (getNextEvent(e)) ticks += GTimerEvent(e) ? 1 : 0;
+        return ticks;
+    }
+};
+
+TEST_P(IntervalTimer, ACountedTimerTicksThatOftenAPeriodApartAndStops) {
+    runProgram([] {
+        double start = nowMilliseconds();
+        startIntervalTimer(100, 3);
+        std::vector<double> times = tickTimes(3);
+        ASSERT_EQ(times.size(), 3u);
+        EXPECT_GE(times[0] - start, 99.0);
+        EXPECT_LT(times[0] - start, 1000.0);
+        EXPECT_GE(times[2] - times[0], 199.0);
+        EXPECT_FALSE(intervalTimerRuns());
+        EXPECT_EQ(ticksWithin(250), 0);
+
+        startIntervalTimer(20, 0);
+        EXPECT_EQ(tickTimes(1).size(), 1u);
+        EXPECT_EQ(ticksWithin(100), 0) << "count 0 gives one tick";
+        EXPECT_FALSE(intervalTimerRuns());
+    });
+}
+
+TEST_P(IntervalTimer, ARestartReplacesPeriodAndCount) {
+    runProgram([] {
+        startIntervalTimer(10, 100);
+        ASSERT_EQ(tickTimes(1).size(), 1u);
+        double restart = nowMilliseconds();
+        startIntervalTimer(60, 2);
+        drainQueue();
+        std::vector<double> times = tickTimes(2);
+        ASSERT_EQ(times.size(), 2u);
+        EXPECT_GE(times[0] - restart, 59.0);
+        EXPECT_EQ(ticksWithin(200), 0);
+        EXPECT_FALSE(intervalTimerRuns());
+    });
+}
+
+// A 1 ms timer ticks all the while the stop travels to the timer: none of
+// those ticks may arrive once the stop has returned.
+TEST_P(IntervalTimer, NoTickArrivesAfterTheStop) {
+    runProgram([] {
+        startIntervalTimer(1);
+        ASSERT_EQ(tickTimes(5).size(), 5u);
+        EXPECT_TRUE(intervalTimerRuns());
+        stopIntervalTimer();
+        EXPECT_FALSE(intervalTimerRuns());
+        drainQueue();
+        EXPECT_EQ(ticksWithin(100), 0);
+        stopIntervalTimer();  // when none runs: nothing
+        EXPECT_FALSE(intervalTimerRuns());
+    });
+}
+
+TEST_F(EventQueue, ATimerPeriodThatIsNegativeOrNotANumberIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double period : {-1.0, -0.001, nan}) {
+        EXPECT_EQ(errorMessageOf([&] { startIntervalTimer(period, 1); }),
+                  "startIntervalTimer: Illegal interval")
+            << period;
+    }
+    EXPECT_FALSE(intervalTimerRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, IntervalTimer,
+                         testing::Values(TimerHome::ownThread, TimerHome::mainLoop),
+                         [](const testing::TestParamInfo<TimerHome>& info) {
+                             return info.param == TimerHome::ownThread ? "OwnThread" : "MainLoop";
+                         });
+
+}  // namespace
