@@ -1,9 +1,13 @@
 // Scratch home of the event dispatch until it joins gplatform-mac.cpp.
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -27,10 +31,13 @@
 // guarded by timerLock. Every start and stop takes a new generation, and a
 // tick is posted only while its generation is current, in the same holding
 // of timerLock: no tick arrives after a stop or a restart returns. The
-// ticks come from a QTimer on the main thread when the caller is another
-// thread and an application exists (console mode: start and stop reach the
-// timer through runOnMainThread, in the order called), otherwise from a
-// thread of the timer's own (plain mode, no display).
+// ticks come from the main thread when the caller is another thread and an
+// application exists (console mode: start and stop reach the timer through
+// runOnMainThread, in the order called), otherwise from a thread of the
+// timer's own (plain mode, no display). The main thread's timer is a kernel
+// timer (timerfd) watched by the event loop: it keeps to the nanosecond
+// schedule of start + k * period where the loop's own timers round to the
+// millisecond, and it counts expirations, so a busy loop loses no tick.
 
 namespace {
 
@@ -77,8 +84,9 @@ enum class TimerHost { none, mainThread, ownThread };
 std::mutex timerControlLock;
 TimerHost timerHost = TimerHost::none;
 
-// The main thread's timer and the generation it ticks for; main thread only.
-QTimer* intervalTimer = nullptr;
+// The main thread's timer: a kernel timer whose expirations wake the event
+// loop through intervalTimer, and the generation it ticks for; main thread only.
+QSocketNotifier* intervalTimer = nullptr;
 unsigned armedGeneration = 0;
 
 // The timer's own thread; joined when the program ends, before the queue goes.
@@ -170,20 +178,52 @@ bool TimerTicked(unsigned generation) {
     return tickWhileLocked(generation);
 }
 
-void armMainThreadTimer(unsigned generation, Milliseconds period) {
-    if (intervalTimer == nullptr) {
-        intervalTimer = new QTimer;
-        intervalTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(intervalTimer, &QTimer::timeout, [] {
-            if (!TimerTicked(armedGeneration)) intervalTimer->stop();
-        });
-    }
-    armedGeneration = generation;
-    intervalTimer->start(period);
+// The kernel timer behind the main thread's timer, made once; -1 when the
+// system refuses one.
+int intervalTimerFd() {
+    static int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    return fd;
 }
 
-void disarmMainThreadTimer() {
-    if (intervalTimer != nullptr) intervalTimer->stop();
+timespec toTimespec(std::chrono::nanoseconds span) {
+    timespec spec{};
+    spec.tv_sec = time_t(span.count() / 1000000000);
+    spec.tv_nsec = long(span.count() % 1000000000);
+    return spec;
+}
+
+// Arms the kernel timer to expire after firstIn and then every period (never
+// again when period is 0); a firstIn of 0 disarms it.
+void setIntervalTimerFd(std::chrono::nanoseconds firstIn, Milliseconds period) {
+    itimerspec when{};
+    when.it_value = toTimespec(firstIn);
+    when.it_interval = toTimespec(period);
+    timerfd_settime(intervalTimerFd(), 0, &when, nullptr);
+}
+
+void disarmMainThreadTimer() { setIntervalTimerFd(std::chrono::nanoseconds(0), Milliseconds(0)); }
+
+// One tick for every expiration since the last, while the timer goes on.
+void intervalTimerExpired() {
+    std::uint64_t expirations = 0;
+    if (read(intervalTimerFd(), &expirations, sizeof expirations) != sizeof expirations) return;
+    for (std::uint64_t i = 0; i < expirations; ++i) {
+        if (!TimerTicked(armedGeneration)) {
+            disarmMainThreadTimer();
+            return;
+        }
+    }
+}
+
+void armMainThreadTimer(unsigned generation, Milliseconds period) {
+    if (intervalTimer == nullptr) {
+        intervalTimer = new QSocketNotifier(intervalTimerFd(), QSocketNotifier::Read);
+        QObject::connect(intervalTimer, &QSocketNotifier::activated, intervalTimerExpired);
+    }
+    armedGeneration = generation;
+    // A first expiry of 0 would disarm the timer: a period of 0 expires at once.
+    std::chrono::nanoseconds firstIn = period;
+    setIntervalTimerFd(period.count() == 0 ? std::chrono::nanoseconds(1) : firstIn, period);
 }
 
 // The timer's own thread: a tick at every multiple of the period after the
@@ -197,8 +237,11 @@ void runTimerThread(unsigned generation, Milliseconds period) {
     }
 }
 
-// True when the main thread runs an event loop that the caller is not on.
-bool mainThreadTimerServes() { return QCoreApplication::instance() != nullptr && !isMainThread(); }
+// True when the main thread runs an event loop that the caller is not on and
+// the kernel gives the main thread's timer.
+bool mainThreadTimerServes() {
+    return QCoreApplication::instance() != nullptr && !isMainThread() && intervalTimerFd() >= 0;
+}
 
 // Ends whatever ticks the timer, with timerControlLock held.
 void stopTimerHost() {
