@@ -22,6 +22,7 @@
 
 #include "map.h"
 #include "queue.h"
+#include "ratioreporter.h"
 #include "set.h"
 #include "vector.h"
 
@@ -381,24 +382,6 @@ void registerAll() {
     registerTrees<int>("int");
     registerTrees<std::string>("string");
 }
-
-/// The console report, keeping the fastest CPU time of every benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> fastest;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double time = run.GetAdjustedCPUTime();
-            auto found = fastest.find(run.benchmark_name());
-            if (found == fastest.end() || time < found->second) {
-                fastest[run.benchmark_name()] = time;
-            }
-        }
-    }
-};
 
 void printRatios(const RatioReporter& reporter) {
     std::printf("\n%-34s %14s %14s %7s %6s\n", "ratio: library / standard", "library ns",

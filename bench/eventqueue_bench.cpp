@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gevents.h"
+#include "ratioreporter.h"
 
 namespace {
 
@@ -67,22 +68,6 @@ void guardedDequePair(benchmark::State& state) {
 
 BENCHMARK(eventQueuePair)->Name("pair/ours")->Arg(0)->Arg(1000);
 BENCHMARK(guardedDequePair)->Name("pair/std")->Arg(0)->Arg(1000);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> fastest;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double time = run.GetAdjustedCPUTime();
-            auto found = fastest.find(run.benchmark_name());
-            if (found == fastest.end() || time < found->second)
-                fastest[run.benchmark_name()] = time;
-        }
-    }
-};
 
 void printRatios(const RatioReporter& reporter) {
     std::printf("\n%-40s %10s %10s %7s %6s\n", "ratio: postEvent+getNextEvent / deque", "queue ns",
