@@ -99,7 +99,7 @@ private:
     /// Doubles the ring, laying the values out oldest first from slot 0.
     void expandRingBufferCapacity();
 
-    /// Extends ring, a ring like this queue's, to twice the capacity and
+    /// Extends ring, laid out like this queue's, to twice the capacity and
     /// rotates the values so that the oldest is in slot 0.
     void layOutGrown(Vector<ValueType>& ring) const;
 
