@@ -18,6 +18,10 @@
 #include "gevents.h"
 #include "ratioreporter.h"
 
+// The library links the graphics window, whose application frame needs a
+// user program.
+int Main() { return 0; }
+
 namespace {
 
 // The baseline: what a queue of events needs at the least.

@@ -18,6 +18,10 @@
 #include "gevents.h"
 #include "private/geventspriv.h"
 
+// The library links the graphics window, whose application frame needs a
+// user program.
+int Main() { return 0; }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

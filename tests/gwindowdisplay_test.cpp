@@ -1,81 +1,14 @@
 // Whole graphics programs in real windows on a virtual X display of their
 // own: where the window shows, what it shows, and how it closes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "graphicsprogram.h"
 #include "xdisplay.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool waitFor(const std::function<bool()>& check) {
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!check()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// A program started in console mode on the display, with a scratch
-// directory for its snapshot and log.
-class GraphicsProgram {
-public:
-    GraphicsProgram(const VirtualDisplay& display, const std::string& program) : display(display) {
-        char pattern[] = "/tmp/gwindowdisplay.XXXXXX";
-        scratch = mkdtemp(pattern);
-        pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_RDONLY);
-            dup2(null, 0);
-            int log = open((scratch / "log").c_str(), O_WRONLY | O_CREAT, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            setenv("DISPLAY", display.name.c_str(), 1);
-            setenv("HOME", scratch.c_str(), 1);
-            setenv("GWINDOW_SNAPSHOT", snapshotPath().c_str(), 1);
-            unsetenv("NOCONSOLE");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~GraphicsProgram() {
-        if (pid > 0 && status == kRunning) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(scratch);
-    }
-    std::string window(const std::string& title) const { return display.findWindow(pid, title); }
-    // The exit status, or -1 when the program did not end in time.
-    int exitStatus() {
-        waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    QImage snapshot() const { return QImage(QString::fromStdString(snapshotPath()), "PNG"); }
-
-private:
-    static constexpr int kRunning = -1;
-    std::string snapshotPath() const { return (scratch / "snapshot.png").string(); }
-    const VirtualDisplay& display;
-    fs::path scratch;
-    pid_t pid = -1;
-    int status = kRunning;
-};
 
 class GraphicsWindow : public testing::Test {
 protected:

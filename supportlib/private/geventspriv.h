@@ -1,7 +1,7 @@
 /*
  * geventspriv.h - the event dispatch's entry points inside the platform
  * layer (gplatform-mac.cpp), for the graphics window's mouse hook and for
- * tests. Free of the window toolkit.
+ * tests. Names the window toolkit's widget class but needs none of its headers.
  *
  *     MouseEventHandler(MOUSE_PRESSED, 10, 10, true);
  *     MouseEventHandler(MOUSE_RELEASED, 11, 9, true);  // also posts MOUSE_CLICKED
@@ -10,6 +10,12 @@
 #define SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
 
 #include "gevents.h"
+
+class QWidget;
+
+/// Makes the window's content report mouse moves without a button too and
+/// hands its mouse notifications to MouseEventHandler. Main thread only.
+void installMouseHandler(QWidget* content);
 
 /// Turns one mouse notification of the graphics window into events: kind is
 /// MOUSE_PRESSED, MOUSE_RELEASED, MOUSE_MOVED or MOUSE_DRAGGED, (x, y) the

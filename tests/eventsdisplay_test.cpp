@@ -1,0 +1,169 @@
+// Mouse events from a real pointer: programs in their windows on a virtual
+// X display, driven with xdotool. The events program writes every mouse
+// event it reads to a log; the paint example is drawn on and its picture
+// looked at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphicsprogram.h"
+#include "xdisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int kContentTop = 60;
+
+std::vector<std::string> linesOf(const fs::path& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// xdotool's arguments for a move to (x, y) in window, then action.
+std::vector<std::string> pointerAt(const std::string& window, int x, int y,
+                                   const std::vector<std::string>& action) {
+    std::vector<std::string> args = {"mousemove", "--window", window, std::to_string(x),
+                                     std::to_string(y)};
+    args.insert(args.end(), action.begin(), action.end());
+    return args;
+}
+
+class MouseEvents : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new VirtualDisplay; }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override { ASSERT_FALSE(server->name.empty()) << "Xvfb did not start"; }
+    static inline VirtualDisplay* server = nullptr;
+};
+
+// The events program with its log, and pointer actions on its window.
+class EventsProgram {
+public:
+    explicit EventsProgram(const VirtualDisplay& display)
+        : display(display),
+          log(fs::temp_directory_path() / ("events-" + std::to_string(getpid()) + ".log")),
+          program(display, EVENTS_PROGRAM, {{"EVENTS_LOG", log.string()}}),
+          window(program.window("Events")) {}
+    ~EventsProgram() { fs::remove(log); }
+
+    // Runs xdotool on the window's pointer position (x, y) with the action
+    // that follows (none: a move there), then waits until the log has
+    // grown by `lines` lines. The X server keeps the order of the actions,
+    // so one that logs nothing needs no wait.
+    void at(int x, int y, const std::vector<std::string>& action, size_t lines) {
+        size_t before = linesOf(log).size();
+        display.xdotool(pointerAt(window, x, y, action));
+        waitFor([&] { return linesOf(log).size() >= before + lines; });
+    }
+    // The lines of the log from the given one on.
+    std::vector<std::string> since(size_t first) const {
+        std::vector<std::string> lines = linesOf(log);
+        return std::vector<std::string>(lines.begin() + long(std::min(first, lines.size())),
+                                        lines.end());
+    }
+    size_t logged() const { return linesOf(log).size(); }
+
+    const VirtualDisplay& display;
+    fs::path log;
+    GraphicsProgram program;
+    std::string window;
+};
+
+TEST_F(MouseEvents, AClickGivesPressReleaseAndClickWhereThePointerIs) {
+    EventsProgram events(*server);
+    ASSERT_FALSE(events.window.empty());
+    events.at(40, 50, {}, 1);
+    size_t start = events.logged();
+    events.at(40, 50, {"click", "1"}, 3);
+    EXPECT_EQ(joined(events.since(start)),
+              "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
+              "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
+              "GMouseEvent:MOUSE_CLICKED(40, 50) current\n");
+}
+
+TEST_F(MouseEvents, AMoveWithoutAButtonIsMovedAndWithOneIsDraggedWithNoClick) {
+    EventsProgram events(*server);
+    ASSERT_FALSE(events.window.empty());
+    events.at(100, 100, {}, 1);
+    size_t start = events.logged();
+    events.at(200, 150, {}, 1);
+    events.at(200, 150, {"mousedown", "1"}, 1);
+    events.at(210, 155, {}, 1);
+    events.at(230, 170, {}, 1);
+    events.at(230, 170, {"mouseup", "1"}, 1);
+    events.at(5, 5, {}, 1);
+    EXPECT_EQ(joined(events.since(start)),
+              "GMouseEvent:MOUSE_MOVED(200, 150) current\n"
+              "GMouseEvent:MOUSE_PRESSED(200, 150) current\n"
+              "GMouseEvent:MOUSE_DRAGGED(210, 155) current\n"
+              "GMouseEvent:MOUSE_DRAGGED(230, 170) current\n"
+              "GMouseEvent:MOUSE_RELEASED(230, 170) current\n"
+              "GMouseEvent:MOUSE_MOVED(5, 5) current\n");
+}
+
+// The window is 500 pixels wide: x 520 lies outside its content.
+TEST_F(MouseEvents, ADragAndAReleaseOutsideTheContentGiveNothing) {
+    EventsProgram events(*server);
+    ASSERT_FALSE(events.window.empty());
+    events.at(480, 100, {}, 1);
+    size_t start = events.logged();
+    events.at(480, 100, {"mousedown", "1"}, 1);
+    events.at(520, 100, {}, 0);
+    events.at(520, 100, {"mouseup", "1"}, 0);
+    events.at(470, 100, {}, 1);
+    EXPECT_EQ(joined(events.since(start)),
+              "GMouseEvent:MOUSE_PRESSED(480, 100) current\n"
+              "GMouseEvent:MOUSE_MOVED(470, 100) current\n");
+}
+
+// Drag to draw in black, click to change to red, drag again; the picture at
+// the end holds both strokes and the red swatch.
+TEST_F(MouseEvents, ThePaintExampleDrawsWhereItIsDraggedAndClicksChangeItsColour) {
+    GraphicsProgram paint(*server, PAINT);
+    std::string window = paint.window("Paint");
+    ASSERT_FALSE(window.empty());
+    auto pointer = [&](int x, int y, const std::vector<std::string>& action) {
+        server->xdotool(pointerAt(window, x, y, action));
+    };
+    auto shows = [&](int x, int y, uint32_t rgb) {
+        return waitFor([&] { return Screenshot::of(*server).at(x, kContentTop + y) == rgb; });
+    };
+    pointer(100, 100, {"mousedown", "1"});
+    pointer(150, 100, {});
+    pointer(200, 100, {"mouseup", "1"});
+    ASSERT_TRUE(shows(150, 100, 0x000000)) << "the black stroke";
+    pointer(300, 200, {"click", "1"});
+    ASSERT_TRUE(shows(10, 10, 0xFF0000)) << "the swatch turns red";
+    pointer(300, 200, {"mousedown", "1"});
+    pointer(300, 250, {"mouseup", "1"});
+    ASSERT_TRUE(shows(300, 225, 0xFF0000)) << "the red stroke";
+
+    std::string console = paint.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
+    EXPECT_EQ(paint.exitStatus(), 0);
+    QImage picture = paint.snapshot();
+    ASSERT_EQ(picture.size(), QSize(500, 300));
+    EXPECT_EQ(picture.pixel(120, 100) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.pixel(300, 240) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(150, 150) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace

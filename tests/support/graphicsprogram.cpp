@@ -1,0 +1,56 @@
+#include "graphicsprogram.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+bool waitFor(const std::function<bool()>& check) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::string& program,
+                                 const std::map<std::string, std::string>& environment)
+    : display(display) {
+    char pattern[] = "/tmp/graphicsprogram.XXXXXX";
+    scratch = mkdtemp(pattern);
+    pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int log = open(scratchFile("log").c_str(), O_WRONLY | O_CREAT, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("HOME", scratch.c_str(), 1);
+        setenv("GWINDOW_SNAPSHOT", snapshotPath().c_str(), 1);
+        unsetenv("NOCONSOLE");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+GraphicsProgram::~GraphicsProgram() {
+    if (pid > 0 && status == kRunning) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+int GraphicsProgram::exitStatus() {
+    waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

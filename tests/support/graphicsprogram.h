@@ -1,0 +1,50 @@
+// A whole graphics program in its windows on a virtual X display, for the
+// tests that drive it with real input and look at what it showed.
+#ifndef TESTS_SUPPORT_GRAPHICSPROGRAM_H
+#define TESTS_SUPPORT_GRAPHICSPROGRAM_H
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "xdisplay.h"
+
+/// Checks every 20 ms until check holds or 20 seconds have passed; returns
+/// whether it holds.
+bool waitFor(const std::function<bool()>& check);
+
+/// A program started in console mode on the display, with a scratch
+/// directory for its home, its log (standard output and error) and the
+/// snapshot that GWINDOW_SNAPSHOT has it write at the end. Killed when still
+/// running at destruction.
+class GraphicsProgram {
+public:
+    GraphicsProgram(const VirtualDisplay& display, const std::string& program,
+                    const std::map<std::string, std::string>& environment = {});
+    ~GraphicsProgram();
+    GraphicsProgram(const GraphicsProgram&) = delete;
+    GraphicsProgram& operator=(const GraphicsProgram&) = delete;
+
+    /// The id of the program's visible window of that title ("" when none shows).
+    std::string window(const std::string& title) const { return display.findWindow(pid, title); }
+    /// The exit status, or -1 when the program did not end in time.
+    int exitStatus();
+    /// The picture the graphics window showed at the end.
+    QImage snapshot() const { return QImage(QString::fromStdString(snapshotPath()), "PNG"); }
+    /// A path in the program's scratch directory.
+    std::filesystem::path scratchFile(const std::string& name) const { return scratch / name; }
+
+private:
+    static constexpr int kRunning = -1;
+    std::string snapshotPath() const { return scratchFile("snapshot.png").string(); }
+    const VirtualDisplay& display;
+    std::filesystem::path scratch;
+    pid_t pid = -1;
+    int status = kRunning;
+};
+
+#endif
