@@ -85,51 +85,62 @@ public:
     std::string window;
 };
 
-TEST_F(MouseEvents, AClickGivesPressReleaseAndClickWhereThePointerIs) {
-    EventsProgram events(*server);
-    ASSERT_FALSE(events.window.empty());
-    events.at(40, 50, {}, 1);
-    size_t start = events.logged();
-    events.at(40, 50, {"click", "1"}, 3);
-    EXPECT_EQ(joined(events.since(start)),
-              "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
-              "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
-              "GMouseEvent:MOUSE_CLICKED(40, 50) current\n");
-}
+struct PointerStep {
+    int x, y;
+    std::vector<std::string> action;  // after the move to (x, y); none: only the move
+    size_t lines;                     // what it logs
+};
 
-TEST_F(MouseEvents, AMoveWithoutAButtonIsMovedAndWithOneIsDraggedWithNoClick) {
-    EventsProgram events(*server);
-    ASSERT_FALSE(events.window.empty());
-    events.at(100, 100, {}, 1);
-    size_t start = events.logged();
-    events.at(200, 150, {}, 1);
-    events.at(200, 150, {"mousedown", "1"}, 1);
-    events.at(210, 155, {}, 1);
-    events.at(230, 170, {}, 1);
-    events.at(230, 170, {"mouseup", "1"}, 1);
-    events.at(5, 5, {}, 1);
-    EXPECT_EQ(joined(events.since(start)),
-              "GMouseEvent:MOUSE_MOVED(200, 150) current\n"
-              "GMouseEvent:MOUSE_PRESSED(200, 150) current\n"
-              "GMouseEvent:MOUSE_DRAGGED(210, 155) current\n"
-              "GMouseEvent:MOUSE_DRAGGED(230, 170) current\n"
-              "GMouseEvent:MOUSE_RELEASED(230, 170) current\n"
-              "GMouseEvent:MOUSE_MOVED(5, 5) current\n");
-}
-
-// The window is 500 pixels wide: x 520 lies outside its content.
-TEST_F(MouseEvents, ADragAndAReleaseOutsideTheContentGiveNothing) {
-    EventsProgram events(*server);
-    ASSERT_FALSE(events.window.empty());
-    events.at(480, 100, {}, 1);
-    size_t start = events.logged();
-    events.at(480, 100, {"mousedown", "1"}, 1);
-    events.at(520, 100, {}, 0);
-    events.at(520, 100, {"mouseup", "1"}, 0);
-    events.at(470, 100, {}, 1);
-    EXPECT_EQ(joined(events.since(start)),
-              "GMouseEvent:MOUSE_PRESSED(480, 100) current\n"
-              "GMouseEvent:MOUSE_MOVED(470, 100) current\n");
+// Each row starts with the pointer moved to its first step's place; what
+// the steps after it log must be exactly the expected text. The window is
+// 500 pixels wide: x 520 lies outside its content.
+TEST_F(MouseEvents, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) {
+    struct Row {
+        const char* what;
+        std::vector<PointerStep> steps;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"click",
+         {{40, 50, {}, 1}, {40, 50, {"click", "1"}, 3}},
+         "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
+         "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
+         "GMouseEvent:MOUSE_CLICKED(40, 50) current\n"},
+        {"move, then drag",
+         {{100, 100, {}, 1},
+          {200, 150, {}, 1},
+          {200, 150, {"mousedown", "1"}, 1},
+          {210, 155, {}, 1},
+          {230, 170, {}, 1},
+          {230, 170, {"mouseup", "1"}, 1},
+          {5, 5, {}, 1}},
+         "GMouseEvent:MOUSE_MOVED(200, 150) current\n"
+         "GMouseEvent:MOUSE_PRESSED(200, 150) current\n"
+         "GMouseEvent:MOUSE_DRAGGED(210, 155) current\n"
+         "GMouseEvent:MOUSE_DRAGGED(230, 170) current\n"
+         "GMouseEvent:MOUSE_RELEASED(230, 170) current\n"
+         "GMouseEvent:MOUSE_MOVED(5, 5) current\n"},
+        {"drag and release outside",
+         {{480, 100, {}, 1},
+          {480, 100, {"mousedown", "1"}, 1},
+          {520, 100, {}, 0},
+          {520, 100, {"mouseup", "1"}, 0},
+          {470, 100, {}, 1}},
+         "GMouseEvent:MOUSE_PRESSED(480, 100) current\n"
+         "GMouseEvent:MOUSE_MOVED(470, 100) current\n"},
+    };
+    for (const Row& row : rows) {
+        EventsProgram events(*server);
+        ASSERT_FALSE(events.window.empty()) << row.what;
+        const PointerStep& first = row.steps.front();
+        events.at(first.x, first.y, first.action, first.lines);
+        size_t start = events.logged();
+        for (size_t i = 1; i < row.steps.size(); ++i) {
+            const PointerStep& step = row.steps[i];
+            events.at(step.x, step.y, step.action, step.lines);
+        }
+        EXPECT_EQ(joined(events.since(start)), row.expected) << row.what;
+    }
 }
 
 // Drag to draw in black, click to change to red, drag again; the picture at
