@@ -331,6 +331,13 @@ QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
 // Composing what the window shows: the buffer copied unchanged, then the
 // painter drawing on the copy through a window with id -1. A painter that
 // fails is reported once and removed.
+void reportPainterFailure(const std::string& message) {
+    std::string line = "Error: " + message + "\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+    delete painter;
+    painter = nullptr;
+}
+
 void runPainter(QPainter& onScreen) {
     QPainter* saved = currentSurface;
     currentSurface = &onScreen;
@@ -338,10 +345,9 @@ void runPainter(QPainter& onScreen) {
         GWindow window(-1);
         painter->repaint(window);
     } catch (ErrorException& ex) {
-        std::string line = "Error: " + ex.getMessage() + "\n";
-        (void)!write(STDERR_FILENO, line.data(), line.size());
-        delete painter;
-        painter = nullptr;
+        reportPainterFailure(ex.getMessage());
+    } catch (std::exception& ex) {
+        reportPainterFailure(ex.what());
     }
     currentSurface = saved;
 }
