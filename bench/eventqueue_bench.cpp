@@ -1,5 +1,6 @@
 // The event queue's post and read against a std::deque of the same records
-// guarded by a std::mutex, both on one thread and between two threads. It
+// guarded by a std::mutex, on one thread, with the queue empty and with 1000
+// events waiting in it. It
 // prints, after the usual table, the queue's time divided by the deque's
 // (goal: at most 2).
 //
@@ -8,15 +9,12 @@
 // With repetitions the ratio uses the fastest run of each side.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "gevents.h"
-#include "ratioreporter.h"
+#include "ratios.h"
 
 // The library links the graphics window, whose application frame needs a
 // user program.
@@ -47,9 +45,9 @@ private:
 const GMouseEvent kRecord(MOUSE_MOVED, nullptr, 120, 45);
 
 // One event posted and read back, with `backlog` events waiting in front of it.
-void eventQueuePair(benchmark::State& state) {
+void eventQueuePair(benchmark::State& state, int backlog) {
     GEvent got;
-    for (int i = 0; i < state.range(0); ++i) postEvent(kRecord);
+    for (int i = 0; i < backlog; ++i) postEvent(kRecord);
     for (auto _ : state) {
         postEvent(kRecord);
         getNextEvent(got);
@@ -59,10 +57,10 @@ void eventQueuePair(benchmark::State& state) {
     }
 }
 
-void guardedDequePair(benchmark::State& state) {
+void guardedDequePair(benchmark::State& state, int backlog) {
     GuardedDeque queue;
     GEvent got;
-    for (int i = 0; i < state.range(0); ++i) queue.post(kRecord);
+    for (int i = 0; i < backlog; ++i) queue.post(kRecord);
     for (auto _ : state) {
         queue.post(kRecord);
         queue.next(got);
@@ -70,31 +68,14 @@ void guardedDequePair(benchmark::State& state) {
     }
 }
 
-BENCHMARK(eventQueuePair)->Name("pair/ours")->Arg(0)->Arg(1000);
-BENCHMARK(guardedDequePair)->Name("pair/std")->Arg(0)->Arg(1000);
-
-void printRatios(const RatioReporter& reporter) {
-    std::printf("\n%-40s %10s %10s %7s %6s\n", "ratio: postEvent+getNextEvent / deque", "queue ns",
-                "deque ns", "ratio", "goal");
-    for (const char* backlog : {"0", "1000"}) {
-        auto ours = reporter.fastest.find(std::string("pair/ours/") + backlog);
-        auto standard = reporter.fastest.find(std::string("pair/std/") + backlog);
-        if (ours == reporter.fastest.end() || standard == reporter.fastest.end()) continue;
-        double ratio = ours->second / standard->second;
-        std::printf("%-40s %10.1f %10.1f %7.2f %6.1f%s\n",
-                    (std::string("backlog ") + backlog).c_str(), ours->second, standard->second,
-                    ratio, 2.0, ratio > 2.0 ? "  over goal" : "");
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
-    benchmark::Shutdown();
-    return 0;
+    for (int backlog : {0, 1000}) {
+        registerPair(
+            "post+next/backlog " + std::to_string(backlog), 2.0,
+            [backlog](benchmark::State& state) { eventQueuePair(state, backlog); },
+            [backlog](benchmark::State& state) { guardedDequePair(state, backlog); });
+    }
+    return runPairs(argc, argv, "queue / deque");
 }

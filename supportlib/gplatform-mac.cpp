@@ -113,9 +113,11 @@ QImage* shownImage = nullptr;  // what the window shows: the buffer, then the pa
 QWidget* gWindow = nullptr;    // main thread only
 MainThreadTimer* flushTimer = nullptr;
 std::atomic<bool> flushRequested{false};
+bool flushing = false;  // under osLock
 thread_local QPainter* currentSurface = nullptr;
 
-int penColor = 0;
+// Read and written by the painter on the main thread as well.
+std::atomic<int> penColor{0};
 double cx = 0.0;
 double cy = 0.0;
 GPainter* painter = nullptr;
@@ -354,6 +356,13 @@ QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
 // Composing what the window shows: the buffer copied unchanged, then the
 // painter drawing on the copy through a window with id -1. A painter that
 // fails is reported once and removed.
+void reportPainterFailure(const std::string& message) {
+    std::string line = "Error: " + message + "\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+    delete painter;
+    painter = nullptr;
+}
+
 void runPainter(QPainter& onScreen) {
     QPainter* saved = currentSurface;
     currentSurface = &onScreen;
@@ -361,10 +370,9 @@ void runPainter(QPainter& onScreen) {
         GWindow window(-1);
         painter->repaint(window);
     } catch (ErrorException& ex) {
-        std::string line = "Error: " + ex.getMessage() + "\n";
-        (void)!write(STDERR_FILENO, line.data(), line.size());
-        delete painter;
-        painter = nullptr;
+        reportPainterFailure(ex.getMessage());
+    } catch (std::exception& ex) {
+        reportPainterFailure(ex.what());
     }
     currentSurface = saved;
 }
@@ -403,7 +411,9 @@ void CopyBitsOnscreen() {
     flushRequested = false;
     {
         std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+        flushing = true;
         composeScreen();
+        flushing = false;
     }
     if (gWindow != nullptr) gWindow->update();
 }
@@ -553,10 +563,13 @@ std::string GPlatform::getWindowTitle(int) {
     return windowTitle;
 }
 
+// Without a window the flush runs at once, except when a painter asks for a
+// repaint from inside the flush: that one would never end.
 void GPlatform::repaint(int) {
     if (!initialized) return;
     if (!windowed) {
-        CopyBitsOnscreen();
+        std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+        if (!flushing) CopyBitsOnscreen();
     } else if (!flushRequested.exchange(true)) {
         flushTimer->start(0);
     }

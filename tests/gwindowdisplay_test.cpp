@@ -38,11 +38,14 @@ TEST_F(GraphicsWindow, ShowsAtItsPlaceWithThePictureAndThePainterAndTheConsoleBe
 
     std::string console = program.window("Console Window");
     ASSERT_FALSE(console.empty());
+    // 250 high, as wide as the window, its frame's bottom-up y being
+    // (screen height - 48) - window height - 20 - 250.
+    int consoleTop = 1024 - ((1024 - 48) - 300 - 20 - 250) - 250;
     ASSERT_TRUE(waitFor([&] {
         auto below = server->geometryOf(console);
-        return below["WIDTH"] == 500 && below["HEIGHT"] <= 250 && below["Y"] >= kContentTop + 300 &&
-               below["X"] == 0;
-    })) << "the console moves below the window, as wide as it";
+        return below["X"] == 0 && below["Y"] == consoleTop && below["WIDTH"] == 500 &&
+               below["HEIGHT"] == 250;
+    })) << "the console moves below the window";
 
     server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
     EXPECT_EQ(program.exitStatus(), 0);
