@@ -1,8 +1,7 @@
 // The event queue's post and read against a std::deque of the same records
 // guarded by a std::mutex, on one thread, with the queue empty and with 1000
-// events waiting in it. It
-// prints, after the usual table, the queue's time divided by the deque's
-// (goal: at most 2).
+// events waiting in it. It prints, after the usual table, the queue's time
+// divided by the deque's (goal: at most 2).
 //
 //     build/default/bench/eventqueue_bench [--benchmark_repetitions=3]
 //
