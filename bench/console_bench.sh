@@ -5,13 +5,7 @@
 # usage: console_bench.sh <path of console_flood>
 set -eu
 program=$1
-scratch=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
-tries=0
-while [ ! -s "$scratch/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-display=":$(head -n 1 "$scratch/display")"
+. "$(dirname "$0")/xvfb.sh"
 result="$scratch/result"
 for kind in lines long; do
     NOCONSOLE= FLOOD_KIND=$kind FLOOD_RESULT=$result "$program" | cat > /dev/null

@@ -5,13 +5,7 @@
 # usage: gwindow_bench.sh <path of gwindow_animation>
 set -eu
 program=$1
-scratch=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
-tries=0
-while [ ! -s "$scratch/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-display=":$(head -n 1 "$scratch/display")"
+. "$(dirname "$0")/xvfb.sh"
 env -u NOCONSOLE -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
     ANIMATION_RESULT="$scratch/result" HOME="$scratch" "$program" 2>/dev/null
 awk '{
