@@ -19,7 +19,13 @@ namespace {
 // takes before it looks at the event, so that race checkers, which do not
 // see inside Qt, see the handoff.
 std::mutex pendingCallsLock;
-std::deque<std::function<void()>> pendingCalls;
+
+// Never destroyed: calls still pending when the program ends stay where
+// they were, as Qt's own queue keeps its events.
+std::deque<std::function<void()>>& pendingCalls() {
+    static auto* calls = new std::deque<std::function<void()>>;
+    return *calls;
+}
 
 const QEvent::Type kRunPendingCall = QEvent::Type(QEvent::User + 0x5C1);
 
@@ -33,8 +39,8 @@ public:
             hold.unlock();
             return QObject::event(e);
         }
-        std::function<void()> call = std::move(pendingCalls.front());
-        pendingCalls.pop_front();
+        std::function<void()> call = std::move(pendingCalls().front());
+        pendingCalls().pop_front();
         hold.unlock();
         call();
         return true;
@@ -63,7 +69,7 @@ void runOnMainThread(std::function<void()> call) {
     if (app == nullptr) return;
     PendingCallRunner* runner = pendingCallRunner(app);
     std::lock_guard<std::mutex> hold(pendingCallsLock);
-    pendingCalls.push_back(std::move(call));
+    pendingCalls().push_back(std::move(call));
     QCoreApplication::postEvent(runner, new QEvent(kRunPendingCall));
 }
 

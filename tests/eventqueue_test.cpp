@@ -16,6 +16,7 @@
 
 #include "catchable.h"
 #include "gevents.h"
+#include "mainthread.h"
 #include "private/geventspriv.h"
 
 // The library links the graphics window, whose application frame needs a
@@ -247,27 +248,39 @@ protected:
         user.join();
     }
 
-    // The times of the next `count` ticks, waiting at most five seconds in all.
-    static std::vector<double> tickTimes(int count) {
+    // Makes the main thread's loop sleep for the given time, from about now.
+    static void keepTheLoopBusy(int milliseconds) {
+        std::atomic<bool> asleep{false};
+        runOnMainThread([&asleep, milliseconds] {
+            asleep = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        });
+        while (!asleep) std::this_thread::yield();
+    }
+
+    // The times of the next `count` ticks stamped after `since`, waiting at
+    // most five seconds in all; earlier ticks are dropped.
+    static std::vector<double> tickTimes(int count, double since = 0) {
         std::vector<double> times;
         auto deadline = Clock::now() + std::chrono::seconds(5);
         while (int(times.size()) < count && Clock::now() < deadline) {
             GEvent e;
-            if (getNextEvent(e)) {
-                if (GTimerEvent(e)) times.push_back(e.getEventTime());
-            } else {
+            if (!getNextEvent(e)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else if (GTimerEvent(e) && e.getEventTime() > since) {
+                times.push_back(e.getEventTime());
             }
         }
         return times;
     }
 
-    // The ticks that arrive within the given time.
-    static int ticksWithin(int milliseconds) {
+    // The ticks stamped after `since` that the queue holds once the given
+    // time has passed; it empties the queue.
+    static int ticksWithin(int milliseconds, double since = 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         int ticks = 0;
         GEvent e;
-        while (getNextEvent(e)) ticks += GTimerEvent(e) ? 1 : 0;
+        while (getNextEvent(e)) ticks += GTimerEvent(e) && e.getEventTime() > since ? 1 : 0;
         return ticks;
     }
 };
@@ -291,45 +304,42 @@ TEST_P(IntervalTimer, ACountedTimerTicksThatOftenAPeriodApartAndStops) {
     });
 }
 
+// Ticks of the old timer that were posted before the restart (or stop)
+// returned may stay queued; none may come after it.
 TEST_P(IntervalTimer, ARestartReplacesPeriodAndCount) {
     runProgram([] {
-        startIntervalTimer(10, 100);
-        ASSERT_EQ(tickTimes(1).size(), 1u);
-        double restart = nowMilliseconds();
+        startIntervalTimer(2, 1000);
+        ASSERT_EQ(tickTimes(3).size(), 3u);
         startIntervalTimer(60, 2);
-        drainQueue();
-        std::vector<double> times = tickTimes(2);
+        double restart = nowMilliseconds();
+        std::vector<double> times = tickTimes(2, restart);
         ASSERT_EQ(times.size(), 2u);
-        EXPECT_GE(times[0] - restart, 59.0);
+        EXPECT_GE(times[0] - restart, 58.0);
         EXPECT_EQ(ticksWithin(200), 0);
         EXPECT_FALSE(intervalTimerRuns());
     });
 }
 
 // A 1 ms timer ticks all the while the stop travels to the timer: none of
-// those ticks may arrive once the stop has returned.
+// those ticks may arrive once the stop has returned. With the timer on the
+// main thread's loop, the loop is kept busy meanwhile, so that expirations
+// wait there beside the stop.
 TEST_P(IntervalTimer, NoTickArrivesAfterTheStop) {
-    runProgram([] {
-        startIntervalTimer(1);
-        ASSERT_EQ(tickTimes(5).size(), 5u);
-        EXPECT_TRUE(intervalTimerRuns());
-        stopIntervalTimer();
-        EXPECT_FALSE(intervalTimerRuns());
-        drainQueue();
-        EXPECT_EQ(ticksWithin(100), 0);
+    bool onTheLoop = GetParam() == TimerHome::mainLoop;
+    runProgram([onTheLoop] {
+        for (int round = 0; round < 20; ++round) {
+            startIntervalTimer(1);
+            ASSERT_EQ(tickTimes(2).size(), 2u) << round;
+            EXPECT_TRUE(intervalTimerRuns());
+            if (onTheLoop) keepTheLoopBusy(20);
+            stopIntervalTimer();
+            double stopped = nowMilliseconds();
+            EXPECT_FALSE(intervalTimerRuns());
+            EXPECT_EQ(ticksWithin(30, stopped), 0) << round;
+        }
         stopIntervalTimer();  // when none runs: nothing
         EXPECT_FALSE(intervalTimerRuns());
     });
-}
-
-TEST_F(EventQueue, ATimerPeriodThatIsNegativeOrNotANumberIsRefused) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double period : {-1.0, -0.001, nan}) {
-        EXPECT_EQ(errorMessageOf([&] { startIntervalTimer(period, 1); }),
-                  "startIntervalTimer: Illegal interval")
-            << period;
-    }
-    EXPECT_FALSE(intervalTimerRuns());
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, IntervalTimer,

@@ -37,4 +37,21 @@ TEST(EventsInTheTerminal, ThePaintExampleBlinksItsCursorWithTheTimerAndEndsAfter
     }
 }
 
+// Every blocking pass repaints the current window (here at once, on the
+// program's thread); getNextEvent does not, nor does anything without a
+// current window.
+TEST(EventsInTheTerminal, BlockingReadsRepaintOnEveryPassAndNonBlockingOnesNever) {
+    ProcessOptions options = plainMode();
+    options.environment["DISPLAY"] = std::nullopt;
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment["EVENTS_ACTION"] = "repaints";
+    ProcessResult result = runProcess({EVENTS_PROGRAM}, options);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput,
+              "getNextEvent 0\n"
+              "waitForEvent 1\n"
+              "waitForEvent(GMouseEvent&) past two ticks 3\n"
+              "waitForEvent without a current window 0\n");
+}
+
 }  // namespace

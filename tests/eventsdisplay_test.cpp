@@ -58,7 +58,8 @@ public:
     explicit EventsProgram(const VirtualDisplay& display)
         : display(display),
           log(fs::temp_directory_path() / ("events-" + std::to_string(getpid()) + ".log")),
-          program(display, EVENTS_PROGRAM, {{"EVENTS_LOG", log.string()}}),
+          program(display, EVENTS_PROGRAM,
+                  {{"EVENTS_ACTION", "log"}, {"EVENTS_LOG", log.string()}}),
           window(program.window("Events")) {}
     ~EventsProgram() { fs::remove(log); }
 

@@ -1,13 +1,20 @@
-// A graphics window that writes every mouse event it gets, one line each,
-// to the file that the environment variable EVENTS_LOG names: the event's
-// text, then "current" when it carries the window made last.
+// Programs for the events' whole-program tests, chosen by the environment
+// variable EVENTS_ACTION:
+// - "log" (a window on a display): writes every mouse event it gets, one
+//   line each, to the file that EVENTS_LOG names: the event's text, then
+//   "current" when it carries the window made last.
+// - "repaints": prints how many repaints each kind of read asked for.
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <string>
 
 #include "gevents.h"
 #include "gwindow.h"
 
-int Main() {
+namespace {
+
+[[noreturn]] void logMouseEvents() {
     GWindow gw;
     gw.setWindowTitle("Events");
     std::ofstream log(std::getenv("EVENTS_LOG"));
@@ -16,4 +23,54 @@ int Main() {
         waitForEvent(e);
         log << e.toString() << (e.getWindow() == &gw ? " current" : "") << std::endl;
     }
+}
+
+int paints = 0;
+
+void countPaint(GWindow&) { ++paints; }
+
+// Prints what and the repaints that read asked for.
+void reportRepaints(const char* what, void (*read)()) {
+    int before = paints;
+    read();
+    std::cout << what << " " << paints - before << std::endl;
+}
+
+void readRepaints() {
+    {
+        GWindow gw;
+        gw.setPainter(countPaint);
+        reportRepaints("getNextEvent", [] {
+            postEvent(GTimerEvent(TIMER_TICKED));
+            GEvent e;
+            getNextEvent(e);
+        });
+        reportRepaints("waitForEvent", [] {
+            postEvent(GTimerEvent(TIMER_TICKED));
+            GEvent e;
+            waitForEvent(e);
+        });
+        reportRepaints("waitForEvent(GMouseEvent&) past two ticks", [] {
+            postEvent(GTimerEvent(TIMER_TICKED));
+            postEvent(GTimerEvent(TIMER_TICKED));
+            postEvent(GMouseEvent(MOUSE_CLICKED, nullptr, 1, 2));
+            GMouseEvent e;
+            waitForEvent(e);
+        });
+    }
+    reportRepaints("waitForEvent without a current window", [] {
+        postEvent(GTimerEvent(TIMER_TICKED));
+        GEvent e;
+        waitForEvent(e);
+    });
+}
+
+}  // namespace
+
+int Main() {
+    const char* action = std::getenv("EVENTS_ACTION");
+    std::string which = action != nullptr ? action : "";
+    if (which == "log") logMouseEvents();
+    if (which == "repaints") readRepaints();
+    return 0;
 }
