@@ -52,6 +52,7 @@
  */
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -478,6 +479,17 @@ void initGraphicsState() {
     initTextState();
 }
 
+// Qt's image codecs keep process-wide state that is made at first use and
+// destroyed at exit in the reverse order; made by one PNG encoding before the
+// snapshot's exit handler is registered, it outlives the handler, also when
+// the program has read images of its own (without this the snapshot of such
+// a program crashes at exit).
+void prepareSnapshotWriter() {
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_RGB32).save(&scratch, "PNG");
+}
+
 void writeSnapshotFile(const char* path) {
     std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
     if (hold.owns_lock()) composeScreen();
@@ -522,6 +534,7 @@ int GPlatform::createGWindow(double width, double height) {
     createWindow();
     initialized = true;
     initGraphicsState();
+    prepareSnapshotWriter();
     std::atexit(writeGraphicsSnapshot);
     return 1;
 }
