@@ -1,12 +1,13 @@
 // Text and images in the graphics window (plain mode, in memory) against
 // bare Qt doing the same on a QImage:
 //   drawString of a 20-character word   vs QPainter::drawText, same font (goal 1.5)
-//   getStringWidth of that word         vs QFontMetricsF::horizontalAdvance (goal: 2 us)
+//   getStringWidth of that word         vs QFontMetricsF::horizontalAdvance
+//                                          (goal 2; and at most 2 us, its own line)
 //   drawImage of an unchanged 256 x 256 PNG vs QPainter::drawImage of a
-//   QImage decoded once (goal 2); the first call, which decodes, on its own.
+//   QImage decoded once (goal 2); drawImage/first-call, which decodes the
+//   file every time, is reported on its own line.
 // The table at the end divides each library time by its counterpart's,
 // fastest run of each (add --benchmark_repetitions=3 for three runs).
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +17,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
 
 #include "gwindow.h"
+#include "ratios.h"
 
 // The library's start-up is linked in with the window; it is never run here.
 int Main() { return 0; }
@@ -109,44 +107,6 @@ void drawImageFirstCall(benchmark::State& state) {
     }
 }
 
-struct Comparison {
-    const char* ours;
-    const char* standard;
-    double goal;
-};
-const Comparison kComparisons[] = {
-    {"drawString/ours", "drawString/qt", 1.5},
-    {"getStringWidth/ours", "getStringWidth/qt", 0},
-    {"drawImage/ours", "drawImage/qt", 2.0},
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> fastestNs;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double& fastest = fastestNs.try_emplace(run.benchmark_name(), 1e300).first->second;
-            fastest = std::min(fastest, run.GetAdjustedCPUTime());
-        }
-    }
-    void printRatios() {
-        std::printf("\n%-22s %12s %12s %7s %s\n", "library / Qt", "library ns", "Qt ns", "ratio",
-                    "goal");
-        for (const Comparison& c : kComparisons) {
-            double ours = fastestNs[c.ours], standard = fastestNs[c.standard];
-            std::string goal = c.goal > 0 ? std::to_string(c.goal).substr(0, 3) : "2 us";
-            bool over = c.goal > 0 ? ours / standard > c.goal : ours > 2000;
-            std::printf("%-22s %12.0f %12.0f %7.2f %s%s\n", c.ours, ours, standard, ours / standard,
-                        goal.c_str(), over ? "  over goal" : "");
-        }
-        std::printf("%-22s %12.0f (decodes the file)\n", "drawImage/first-call",
-                    fastestNs["drawImage/first-call"]);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,20 +114,12 @@ int main(int argc, char** argv) {
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) return 1;
     window();
     writeImage();
-    benchmark::RegisterBenchmark("drawString/ours", drawStringOurs);
-    benchmark::RegisterBenchmark("drawString/qt", drawStringQt);
-    benchmark::RegisterBenchmark("getStringWidth/ours", stringWidthOurs);
-    benchmark::RegisterBenchmark("getStringWidth/qt", stringWidthQt);
-    benchmark::RegisterBenchmark("drawImage/ours", drawImageOurs);
-    benchmark::RegisterBenchmark("drawImage/qt", drawImageQt);
+    registerPair("drawString", 1.5, drawStringOurs, drawStringQt);
+    registerPair("getStringWidth", 2.0, stringWidthOurs, stringWidthQt);
+    registerPair("drawImage", 2.0, drawImageOurs, drawImageQt);
     benchmark::RegisterBenchmark("drawImage/first-call", drawImageFirstCall);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    int status = runPairs(argc, argv, "library / Qt");
     unlink(kImage);
     rmdir(scratch);
-    return 0;
+    return status;
 }

@@ -124,4 +124,33 @@ TEST(GraphicsInTheTerminal, TheSceneExampleDrawsItsPictureWithoutADisplay) {
     EXPECT_EQ(fallback.image(), snapshot.image());
 }
 
+// The text example's poster: the title's ink in its colour, the three
+// lines in black with their measured underlines, the badge from the folder
+// "images" beside the program, and the background left between the glyphs.
+TEST(GraphicsInTheTerminal, TheTextExampleDrawsTextAndItsPicture) {
+    SnapshotFile snapshot;
+    ProcessOptions options = withoutDisplay(snapshot);
+    options.workingDirectory = fs::path(TEXT_EXAMPLE).parent_path().string();
+    ProcessResult result = runProcess({TEXT_EXAMPLE}, options);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "Poster drawn.\n");
+    EXPECT_EQ(result.standardError, "");
+    QImage image = snapshot.image();
+    ASSERT_EQ(image.size(), QSize(420, 240));
+    auto count = [&](int x0, int y0, int x1, int y1, uint32_t rgb) {
+        int found = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) found += rgbAt(image, x, y) == rgb;
+        }
+        return found;
+    };
+    EXPECT_GT(count(20, 20, 300, 58, 0x803000), 300) << "the title";
+    EXPECT_GT(count(20, 80, 300, 190, 0x000000), 300) << "the three lines";
+    EXPECT_GT(count(20, 104, 200, 106, 0x999999), 150) << "the first line's underline";
+    EXPECT_GT(count(326, 95, 374, 143, 0xFFFFFF), 100) << "the badge's star";
+    EXPECT_GT(count(326, 95, 374, 143, 0xF2B705), 300) << "the badge's gold";
+    EXPECT_EQ(rgbAt(image, 327, 96), 0xFFF8E0u) << "the badge's transparent corner";
+    EXPECT_GT(count(0, 0, 419, 239, 0xFFF8E0), 50000) << "the background";
+}
+
 }  // namespace
