@@ -191,6 +191,7 @@ std::uint64_t fontKey(int family, int style, int pixelSize) {
 }  // namespace
 
 int familyNumber(const std::string& name) {
+    if (name.empty()) return 0;  // no family is unnamed; asks nothing of Qt
     int number = tableFamilyNumber(name);
     return number >= 0 ? number : installedFamilyNumber(name, asciiLowerCase(name));
 }

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "catchable.h"
 #include "gwindow.h"
@@ -17,6 +18,19 @@
 int Main() { return 0; }
 
 namespace {
+
+// Run first, while there is no window: the family is still unset, and
+// nothing reaches the font database (which needs the window's application).
+TEST(TextBeforeAnyWindow, FailsWithoutTouchingTheFontDatabase) {
+    _errorsAreCatchable = true;
+    EXPECT_EQ(errorMessageOf([] { GWindow(1).drawString("early", 0, 10); }),
+              "Internal error: illegal font");
+    std::thread([] { GPlatform().fillRect(1, 0, 0, 1, 1); }).join();  // the lock is free
+    EXPECT_EQ(errorMessageOf([] { GWindow(1).getStringWidth("early"); }),
+              "initGraphics has not been called");
+    EXPECT_EQ(errorMessageOf([] { getPointSize(); }), "initGraphics has not been called");
+    _errorsAreCatchable = false;
+}
 
 // One window for the whole test program; it also brings the application
 // that fonts need.

@@ -14,7 +14,8 @@
 #endif
 
 #ifdef TESTS_HEAP_OF_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// Part of the sanitizer runtime's interface (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
