@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "subprocess.h"
@@ -151,6 +152,33 @@ TEST(GraphicsInTheTerminal, TheTextExampleDrawsTextAndItsPicture) {
     EXPECT_GT(count(326, 95, 374, 143, 0xF2B705), 300) << "the badge's gold";
     EXPECT_EQ(rgbAt(image, 327, 96), 0xFFF8E0u) << "the badge's transparent corner";
     EXPECT_GT(count(0, 0, 419, 239, 0xFFF8E0), 50000) << "the background";
+}
+
+// The families of the font table are drawn from their font files, so the
+// poster comes out the same when fontconfig offers no Liberation font at all.
+TEST(GraphicsInTheTerminal, TheTextExampleIsTheSameWhateverFontsFontconfigOffers) {
+    fs::path directory = fs::path(TEXT_EXAMPLE).parent_path();
+    SnapshotFile usual, fewerFonts;
+    ProcessOptions options = withoutDisplay(usual);
+    options.workingDirectory = directory.string();
+    ASSERT_EQ(runProcess({TEXT_EXAMPLE}, options).exitStatus, 0);
+
+    fs::path config = fewerFonts.path.string() + ".conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                             "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                             "  <cachedir>"
+                          << fewerFonts.path.string()
+                          << ".cache</cachedir>\n"
+                             "</fontconfig>\n";
+    options = withoutDisplay(fewerFonts);
+    options.workingDirectory = directory.string();
+    options.environment["FONTCONFIG_FILE"] = config.string();
+    ProcessResult result = runProcess({TEXT_EXAMPLE}, options);
+    fs::remove(config);
+    fs::remove_all(fewerFonts.path.string() + ".cache");
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    ASSERT_FALSE(usual.image().isNull());
+    EXPECT_TRUE(fewerFonts.image() == usual.image());
 }
 
 }  // namespace
