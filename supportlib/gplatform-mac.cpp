@@ -108,9 +108,11 @@ QImage* shownImage = nullptr;  // what the window shows: the buffer, then the pa
 QWidget* gWindow = nullptr;    // main thread only
 MainThreadTimer* flushTimer = nullptr;
 std::atomic<bool> flushRequested{false};
+bool flushing = false;  // under osLock
 thread_local QPainter* currentSurface = nullptr;
 
-int penColor = 0;
+// Read and written by the painter on the main thread as well.
+std::atomic<int> penColor{0};
 double cx = 0.0;
 double cy = 0.0;
 GPainter* painter = nullptr;
@@ -404,7 +406,9 @@ void CopyBitsOnscreen() {
     flushRequested = false;
     {
         std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+        flushing = true;
         composeScreen();
+        flushing = false;
     }
     if (gWindow != nullptr) gWindow->update();
 }
@@ -568,10 +572,13 @@ std::string GPlatform::getWindowTitle(int) {
     return windowTitle;
 }
 
+// Without a window the flush runs at once, except when a painter asks for a
+// repaint from inside the flush: that one would never end.
 void GPlatform::repaint(int) {
     if (!initialized) return;
     if (!windowed) {
-        CopyBitsOnscreen();
+        std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+        if (!flushing) CopyBitsOnscreen();
     } else if (!flushRequested.exchange(true)) {
         flushTimer->start(0);
     }

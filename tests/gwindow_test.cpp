@@ -417,6 +417,18 @@ TEST_F(Drawing, ThePainterDrawsOnWhatTheWindowShowsNotInTheBuffer) {
     EXPECT_EQ(copyShownPixels().at(5, 5), 0xFFFFFFu);
 }
 
+void paintAndRepaint(GWindow& gw) {
+    ++painted;
+    gw.repaint();
+}
+
+TEST_F(Drawing, APainterThatAsksForARepaintIsNotCalledAgainFromWithin) {
+    painted = 0;
+    window->setPainter(paintAndRepaint);
+    window->repaint();
+    EXPECT_EQ(painted, 1);
+}
+
 // Runs call on another thread and tells whether it finished within 5 s.
 bool finishesInTime(std::function<void()> call) {
     auto done = std::async(std::launch::async, std::move(call));
