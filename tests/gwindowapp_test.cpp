@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +133,11 @@ TEST(GraphicsInTheTerminal, TheTextExampleDrawsTextAndItsPicture) {
     SnapshotFile snapshot;
     ProcessOptions options = withoutDisplay(snapshot);
     options.workingDirectory = fs::path(TEXT_EXAMPLE).parent_path().string();
+    // Under the leak checker, no list of the suppressed leaks (fontconfig's).
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    if (leakOptions != nullptr) {
+        options.environment["LSAN_OPTIONS"] = std::string(leakOptions) + ":print_suppressions=0";
+    }
     ProcessResult result = runProcess({TEXT_EXAMPLE}, options);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput, "Poster drawn.\n");
