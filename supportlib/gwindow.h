@@ -1,12 +1,15 @@
 /*
  * gwindow.h - the graphics window: lines, rectangles, ovals, arcs and
- * polygons in a colour of the program's choice.
+ * polygons in a colour of the program's choice, text and images.
  *
  *     GWindow gw;                        // 500 x 300, shown at once
  *     gw.setColor("BLUE");
  *     gw.fillRect(10, 20, 100, 50);
  *     gw.setColor("#FF8000");
  *     gw.drawPolarLine(250, 150, 100, 45);
+ *     gw.setFont("Serif-Bold-20");
+ *     gw.drawString("Score: 10", 20, 40);
+ *     gw.drawImage("ship.png", 100, 80); // from the folder "images"
  *     pause(1000);                       // shows the picture, then waits
  *
  * There is one window per process: the first GWindow creates it with its
