@@ -368,6 +368,24 @@ TEST_F(Text, TheSameTextGivesTheSamePixelsInEveryFamilyOfTheTable) {
     EXPECT_NE(window->getStringWidth("Metric twins"), arial);
 }
 
+void paintCaption(GWindow& gw) {
+    gw.setFont("Serif-Bold-24");
+    gw.drawString("On screen", 10, 40);
+}
+
+// A painter's text lands on what the window shows, over the picture, and
+// leaves the picture itself alone.
+TEST_F(Text, APainterDrawsTextOnTheScreenOnly) {
+    window->setPainter(paintCaption);
+    window->repaint();
+    window->setPainter(nullptr);
+    EXPECT_TRUE(bufferIsWhite());
+    PixelCopy shown = copyShownPixels();
+    int inked = 0;
+    for (uint32_t rgb : shown.rgb) inked += rgb != 0xFFFFFF;
+    EXPECT_GT(inked, 200);
+}
+
 TEST_F(Text, SavedStatesRestoreColourAndFamilyOnly) {
     struct Row {
         const char* savedColor;
