@@ -1,0 +1,206 @@
+// Sounds played from a scratch "Sounds" folder that each test fills with
+// files it writes itself. Whatever the machine's audio output (a sound
+// server, a device, or none), a sound takes its own length.
+#include "sound.h"
+
+#include <dirent.h>
+#include <gst/gst.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "catchable.h"
+#include "wavfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A scratch working directory with an empty "Sounds" folder; sound is on.
+class SoundFolder : public CatchableErrors {
+protected:
+    void SetUp() override {
+        CatchableErrors::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "sound_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        fs::create_directory(scratch / "Sounds");
+        previous = fs::current_path();
+        fs::current_path(scratch);
+    }
+    void TearDown() override {
+        setSoundOn(true);
+        fs::current_path(previous);
+        fs::remove_all(scratch);
+        CatchableErrors::TearDown();
+    }
+
+    // Writes a tone of the given length as Sounds/name.
+    void wav(const std::string& name, double seconds) {
+        fs::create_directories((scratch / "Sounds" / name).parent_path());
+        ASSERT_TRUE(writeWav((scratch / "Sounds" / name).string(), seconds));
+    }
+    // Runs playNamedSound(name); the message of its error, or "" when it played.
+    static std::string play(const std::string& name) {
+        return errorMessageOf([&] { playNamedSound(name); }).value_or("");
+    }
+
+    fs::path scratch, previous;
+};
+
+std::string cannotFind(const std::string& name) {
+    return "Cannot find sound named " + name +
+           ".  Make sure that it exists and is in the Sounds folder.";
+}
+
+double seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+TEST_F(SoundFolder, SoundOffSkipsEvenAMissingNameUntilItIsOnAgain) {
+    setSoundOn(false);
+    EXPECT_EQ(play("missing.wav"), "");
+    setSoundOn(true);
+    EXPECT_EQ(play("missing.wav"), cannotFind("missing.wav"));
+}
+
+TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& sounds)> make;
+        std::string name;
+        std::string message;
+    };
+    auto text = [](const std::string& body) {
+        return [body](const fs::path& sounds) { std::ofstream(sounds / "beep.wav") << body; };
+    };
+    std::string notSound = "Not a sound file: beep.wav. error: ";
+    const Row rows[] = {
+        {"no file", [](const fs::path&) {}, "beep.wav", cannotFind("beep.wav")},
+        {"a directory", [](const fs::path& s) { fs::create_directory(s / "beep.wav"); }, "beep.wav",
+         cannotFind("beep.wav")},
+        {"the folder itself", [](const fs::path&) {}, "", cannotFind("")},
+        {"no file in a subfolder", [](const fs::path& s) { fs::create_directory(s / "sub"); },
+         "sub/beep.wav", cannotFind("sub/beep.wav")},
+        {"a text file", text("This is not a sound at all, only some words.\n"), "beep.wav",
+         notSound + std::to_string(GST_STREAM_ERROR_TYPE_NOT_FOUND)},
+        {"an empty file", text(""), "beep.wav",
+         notSound + std::to_string(GST_STREAM_ERROR_TYPE_NOT_FOUND)},
+        {"a PNG image",
+         [](const fs::path& s) {
+             QImage image(8, 8, QImage::Format_RGB32);
+             image.fill(0x3366cc);
+             image.save(QString::fromStdString((s / "beep.wav").string()), "PNG");
+         },
+         "beep.wav", "Not a wave file: beep.wav"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(scratch / "Sounds");
+        fs::create_directory(scratch / "Sounds");
+        row.make(scratch / "Sounds");
+        EXPECT_EQ(play(row.name), row.message) << row.what;
+    }
+}
+
+TEST_F(SoundFolder, NamesWithSlashesReachIntoSubfolders) {
+    wav("effects/short/tick.wav", 0.05);
+    EXPECT_EQ(play("effects/short/tick.wav"), "");
+    EXPECT_EQ(play("effects/short"), cannotFind("effects/short"));
+    EXPECT_EQ(play("tick.wav"), cannotFind("tick.wav"));
+}
+
+TEST_F(SoundFolder, AHalfSecondSoundBlocksForItsLength) {
+    wav("half.wav", 0.5);
+    auto start = Clock::now();
+    EXPECT_EQ(play("half.wav"), "");
+    double took = seconds(Clock::now() - start);
+    EXPECT_GE(took, 0.5);
+    EXPECT_LT(took, 1.0);
+}
+
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
+TEST_F(SoundFolder, TheProcessIdlesWhileASoundPlays) {
+    wav("warm-up.wav", 0.01);
+    wav("second.wav", 1.0);
+    ASSERT_EQ(play("warm-up.wav"), "");
+    double before = processorSeconds();
+    ASSERT_EQ(play("second.wav"), "");
+    EXPECT_LE(processorSeconds() - before, 0.1);
+}
+
+int openDescriptors() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (readdir(fds) != nullptr) ++count;
+    closedir(fds);
+    return count;
+}
+
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long value = 0;
+    while (status >> field) {
+        if (field == "VmRSS:" && status >> value) return value;
+    }
+    return value;
+}
+
+TEST_F(SoundFolder, AThousandPlaysLeaveMemoryAndDescriptorsWhereTheyWere) {
+    wav("click.wav", 0.01);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(play("click.wav"), "");
+    int descriptors = openDescriptors();
+    long resident = residentKilobytes();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(play("click.wav"), "") << "play " << i;
+    EXPECT_EQ(openDescriptors(), descriptors);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed memory back, and its leak check covers that build.)
+    EXPECT_LT(residentKilobytes() - resident, 2048);
+#endif
+    std::ofstream(scratch / "Sounds" / "text.wav") << "not a sound";
+    descriptors = openDescriptors();
+    for (int i = 0; i < 100; ++i) ASSERT_NE(play("text.wav"), "");
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST(GetFSSpec, GivesTheAbsolutePathOfAReadableFileOrAnErrnoCode) {
+    char pattern[] = "/tmp/fsspec.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path folder = pattern;
+    fs::create_directory(folder / "pictures");
+    std::ofstream(folder / "pictures" / "one.png") << "x";
+    struct Row {
+        std::string folder, name;
+        int result;
+        std::string path;
+    };
+    const Row rows[] = {
+        {folder.string(), "pictures/one.png", 0, (folder / "pictures" / "one.png").string()},
+        {folder.string() + "/pictures/", "../pictures/one.png", 0,
+         (folder / "pictures" / "one.png").string()},
+        {folder.string(), "pictures/two.png", ENOENT, "unchanged"},
+        {folder.string(), "pictures", EISDIR, "unchanged"},
+        {"/dev", "null", EINVAL, "unchanged"},
+    };
+    for (const Row& row : rows) {
+        FSSpec spec{"unchanged"};
+        EXPECT_EQ(getFSSpec(row.folder, row.name, &spec), row.result)
+            << row.folder << " " << row.name;
+        EXPECT_EQ(spec.path, row.path) << row.folder << " " << row.name;
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
