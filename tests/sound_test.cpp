@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "catchable.h"
+#include "subprocess.h"
 #include "wavfile.h"
 
 namespace {
@@ -173,6 +176,41 @@ TEST_F(SoundFolder, AThousandPlaysLeaveMemoryAndDescriptorsWhereTheyWere) {
     descriptors = openDescriptors();
     for (int i = 0; i < 100; ++i) ASSERT_NE(play("text.wav"), "");
     EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// The sound program in plain mode, in the scratch folder, with extra
+// environment settings.
+ProcessResult runSoundProgram(const fs::path& folder,
+                              std::map<std::string, std::optional<std::string>> settings = {}) {
+    ProcessOptions options = plainMode();
+    options.environment = settings;
+    options.environment["NOCONSOLE"] = "";
+    options.environment["SOUND_DIR"] = folder.string();
+    return runProcess({SOUND_PROGRAM}, options);
+}
+
+TEST_F(SoundFolder, PlainModePlaysThenEndsAtTheFirstError) {
+    ProcessResult result = runSoundProgram(scratch);
+    EXPECT_EQ(result.standardOutput,
+              "half.wav took 0.5 s to 1 s: yes\nsound off: missing.wav skipped\n");
+    EXPECT_EQ(result.standardError, "Error: " + cannotFind("missing.wav") + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(SoundFolder, WithoutItsPlayerGStreamerIsReportedMissingUntilItIsThere) {
+    fs::create_directory(scratch / "no-plugins");
+    ProcessResult result =
+        runSoundProgram(scratch, {{"TEST_ACTION", "retry"},
+                                  {"GST_PLUGIN_SYSTEM_PATH_1_0", (scratch / "no-plugins").string()},
+                                  {"GST_PLUGIN_PATH_1_0", std::nullopt},
+                                  {"GST_PLUGIN_PATH", std::nullopt},
+                                  {"GST_REGISTRY_1_0", (scratch / "registry.bin").string()}});
+    EXPECT_EQ(result.standardOutput,
+              "You must have GStreamer to play sounds\n"
+              "You must have GStreamer to play sounds\n"
+              "half.wav took 0.5 s to 1 s: yes\n");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(GetFSSpec, GivesTheAbsolutePathOfAReadableFileOrAnErrnoCode) {
