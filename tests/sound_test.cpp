@@ -119,7 +119,9 @@ TEST_F(SoundFolder, NamesWithSlashesReachIntoSubfolders) {
 }
 
 TEST_F(SoundFolder, AHalfSecondSoundBlocksForItsLength) {
+    wav("tick.wav", 0.01);
     wav("half.wav", 0.5);
+    ASSERT_EQ(play("tick.wav"), "");  // starts GStreamer
     auto start = Clock::now();
     EXPECT_EQ(play("half.wav"), "");
     double took = seconds(Clock::now() - start);
@@ -161,6 +163,14 @@ long residentKilobytes() {
     return value;
 }
 
+// AddressSanitizer holds freed memory back from reuse, so the resident size
+// grows there anyway; its leak check covers that build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kFreedMemoryIsHeldBack = true;
+#else
+constexpr bool kFreedMemoryIsHeldBack = false;
+#endif
+
 TEST_F(SoundFolder, AThousandPlaysLeaveMemoryAndDescriptorsWhereTheyWere) {
     wav("click.wav", 0.01);
     for (int i = 0; i < 20; ++i) ASSERT_EQ(play("click.wav"), "");
@@ -168,10 +178,9 @@ TEST_F(SoundFolder, AThousandPlaysLeaveMemoryAndDescriptorsWhereTheyWere) {
     long resident = residentKilobytes();
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(play("click.wav"), "") << "play " << i;
     EXPECT_EQ(openDescriptors(), descriptors);
-#ifndef __SANITIZE_ADDRESS__
-    // (AddressSanitizer holds freed memory back, and its leak check covers that build.)
-    EXPECT_LT(residentKilobytes() - resident, 2048);
-#endif
+    if (!kFreedMemoryIsHeldBack) {
+        EXPECT_LT(residentKilobytes() - resident, 2048);
+    }
     std::ofstream(scratch / "Sounds" / "text.wav") << "not a sound";
     descriptors = openDescriptors();
     for (int i = 0; i < 100; ++i) ASSERT_NE(play("text.wav"), "");

@@ -1,8 +1,8 @@
 // A user program for the sound tests, run in plain mode and in its console
-// window. It works in the folder SOUND_DIR. By default it writes
-// Sounds/half.wav, plays it and says whether that took from 0.5 s to 1 s,
-// plays a missing sound with sound off, then lets the error of a missing
-// sound with sound on end it.
+// window. It works in the folder SOUND_DIR, where it writes Sounds/tick.wav
+// and Sounds/half.wav. By default it plays them and says whether half.wav
+// took from 0.5 s to 1 s, plays a missing sound with sound off, then lets the
+// error of a missing sound with sound on end it.
 // TEST_ACTION=retry: with GStreamer's plugins out of reach, calls
 // playNamedSound twice and prints each error, then adds the plugins of
 // GST_PLUGINS_DIR to GStreamer's registry and plays half.wav.
@@ -26,7 +26,10 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// Plays tick.wav, which starts GStreamer (on a fresh machine that first reads
+// all its plugins), then times half.wav.
 void playTimed() {
+    playNamedSound("tick.wav");
     auto start = std::chrono::steady_clock::now();
     playNamedSound("half.wav");
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -54,7 +57,9 @@ int retry() {
 int Main() {
     if (chdir(environment("SOUND_DIR").c_str()) != 0) error("no folder SOUND_DIR");
     mkdir("Sounds", 0755);
-    if (!writeWav("Sounds/half.wav", 0.5)) error("cannot write Sounds/half.wav");
+    if (!writeWav("Sounds/half.wav", 0.5) || !writeWav("Sounds/tick.wav", 0.01)) {
+        error("cannot write into Sounds");
+    }
     if (environment("TEST_ACTION") == "retry") return retry();
     playTimed();
     setSoundOn(false);
