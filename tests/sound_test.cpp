@@ -59,6 +59,23 @@ protected:
     fs::path scratch, previous;
 };
 
+// Runs the GStreamer pipeline description into the file at path, to its end.
+void encode(const std::string& description, const fs::path& path) {
+    gst_init(nullptr, nullptr);
+    std::string whole = description + " ! filesink location=\"" + path.string() + "\"";
+    GstElement* pipeline = gst_parse_launch(whole.c_str(), nullptr);
+    ASSERT_NE(pipeline, nullptr) << whole;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    auto end = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, end);
+    EXPECT_EQ(GST_MESSAGE_TYPE(message), GST_MESSAGE_EOS) << whole;
+    gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
 std::string cannotFind(const std::string& name) {
     return "Cannot find sound named " + name +
            ".  Make sure that it exists and is in the Sounds folder.";
@@ -102,6 +119,11 @@ TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
              image.save(QString::fromStdString((s / "beep.wav").string()), "PNG");
          },
          "beep.wav", "Not a wave file: beep.wav"},
+        {"a silent video",
+         [](const fs::path& s) {
+             encode("videotestsrc num-buffers=5 ! jpegenc ! avimux", s / "beep.wav");
+         },
+         "beep.wav", "Not a wave file: beep.wav"},
     };
     for (const Row& row : rows) {
         fs::remove_all(scratch / "Sounds");
@@ -113,7 +135,9 @@ TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
 
 TEST_F(SoundFolder, NamesWithSlashesReachIntoSubfolders) {
     wav("effects/short/tick.wav", 0.05);
+    wav("my sounds/tick #1 at 100%.wav", 0.05);
     EXPECT_EQ(play("effects/short/tick.wav"), "");
+    EXPECT_EQ(play("my sounds/tick #1 at 100%.wav"), "");
     EXPECT_EQ(play("effects/short"), cannotFind("effects/short"));
     EXPECT_EQ(play("tick.wav"), cannotFind("tick.wav"));
 }
@@ -127,6 +151,25 @@ TEST_F(SoundFolder, AHalfSecondSoundBlocksForItsLength) {
     double took = seconds(Clock::now() - start);
     EXPECT_GE(took, 0.5);
     EXPECT_LT(took, 1.0);
+}
+
+TEST_F(SoundFolder, OggVorbisFlacAndMp3Play) {
+    struct Row {
+        const char* name;
+        const char* encoder;
+    };
+    const Row rows[] = {
+        {"tone.ogg", "vorbisenc ! oggmux"},
+        {"tone.flac", "flacenc"},
+        {"tone.mp3", "lamemp3enc"},
+    };
+    for (const Row& row : rows) {
+        // 0.3 s of a tone at 44,100 samples a second.
+        encode(std::string("audiotestsrc num-buffers=13 samplesperbuffer=1024 ! audioconvert ! ") +
+                   row.encoder,
+               scratch / "Sounds" / row.name);
+        EXPECT_EQ(play(row.name), "") << row.name;
+    }
 }
 
 double processorSeconds() {
