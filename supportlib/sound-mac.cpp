@@ -112,9 +112,10 @@ std::string workingAudioSinkFactory() {
     return found == "fakesink" ? "" : found;
 }
 
-GstElement* makeFakeSink(bool keepRealTime) {
+// A sink that takes buffers in step with the clock and drops them.
+GstElement* makeSilentSink() {
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(sink, "sync", keepRealTime ? TRUE : FALSE, nullptr);
+    g_object_set(sink, "sync", TRUE, nullptr);
     return sink;
 }
 
@@ -123,7 +124,7 @@ GstElement* makeAudioSink() {
         GstElement* sink = gst_element_factory_make(audioSinkFactory.c_str(), nullptr);
         if (sink != nullptr) return sink;
     }
-    return makeFakeSink(true);
+    return makeSilentSink();
 }
 
 void initialize() {
@@ -143,7 +144,7 @@ Pipeline makePlayer(const std::string& path) {
     gst_object_ref_sink(playbin);
     gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
     g_object_set(playbin, "uri", uri, "flags", kPlayAudioOnly, "audio-sink", makeAudioSink(),
-                 "video-sink", makeFakeSink(false), nullptr);
+                 nullptr);
     g_free(uri);
     return Pipeline(playbin);
 }

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "catchable.h"
@@ -169,6 +171,34 @@ TEST_F(SoundFolder, OggVorbisFlacAndMp3Play) {
                    row.encoder,
                scratch / "Sounds" / row.name);
         EXPECT_EQ(play(row.name), "") << row.name;
+    }
+}
+
+TEST_F(SoundFolder, DamagedWavFilesPlayWhatTheyHoldOrFailWithACode) {
+    struct Row {
+        const char* what;
+        size_t keptBytes;
+        bool plays;
+    };
+    wav("whole.wav", 0.2);
+    std::ifstream whole(scratch / "Sounds" / "whole.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const Row rows[] = {
+        {"no samples", 44, true},
+        {"cut short", 44 + 2000, true},
+        {"cut in the format", 20, false},
+        {"no format", 12, false},
+    };
+    const std::regex notSound("Not a sound file: damaged\\.wav\\. error: -?[0-9]+");
+    for (const Row& row : rows) {
+        std::ofstream(scratch / "Sounds" / "damaged.wav", std::ios::binary)
+            << bytes.substr(0, row.keptBytes);
+        std::string message = play("damaged.wav");
+        if (row.plays) {
+            EXPECT_EQ(message, "") << row.what;
+        } else {
+            EXPECT_TRUE(std::regex_match(message, notSound)) << row.what << ": " << message;
+        }
     }
 }
 
