@@ -18,9 +18,12 @@
  *                          | file: " + name + ". error: " + the GError code
  *   media holds sound      | playbin's "n-audio" once paused; none (an image, a
  *                          | silent video) gives "Not a wave file: " + name
+ *   close the file         | nothing: the file stays with the pipeline, which
+ *                          | closes it when it goes back to NULL
  *   play to the end        | PLAYING, then one blocking wait on the bus for
- *                          | end-of-stream or an error: the calling thread
- *                          | sleeps while the sound plays
+ *                          | end-of-stream or an error (which gives "Not a
+ *                          | sound file" too): the calling thread sleeps
+ *                          | while the sound plays
  *   audio output           | the sink that autoaudiosink settles on when first
  *                          | asked; when none reaches an output (no sound
  *                          | server, no device) a fakesink with sync=true,
