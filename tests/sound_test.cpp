@@ -17,7 +17,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "catchable.h"
@@ -81,6 +80,14 @@ void encode(const std::string& description, const fs::path& path) {
 std::string cannotFind(const std::string& name) {
     return "Cannot find sound named " + name +
            ".  Make sure that it exists and is in the Sounds folder.";
+}
+
+// True when message is "Not a sound file: " + name + ". error: " and a number.
+bool isNotSoundWithCode(const std::string& message, const std::string& name) {
+    std::string prefix = "Not a sound file: " + name + ". error: ";
+    if (message.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string code = message.substr(prefix.size());
+    return !code.empty() && code.find_first_not_of("-0123456789") == std::string::npos;
 }
 
 double seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
@@ -189,7 +196,6 @@ TEST_F(SoundFolder, DamagedWavFilesPlayWhatTheyHoldOrFailWithACode) {
         {"cut in the format", 20, false},
         {"no format", 12, false},
     };
-    const std::regex notSound("Not a sound file: damaged\\.wav\\. error: -?[0-9]+");
     for (const Row& row : rows) {
         std::ofstream(scratch / "Sounds" / "damaged.wav", std::ios::binary)
             << bytes.substr(0, row.keptBytes);
@@ -197,7 +203,7 @@ TEST_F(SoundFolder, DamagedWavFilesPlayWhatTheyHoldOrFailWithACode) {
         if (row.plays) {
             EXPECT_EQ(message, "") << row.what;
         } else {
-            EXPECT_TRUE(std::regex_match(message, notSound)) << row.what << ": " << message;
+            EXPECT_TRUE(isNotSoundWithCode(message, "damaged.wav")) << row.what << ": " << message;
         }
     }
 }
