@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "map.h"
+#include "ratios.h"
 #include "queue.h"
 #include "set.h"
 #include "vector.h"
@@ -326,20 +327,6 @@ void stdQueueSteady(benchmark::State& state) {
 
 // ---- registration and the ratio table --------------------------------------
 
-/// One comparison: the names of its two benchmarks and the goal for their ratio.
-struct Pair {
-    std::string name;
-    double goal;
-};
-std::vector<Pair> pairs;
-
-template <typename Fn>
-void registerPair(const std::string& name, double goal, Fn ours, Fn standard) {
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours);
-    benchmark::RegisterBenchmark((name + "/std").c_str(), standard);
-    pairs.push_back({name, goal});
-}
-
 using SizedBenchmark = void (*)(benchmark::State&, int);
 
 template <typename K>
@@ -371,57 +358,19 @@ void registerTrees(const std::string& keyName) {
 }
 
 void registerAll() {
-    using Fn = void (*)(benchmark::State&);
-    registerPair<Fn>("vector.add", 1.1, vectorAdd, stdVectorPushBack);
-    registerPair<Fn>("vector.get", 1.1, vectorGet, stdVectorAt);
-    registerPair<Fn>("vector.operator[]", 1.1, vectorIndex, stdVectorAt);
-    registerPair<Fn>("vector.insert-front", 1.1, vectorInsertFront, stdVectorInsertFront);
-    registerPair<Fn>("queue.fill-drain", 1.1, queueFillDrain, stdQueueFillDrain);
-    registerPair<Fn>("queue.steady", 1.1, queueSteady, stdQueueSteady);
+    registerPair("vector.add", 1.1, vectorAdd, stdVectorPushBack);
+    registerPair("vector.get", 1.1, vectorGet, stdVectorAt);
+    registerPair("vector.operator[]", 1.1, vectorIndex, stdVectorAt);
+    registerPair("vector.insert-front", 1.1, vectorInsertFront, stdVectorInsertFront);
+    registerPair("queue.fill-drain", 1.1, queueFillDrain, stdQueueFillDrain);
+    registerPair("queue.steady", 1.1, queueSteady, stdQueueSteady);
     registerTrees<int>("int");
     registerTrees<std::string>("string");
-}
-
-/// The console report, keeping the fastest CPU time of every benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> fastest;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double time = run.GetAdjustedCPUTime();
-            auto found = fastest.find(run.benchmark_name());
-            if (found == fastest.end() || time < found->second) {
-                fastest[run.benchmark_name()] = time;
-            }
-        }
-    }
-};
-
-void printRatios(const RatioReporter& reporter) {
-    std::printf("\n%-34s %14s %14s %7s %6s\n", "ratio: library / standard", "library ns",
-                "standard ns", "ratio", "goal");
-    for (const Pair& pair : pairs) {
-        auto ours = reporter.fastest.find(pair.name + "/ours");
-        auto standard = reporter.fastest.find(pair.name + "/std");
-        if (ours == reporter.fastest.end() || standard == reporter.fastest.end()) continue;
-        double ratio = ours->second / standard->second;
-        std::printf("%-34s %14.0f %14.0f %7.2f %6.1f%s\n", pair.name.c_str(), ours->second,
-                    standard->second, ratio, pair.goal, ratio > pair.goal ? "  over goal" : "");
-    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runPairs(argc, argv, "library / standard");
 }

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <locale>
 #include <memory>
+#include <new>
 #include <optional>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -48,8 +49,6 @@ bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
     return bool(file);
 }
 
-/// Reads exactly edgeCount big-endian edges and turns them into host order,
-/// or returns nothing when the file is shorter.
 /// A 32-bit value as it lies in memory after being read from a file in
 /// big-endian order, turned into host order.
 std::uint32_t my_ntohl(unsigned long raw) {
@@ -59,6 +58,8 @@ std::uint32_t my_ntohl(unsigned long raw) {
     return _dawg::decodeBigEndian(bytes);
 }
 
+/// Reads exactly edgeCount big-endian edges and turns them into host order,
+/// or returns nothing when the file is shorter.
 std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeCount) {
     std::vector<Edge> edges;
     while (edges.size() < edgeCount) {
@@ -106,22 +107,25 @@ Shape shapeOf(const std::vector<Edge>& edges) {
     return shape;
 }
 
-/// Counts the words of the graph in time linear in its edges, or returns
-/// nothing when the edges form a cycle, an edge leads to no word or the
-/// count does not fit in an int.
+/// Counts the words of the graph in time linear in its edges, and finds the
+/// edges that lead to no word, or returns nothing when the edges the start
+/// list reaches form a cycle or the count does not fit in an int.
 ///
 /// Every edge i up to the last list end leads to at most two others: its
 /// next sibling i + 1 (unless it ends its list) and the first edge of its
 /// child list. words[i] is the number of words spelt from edge i onward
 /// through both, so the start list holds words[startIndex]. When every
 /// children index lies beyond its own edge, as in the files the builder
-/// writes, the graph has no cycle and one backward pass fills words.
-/// Otherwise a depth-first walk computes each words[i] once, after those it
-/// leads to, and meets an edge that is still open exactly when the edges
-/// form a cycle. Sums stop at kCountCap, so a small graph spelling far more
-/// words than an int holds costs no more than any other. An edge that neither
-/// ends a word nor leads to a child list spelling one would let a small graph
-/// hold billions of paths that a walk over the words must try in vain.
+/// writes, the graph has no cycle and one backward pass fills words. When
+/// that pass meets no edge leading to no word, it is all there is to do.
+/// Otherwise a depth-first walk from the start list computes each words[i]
+/// that a walk can reach once, after those it leads to, and meets an edge
+/// that is still open exactly when those edges form a cycle; edges it does
+/// not reach may hold anything. The walk also fills nextLive, with which a
+/// walk over the words skips edges that spell none: without it a small graph
+/// could hold billions of empty paths to try. Sums stop at kCountCap, so a
+/// small graph spelling far more words than an int holds costs no more than
+/// any other.
 class WordCounter {
 public:
     WordCounter(const std::vector<Edge>& edges, const Shape& shape)
@@ -130,11 +134,20 @@ public:
           words(new std::uint32_t[std::size_t(lastEnd + 1)]) {}
 
     std::optional<int> countFrom(int startIndex, bool forwardOnly) {
-        bool acyclic = forwardOnly ? countBackwards() : countDepthFirst();
-        if (!acyclic || deadEnd || words[std::size_t(startIndex)] >= kCountCap) {
-            return std::nullopt;
+        if (forwardOnly) countBackwards();
+        if (!forwardOnly || deadEnd) {
+            deadEnd = false;
+            if (!countDepthFirst(startIndex)) return std::nullopt;
         }
+        if (words[std::size_t(startIndex)] >= kCountCap) return std::nullopt;
         return int(words[std::size_t(startIndex)]);
+    }
+
+    /// The table for Lexicon::nextLiveEdge: empty when every edge the start
+    /// list reaches leads to a word.
+    std::vector<std::uint32_t> takeNextLive() {
+        if (!deadEnd) return {};
+        return std::move(nextLive);
     }
 
 private:
@@ -146,13 +159,16 @@ private:
     std::unique_ptr<std::uint32_t[]> words;
     std::vector<State> state;
     std::vector<int> pending;
-    /// Set when some edge neither ends a word nor leads to one.
+    std::vector<std::uint32_t> nextLive;
+    /// Set when some edge counted neither ends a word nor leads to one.
     bool deadEnd = false;
 
     int nextSibling(int i) const { return edges[i].lastEdge() ? 0 : i + 1; }
     int firstChild(int i) const { return int(edges[i].children()); }
 
     std::uint64_t wordsAt(int i) const { return i == 0 ? 0 : words[std::size_t(i)]; }
+
+    bool leadsToWord(int i) const { return edges[i].accept() || wordsAt(firstChild(i)) != 0; }
 
     /// The words spelt from edge i onward, given those from its next sibling
     /// on; sets deadEnd when edge i itself leads to no word.
@@ -162,25 +178,27 @@ private:
         return std::uint32_t(std::min(accept + below + siblingWords, kCountCap));
     }
 
-    void finish(int i) { words[std::size_t(i)] = wordsFrom(i, wordsAt(nextSibling(i))); }
+    // The next sibling is finished before edge i, so its entries are ready.
+    void finish(int i) {
+        words[std::size_t(i)] = wordsFrom(i, wordsAt(nextSibling(i)));
+        std::uint32_t later = edges[i].lastEdge() ? _dawg::kNoEdge : nextLive[std::size_t(i + 1)];
+        nextLive[std::size_t(i)] = leadsToWord(i) ? std::uint32_t(i) : later;
+    }
 
     // The next sibling's count is the one just computed, so it is carried
     // along rather than read back from the array.
-    bool countBackwards() {
+    void countBackwards() {
         std::uint32_t next = 0;
         for (int i = lastEnd; i >= 0; --i) {
             next = wordsFrom(i, edges[i].lastEdge() ? 0 : next);
             words[std::size_t(i)] = next;
         }
-        return true;
     }
 
-    bool countDepthFirst() {
+    bool countDepthFirst(int startIndex) {
         state.assign(std::size_t(lastEnd + 1), kNew);
-        for (int root = 0; root <= lastEnd; ++root) {
-            if (!walkFrom(root)) return false;
-        }
-        return true;
+        nextLive.assign(std::size_t(lastEnd + 1), _dawg::kNoEdge);
+        return walkFrom(startIndex);
     }
 
     /// Opens edge i and queues the edges it leads to; false on a cycle.
@@ -211,6 +229,25 @@ private:
         return true;
     }
 };
+
+/// Calls addLine with each line of a text file, without its newline, as a
+/// std::string& it may change. head holds the file's first bytes, already
+/// read from file; the rest of the file continues head's last line.
+template <typename AddLine>
+void forEachLine(std::istream& file, const std::string& head, AddLine addLine) {
+    std::string line;
+    std::size_t start = 0;
+    for (std::size_t end; (end = head.find('\n', start)) != std::string::npos; start = end + 1) {
+        line.assign(head, start, end - start);
+        addLine(line);
+    }
+    bool continued = bool(std::getline(file, line));
+    if (continued || start < head.size()) {
+        line.insert(0, head, start);
+        addLine(line);
+    }
+    while (std::getline(file, line)) addLine(line);
+}
 
 /// True when prefix followed by last comes before other.
 bool dawgWordLess(const std::string& prefix, char last, const std::string& other) {
@@ -247,6 +284,7 @@ bool Lexicon::isEmpty() const { return size() == 0; }
 
 void Lexicon::clear() {
     edges = std::vector<Edge>();
+    nextLiveEdge = std::vector<std::uint32_t>();
     leadingEdges.clear();
     startEdge = nullptr;
     edgeCount = 0;
@@ -254,10 +292,7 @@ void Lexicon::clear() {
     addedWords.clear();
 }
 
-void Lexicon::add(std::string word) {
-    toLowerCaseInPlace(word);
-    if (!contains(word)) addedWords.add(word);
-}
+void Lexicon::add(std::string word) { addTo(addedWords, word); }
 
 void Lexicon::addWordsFromFile(std::string filename) {
     std::ifstream file(filename, std::ios::binary);
@@ -272,11 +307,14 @@ void Lexicon::addWordsFromFile(std::string filename) {
         if (!isEmpty()) error("Binary files require an empty lexicon");
         readBinaryFile(file, filename);
     } else {
-        file.clear();
-        readTextFile(file, head);
+        // A short file stops the first read; a stream gone bad stays bad.
+        file.clear(file.rdstate() & std::ios::badbit);
+        readTextFile(file, head, filename);
     }
 }
 
+// The graph is put together in a lexicon of its own and handed over by
+// swaps that cannot fail, so that a failure leaves this lexicon as it was.
 void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
     int startIndex = 0, byteCount = 0;
     if (!readHeader(file, startIndex, byteCount) || startIndex < 0 || byteCount < 0 ||
@@ -285,36 +323,63 @@ void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
     }
     std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4));
     if (!loaded) refuseFile(filename);
-    std::optional<int> words = countDawgWords(*loaded, startIndex);
+    Lexicon graph;
+    std::optional<int> words = countDawgWords(*loaded, startIndex, graph.nextLiveEdge);
     if (!words) refuseFile(filename);
-    edges = std::move(*loaded);
-    edgeCount = int(edges.size());
-    startEdge = edges.data() + startIndex;
-    dawgWordCount = *words;
-    indexLeadingEdges();
+    graph.edges = std::move(*loaded);
+    graph.edgeCount = int(graph.edges.size());
+    graph.startEdge = graph.edges.data() + startIndex;
+    graph.dawgWordCount = *words;
+    graph.indexLeadingEdges();
+    swapGraphs(graph);
+}
+
+// Swapped vectors keep their elements where they are, so startEdge stays
+// valid.
+void Lexicon::swapGraphs(Lexicon& other) noexcept {
+    edges.swap(other.edges);
+    nextLiveEdge.swap(other.nextLiveEdge);
+    leadingEdges.swap(other.leadingEdges);
+    std::swap(startEdge, other.startEdge);
+    std::swap(edgeCount, other.edgeCount);
+    std::swap(dawgWordCount, other.dawgWordCount);
 }
 
 // A start or children index that is not below the last list end lies
 // outside the array or at a list that runs past its end.
-std::optional<int> Lexicon::countDawgWords(const std::vector<Edge>& edges, int startIndex) {
+std::optional<int> Lexicon::countDawgWords(const std::vector<Edge>& edges, int startIndex,
+                                           std::vector<std::uint32_t>& nextLive) {
     Shape shape = shapeOf(edges);
     if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {
         return std::nullopt;
     }
-    return WordCounter(edges, shape).countFrom(startIndex, shape.forwardOnly);
+    WordCounter counter(edges, shape);
+    std::optional<int> words = counter.countFrom(startIndex, shape.forwardOnly);
+    if (words) nextLive = counter.takeNextLive();
+    return words;
 }
 
-void Lexicon::readTextFile(std::istream& file, const std::string& head) {
-    std::ostringstream rest;
-    rest << file.rdbuf();
-    std::string text = head + rest.str();
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t newline = text.find('\n', lineStart);
-        if (newline == std::string::npos) newline = text.size();
-        add(text.substr(lineStart, newline - lineStart));
-        lineStart = newline + 1;
+// The words go to a copy of the added words that replaces them only once
+// the whole file has been read, so that a failure leaves the lexicon as it
+// was. An allocation failure inside getline marks the stream bad.
+void Lexicon::readTextFile(std::istream& file, const std::string& head,
+                           const std::string& filename) {
+    try {
+        Set<std::string> words = addedWords;
+        forEachLine(file, head, [&](std::string& line) { addTo(words, line); });
+        if (!file.bad()) {
+            addedWords.swap(words);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
     }
+    error("Couldn't read lexicon file " + filename);
+}
+
+void Lexicon::addTo(Set<std::string>& words, std::string& word) const {
+    toLowerCaseInPlace(word);
+    const Edge* last = traceToLastEdge(word);
+    if (last == nullptr || !last->accept()) words.add(word);
 }
 
 // The trace lower-cases each letter as it reads it, so only the set's
@@ -399,9 +464,11 @@ void Lexicon::indexSecondLetters(const Edge* first) {
 // assignment leaves the set as it was), so a failure leaves this lexicon whole.
 void Lexicon::copyInternalData(const Lexicon& src) {
     std::vector<Edge> edgesCopy = src.edges;
+    std::vector<std::uint32_t> nextLiveCopy = src.nextLiveEdge;
     std::vector<int> leadingCopy = src.leadingEdges;
     addedWords = src.addedWords;
     edges.swap(edgesCopy);
+    nextLiveEdge.swap(nextLiveCopy);
     leadingEdges.swap(leadingCopy);
     edgeCount = src.edgeCount;
     startEdge =
@@ -441,28 +508,33 @@ std::string Lexicon::iterator::operator*() const {
     return currentPrefix + ordToChar(currentEdge->letter());
 }
 
+// Edges that lead to no word are stepped over, so that every edge the walk
+// comes to leads to a word.
 void Lexicon::iterator::advanceToNextEdge() {
     const Edge* e = currentEdge;
-    if (const Edge* children = lexicon->childList(e)) {
+    if (const Edge* child = lexicon->firstLiveChild(e)) {
         edgeStack.push(e);
         currentPrefix += ordToChar(e->letter());
-        currentEdge = children;
+        currentEdge = child;
         return;
     }
-    while (e->lastEdge()) {
+    const Edge* next = lexicon->nextLiveSibling(e);
+    while (next == nullptr) {
         if (edgeStack.isEmpty()) {
             currentEdge = nullptr;
             return;
         }
         e = edgeStack.pop();
         currentPrefix.pop_back();
+        next = lexicon->nextLiveSibling(e);
     }
-    currentEdge = e + 1;
+    currentEdge = next;
 }
 
 void Lexicon::iterator::advanceToNextWordInDawg() {
     if (currentEdge == nullptr) {
-        currentEdge = lexicon->startEdge;
+        const Edge* start = lexicon->startEdge;
+        currentEdge = start == nullptr ? nullptr : lexicon->firstLiveEdge(start);
     } else {
         advanceToNextEdge();
     }

@@ -18,6 +18,7 @@
 #define SUPPORTLIB_LEXICON_H
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <iterator>
 #include <optional>
@@ -54,11 +55,14 @@ public:
     /// string is accepted, the empty string too.
     void add(std::string word);
     /// Reads a binary lexicon file (into an empty lexicon only) or a text file
-    /// of one word per line, told apart by the file's first four bytes.
+    /// of one word per line, told apart by the file's first four bytes. A
+    /// text file is read line by line, so memory grows with the words kept.
     /// Errors: "Couldn't open lexicon file " + filename; "Binary files require
     /// an empty lexicon"; "Improperly formed lexicon file " + filename for a
-    /// binary file that is truncated or whose graph is malformed, which leaves
-    /// the lexicon unchanged.
+    /// binary file that is truncated or whose graph is malformed;
+    /// "Couldn't read lexicon file " + filename for a text file that cannot be
+    /// read to its end or outgrows the memory. The last two leave the lexicon
+    /// unchanged.
     void addWordsFromFile(std::string filename);
     /// True when word, lower-cased, is in the lexicon.
     bool contains(std::string word) const;

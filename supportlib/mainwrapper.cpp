@@ -31,7 +31,9 @@
 #include "ConsoleTextView.h"
 #include "console.h"
 #include "displayprobe.h"
+#include "gwindow.h"
 #include "mainthread.h"
+#include "private/gplatform.h"
 #include "startup.h"
 #include "windowfocus.h"
 
@@ -148,6 +150,7 @@ struct Glue {
     // A program still writing must not die of a broken pipe between the
     // closing of the console's ends and the end of the process.
     static void applicationWillTerminate() {
+        writeGraphicsSnapshot();  // first: the painter must not see the termination
         gAppTerminating = true;
         writeTranscript();
         std::signal(SIGPIPE, SIG_IGN);
@@ -311,6 +314,7 @@ int patched_read(void* cookie, char* buf, int n) {
     orig_read_fn(cookie, early, sizeof early);
     fcntl(fd, F_SETFL, flags);
     bringConsoleForward();
+    repaint();
     return orig_read_fn(cookie, buf, n);
 }
 
@@ -322,7 +326,7 @@ int patched_errwrite(void* cookie, const char* buf, int n) {
 }
 
 void TerminateApp() {
-    if (!isMainThread()) {
+    if (QCoreApplication::instance() != nullptr && !isMainThread()) {
         runOnMainThread(TerminateApp);
         return;
     }

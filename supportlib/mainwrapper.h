@@ -62,11 +62,13 @@ int patched_read(void* cookie, char* buf, int n);
 int patched_errwrite(void* cookie, const char* buf, int n);
 
 /// Asks the application to terminate: from any thread; on the main thread
-/// it marks termination, writes the console's transcript (see
-/// ConsoleTextView::transcript) when the environment variable
-/// CONSOLE_TRANSCRIPT names a file, as it also does when the program
-/// finishes, closes the console's pipe ends and ends the process with status
-/// 0 at once, whatever the user program's thread is doing.
+/// (or at once when no application runs) it marks termination, writes the
+/// console's transcript (see ConsoleTextView::transcript) when the
+/// environment variable CONSOLE_TRANSCRIPT names a file, as it also does
+/// when the program finishes, writes the graphics window's picture when
+/// GWINDOW_SNAPSHOT names a file, closes the console's pipe ends and ends
+/// the process with status 0 at once, whatever the user program's thread is
+/// doing.
 void TerminateApp();
 
 /// Gives the console the fixed-pitch font at point size `size` and a content

@@ -69,6 +69,10 @@ public:
     /// Removes every entry; the map stays usable.
     void clear();
 
+    /// Exchanges the entries (and comparators) of this map and other without
+    /// copying any; every iterator of both maps becomes invalid.
+    void swap(Map& other);
+
     /// The smallest key's position.
     iterator begin() const;
     /// The position after the largest key.

@@ -99,9 +99,9 @@ private:
     /// Doubles the ring, laying the values out oldest first from slot 0.
     void expandRingBufferCapacity();
 
-    /// Extends slots, a ring like this queue's, to twice the capacity and
+    /// Extends ring, laid out like this queue's, to twice the capacity and
     /// rotates the values so that the oldest is in slot 0.
-    void layOutGrown(Vector<ValueType>& slots) const;
+    void layOutGrown(Vector<ValueType>& ring) const;
 
     /// The value in slot, one of the ring's slots.
     ValueType& slotAt(int slot);

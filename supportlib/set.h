@@ -49,6 +49,10 @@ public:
     /// Removes every value; the set stays usable.
     void clear();
 
+    /// Exchanges the values of this set and other without copying any; every
+    /// iterator of both sets becomes invalid.
+    void swap(Set& other);
+
     /// The smallest value's position.
     iterator begin() const;
     /// The position after the largest value.

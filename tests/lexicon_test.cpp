@@ -1,13 +1,21 @@
 #include "lexicon.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,17 +27,26 @@
 #include "subprocess.h"
 
 // While allocationsLeft is not negative, each allocation counts it down and
-// the one that finds it at 0 fails. Array allocations keep their own pair
-// of forms.
+// the one that finds it at 0 fails, once. Every allocation is counted in
+// heapInUse (as malloc_usable_size measures it), whose highest value is
+// heapPeak. Array allocations keep their own pair of forms.
 namespace {
 int allocationsLeft = -1;
-}
+std::size_t heapInUse = 0;
+std::size_t heapPeak = 0;
+}  // namespace
 
 void* operator new(std::size_t size) {
-    if (allocationsLeft == 0) throw std::bad_alloc();
+    if (allocationsLeft == 0) {
+        allocationsLeft = -1;
+        throw std::bad_alloc();
+    }
     if (allocationsLeft > 0) --allocationsLeft;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    heapInUse += malloc_usable_size(p);
+    heapPeak = std::max(heapPeak, heapInUse);
+    return p;
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -41,11 +58,14 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 }
 
 // Every form that can release what the forms above hand out.
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    if (p != nullptr) heapInUse -= malloc_usable_size(p);
+    std::free(p);
+}
 
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -66,7 +86,7 @@ std::string quoted(const std::string& bytes) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             out << c;
         } else {
-            out << "\\x" << std::hex << int(c) << std::dec;
+            out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(c) << std::dec;
         }
     }
     out << '"';
@@ -274,6 +294,10 @@ TEST_F(LexiconTest, TextFilesGiveOneWordPerLine) {
              Row{"DAW", {"daw"}},
              Row{"DAWN\nx", {"dawn", "x"}},
              Row{"dawg\n", {"dawg"}},
+             Row{"a\nb\ncd", {"a", "b", "cd"}},
+             Row{"\n\nab\n", {"", "ab"}},
+             Row{"abc\n", {"abc"}},
+             Row{"abcdef\nxy", {"abcdef", "xy"}},
              Row{"b\na\nB\n", {"a", "b"}},
              Row{" a \n\ta\n", {"\ta", " a "}},
              Row{std::string("n\0l\n", 4), {std::string("n\0l", 3)}},
@@ -289,6 +313,124 @@ TEST_F(LexiconTest, CarriageReturnsStayInTheWords) {
     EXPECT_FALSE(lexicon.contains("one"));
     EXPECT_TRUE(lexicon.contains("ONE\r"));
     EXPECT_TRUE(lexicon.containsPrefix("one"));
+}
+
+// The file is written in pieces, so that the test itself never holds it.
+TEST_F(LexiconTest, AOneLineWordFileReadsInLessThanThreeTimesItsSize) {
+    const std::size_t size = std::size_t(50) << 20;
+    std::string path = (directory / "line.txt").string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        std::string piece(std::size_t(1) << 20, 'Q');
+        for (std::size_t written = 0; written < size; written += piece.size()) file << piece;
+    }
+    std::size_t before = heapInUse;
+    heapPeak = heapInUse;
+    Lexicon lexicon(path);
+    std::size_t peak = heapPeak - before;
+    EXPECT_LT(peak, 3 * size) << "peak heap " << double(peak) / double(size) << " times the file";
+    EXPECT_EQ(lexicon.size(), 1);
+    EXPECT_TRUE(lexicon.contains(std::string(size, 'q')));
+}
+
+/// What report returns once the address space is limited to what this
+/// process uses now plus extraBytes; an exception that escapes is described.
+std::string reportWithinLimit(std::size_t extraBytes, const std::function<std::string()>& report) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + extraBytes;
+    rlimit bound{limit, limit};
+    if (setrlimit(RLIMIT_AS, &bound) != 0) return "setrlimit failed";
+    try {
+        return report();
+    } catch (const std::exception& ex) {
+        return std::string("exception escaped: ") + ex.what();
+    }
+}
+
+/// Runs reportWithinLimit in a child process, which never returns to the
+/// test program, and gives back its report and how the child ended.
+std::string reportFromChild(std::size_t extraBytes, const std::function<std::string()>& report) {
+    int channel[2];
+    if (pipe(channel) != 0) return "pipe failed";
+    std::cout.flush();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        std::string text = reportWithinLimit(extraBytes, report);
+        ssize_t written = write(channel[1], text.data(), text.size());
+        _exit(written == ssize_t(text.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return text + " [no child to wait for]";
+    if (WIFSIGNALED(status))
+        text += " [child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+    return text;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// /dev/zero is one line without end: reading it runs out of memory.
+TEST_F(LexiconTest, AWordFileThatOutgrowsTheMemoryFailsThroughError) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address "
+                        "space limit can be set for this build";
+    }
+    std::string report = reportFromChild(std::size_t(256) << 20, [] {
+        Lexicon lexicon;
+        lexicon.add("kept");
+        std::optional<std::string> message =
+            errorMessageOf([&] { lexicon.addWordsFromFile("/dev/zero"); });
+        std::string text = message.value_or("no error");
+        for (std::string word : lexicon) text += "|" + word;
+        return text;
+    });
+    EXPECT_EQ(report, "Couldn't read lexicon file /dev/zero|kept");
+}
+
+// Each allocation in turn fails once: before the file is read it passes to
+// the caller; while it is read it becomes the read error. Either way the
+// lexicon keeps exactly its words.
+TEST_F(LexiconTest, AnAllocationFailureWhileReadingATextFileChangesNothing) {
+    std::string graph = graphFile("g.dat", {"ab", "b"});
+    std::string text = writeFile("words.txt", "AB\nzed\nc\n" + std::string(300, 'x') + "\nc");
+    Words before{"aa", "ab", "b"}, after{"aa", "ab", "b", "c", std::string(300, 'x'), "zed"};
+    int readErrors = 0;
+    for (int allowed = 0;; ++allowed) {
+        Lexicon lexicon(graph);
+        lexicon.add("aa");
+        std::optional<std::string> message;
+        bool failed = true;
+        allocationsLeft = allowed;
+        try {
+            message = errorMessageOf([&] { lexicon.addWordsFromFile(text); });
+            failed = message.has_value();
+        } catch (const std::bad_alloc&) {
+        }
+        allocationsLeft = -1;
+        if (message) {
+            EXPECT_EQ(*message, "Couldn't read lexicon file " + text) << allowed << " allocations";
+            ++readErrors;
+        }
+        EXPECT_EQ(wordsOf(lexicon), failed ? before : after) << allowed << " allocations";
+        if (!failed) break;
+    }
+    EXPECT_GT(readErrors, 0);
 }
 
 TEST_F(LexiconTest, TextFilesAddOnlyWordsTheLexiconLacks) {
@@ -334,12 +476,12 @@ std::uint32_t edge(char letter, bool last, bool accept, std::uint32_t children) 
 }
 
 /// levels sibling lists of two edges, a and b, each leading to the next
-/// list: 2 + 4 + ... + 2^levels distinct paths, each a word when accept is set.
-std::string doublingGraph(int levels, bool accept = true) {
+/// list: 2 + 4 + ... + 2^levels distinct paths, each a word.
+std::string doublingGraph(int levels) {
     std::string bytes;
     for (int level = 0; level < levels; ++level) {
         std::uint32_t next = level + 1 < levels ? std::uint32_t(2 * (level + 1)) : 0;
-        bytes += edges({edge('a', false, accept, next), edge('b', true, accept, next)});
+        bytes += edges({edge('a', false, true, next), edge('b', true, true, next)});
     }
     return _dawg::fileHeader(0, int(bytes.size())) + bytes;
 }
@@ -378,12 +520,16 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
              Row{"cycle through a later sibling",
                  "DAWG\n0\n12\n" + edges({edge('a', true, false, 1), edge('b', false, true, 0),
                                           edge('c', true, true, 1)})},
-             Row{"cycle that the start list cannot reach",
-                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 0), edge('b', true, true, 1)})},
+             Row{"cycle below a start list after a zero edge",
+                 "DAWG\n1\n12\n" + edges({0, edge('a', true, true, 2), edge('b', true, true, 1)})},
+             Row{"cycle through an edge that leads to no word",
+                 "DAWG\n0\n8\n" + edges({edge('a', false, true, 0), edge('b', true, false, 1)})},
+             Row{"children index outside the array in an unreachable edge",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 0), edge('b', true, true, 2)})},
+             Row{"unreachable edge leading to a list that runs past the end",
+                 "DAWG\n0\n12\n" + edges({edge('a', true, true, 0), edge('b', true, true, 2),
+                                          edge('c', false, true, 0)})},
              Row{"more words than an int holds", doublingGraph(31)},
-             Row{"edge that leads to no word",
-                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 1), edge('b', true, false, 0)})},
-             Row{"billions of paths to no word", doublingGraph(40, false)},
          }) {
         std::string path = writeFile("bad.dat", row.bytes);
         Lexicon lexicon;
@@ -399,14 +545,58 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
 }
 
 // Files that other tools may write: children before their parents, a start
-// list anywhere, other separators, bytes after the array, unsorted lists.
-TEST_F(LexiconTest, UnusualWellFormedBinaryFilesLoad) {
+// list anywhere, other separators, bytes after the array, unsorted lists,
+// edges that no walk reaches holding anything, paths that spell no word.
+// paths are strings whose letters lead somewhere but spell no word.
+TEST_F(LexiconTest, WellFormedBinaryFilesLoad) {
     const std::string ab = edges({edge('a', true, true, 1), edge('b', true, true, 0)});
     struct Row {
         std::string what, bytes;
         Words words;
+        Words paths = {};
     };
     for (const Row& row : {
+             Row{"start list at index 0", kExampleFile, {"a", "ab"}},
+             Row{"start list at index 1 after a zero edge",
+                 "DAWG\n1\n12\n" + edges({0, edge('a', true, true, 2), edge('b', true, true, 0)}),
+                 {"a", "ab"}},
+             Row{"start list at the end of the array",
+                 "DAWG\n2\n12\n" + edges({0, edge('b', true, true, 0), edge('a', true, true, 1)}),
+                 {"a", "ab"}},
+             Row{"unreachable edges forming a cycle",
+                 "DAWG\n0\n12\n" + edges({edge('a', true, true, 0), edge('b', true, false, 2),
+                                          edge('c', true, true, 1)}),
+                 {"a"}},
+             Row{"unreachable edge its own child",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 0), edge('b', true, true, 1)}),
+                 {"a"}},
+             Row{"unreachable edges of every other kind",
+                 "DAWG\n4\n20\n" + edges({0xFF, 0x1F, edge('c', true, false, 0),
+                                          edge('d', true, true, 3), edge('a', true, true, 0)}),
+                 {"a"}},
+             Row{"unreachable list with duplicate letters",
+                 "DAWG\n0\n12\n" + edges({edge('a', true, true, 0), edge('b', false, true, 0),
+                                          edge('b', true, false, 0)}),
+                 {"a"}},
+             Row{"non-accepting leaf",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 1), edge('b', true, false, 0)}),
+                 {"a"},
+                 {"ab"}},
+             Row{"non-accepting leaf before its parent",
+                 "DAWG\n2\n12\n" + edges({0, edge('b', true, false, 0), edge('a', true, true, 1)}),
+                 {"a"},
+                 {"ab"}},
+             Row{"paths to no word between words",
+                 "DAWG\n0\n28\n" + edges({edge('a', false, false, 4), edge('c', false, true, 0),
+                                          edge('d', false, false, 0), edge('e', true, true, 5),
+                                          edge('b', true, false, 0), edge('f', false, false, 0),
+                                          edge('g', true, true, 0)}),
+                 {"c", "e", "eg"},
+                 {"a", "ab", "d", "ef"}},
+             Row{"a graph without words",
+                 "DAWG\n0\n4\n" + edges({edge('a', true, false, 0)}),
+                 {},
+                 {"a"}},
              Row{"other separators and signs", "DAWG 0\t+8 " + ab, {"a", "ab"}},
              Row{"white space before the numbers", "DAWG\n  0\n\n8\n" + ab, {"a", "ab"}},
              Row{"bytes after the edge array", "DAWG\n0\n8\n" + ab + "junk", {"a", "ab"}},
@@ -432,11 +622,45 @@ TEST_F(LexiconTest, UnusualWellFormedBinaryFilesLoad) {
                  "DAWG\n0\n8\n" + edges({edge('b', false, true, 0), edge('a', true, true, 0)}),
                  {"b", "a"}},
          }) {
-        Lexicon lexicon(writeFile("odd.dat", row.bytes));
+        std::string path = writeFile("odd.dat", row.bytes);
+        Lexicon lexicon;
+        EXPECT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(path); }), std::nullopt)
+            << row.what;
         EXPECT_EQ(wordsOf(lexicon), row.words) << row.what;
         EXPECT_EQ(lexicon.size(), int(row.words.size())) << row.what;
+        visited.clear();
+        lexicon.mapAll(visitByReference);
+        EXPECT_EQ(visited, row.words) << row.what;
         for (const std::string& word : row.words) EXPECT_TRUE(lexicon.contains(word)) << row.what;
+        for (const std::string& path : row.paths) {
+            EXPECT_FALSE(lexicon.contains(path)) << row.what << ": " << path;
+            EXPECT_TRUE(lexicon.containsPrefix(path)) << row.what << ": " << path;
+        }
     }
+}
+
+// Below a and c lie 2 + 4 + ... + 2^40 paths that spell no word; the walk
+// steps over them at once.
+TEST_F(LexiconTest, BillionsOfPathsToNoWordAreSteppedOver) {
+    const int levels = 40;
+    std::string bytes = edges({edge('a', false, false, 4), edge('b', false, true, 0),
+                               edge('c', false, false, 4), edge('d', true, true, 0)});
+    for (int level = 0; level < levels; ++level) {
+        std::uint32_t next = level + 1 < levels ? std::uint32_t(4 + 2 * (level + 1)) : 0;
+        bytes += edges({edge('a', false, false, next), edge('b', true, false, next)});
+    }
+    std::string path = writeFile("empty.dat", _dawg::fileHeader(0, int(bytes.size())) + bytes);
+    Lexicon lexicon;
+    ASSERT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(path); }), std::nullopt);
+    EXPECT_EQ(lexicon.size(), 2);
+    EXPECT_EQ(wordsOf(lexicon), (Words{"b", "d"}));
+    EXPECT_TRUE(lexicon.containsPrefix("c" + std::string(levels, 'b')));
+    EXPECT_FALSE(lexicon.contains("c" + std::string(levels, 'b')));
+    lexicon.add("c");
+    lexicon.add("aa");
+    visited.clear();
+    lexicon.mapAll(visitByReference);
+    EXPECT_EQ(visited, (Words{"aa", "b", "c", "d"}));
 }
 
 // 2^30 - 2 words along distinct paths: counting each path would take minutes.

@@ -320,6 +320,22 @@ TEST_F(SetTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
     EXPECT_EQ(Access::shape(set), "2:0(1:0,3:0)");
 }
 
+// Swapping hands over whole trees: both sets keep working afterwards.
+TEST_F(SetTest, SwapExchangesTheValues) {
+    Set<int> set, other;
+    for (int value : {3, 1, 2}) set.add(value);
+    other.swap(set);
+    EXPECT_EQ(set.size(), 0);
+    EXPECT_TRUE(set.begin() == set.end());
+    EXPECT_EQ(Access::shape(other), "2:0(1:0,3:0)");
+    set.add(7);
+    other.add(4);
+    set.swap(other);
+    EXPECT_EQ(Access::shape(set), "2:1(1:0,3:1(.,4:0))");
+    EXPECT_EQ(Access::shape(other), "7:0");
+    EXPECT_EQ(Access::treeFault(set), "");
+}
+
 TEST_F(SetTest, AnIteratorAtTheEndReportsTheStacksErrors) {
     Set<int> set;
     Set<int>::iterator end = set.end();

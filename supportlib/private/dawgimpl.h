@@ -60,6 +60,9 @@ private:
 
 static_assert(sizeof(Edge) == 4, "an edge is one 32-bit value");
 
+/// An index that no edge array reaches, for "no edge" in tables of edge indices.
+inline constexpr std::uint32_t kNoEdge = 0xFFFFFFFFu;
+
 /// The 32-bit value stored big-endian in the four bytes at p.
 inline std::uint32_t decodeBigEndian(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |

@@ -5,10 +5,12 @@
  * The word graph is an edge array whose sibling lists are runs of
  * consecutive edges ending with one that has lastEdge set. A graph read from
  * a file is installed only after it has passed every check of
- * countDawgWords, so each list ends inside the array, the graph has no
- * cycle and every edge leads to a word. The steps of a trace are defined
- * here, inline, so that the compiler can fold them into the loops that call
- * them.
+ * countDawgWords, so every index lies inside the array, each list that an
+ * index points at ends inside it, and the edges the start list reaches form
+ * no cycle. Edges that no walk reaches may hold anything; reachable edges
+ * that lead to no word are marked in nextLiveEdge, so that walks over the
+ * words step over them. The steps of a trace and of a walk are defined here,
+ * inline, so that the compiler can fold them into the loops that call them.
  */
 
 /// The word graph's edges, empty when the lexicon has no graph.
@@ -19,6 +21,11 @@ const Edge* startEdge = nullptr;
 int edgeCount = 0;
 /// The number of words the graph spells, counted when it was loaded.
 int dawgWordCount = 0;
+/// For each edge the start list reaches, the index of the first edge from it
+/// to the end of its sibling list that leads to a word, or _dawg::kNoEdge
+/// when none does. Empty when every such edge leads to a word, as in the
+/// files the builder writes.
+std::vector<std::uint32_t> nextLiveEdge;
 /// Letter ordinals that edges can carry: 0 to 31.
 static constexpr unsigned kLetterSlots = 32;
 /// How many leading letters leadingEdges answers for.
@@ -34,14 +41,23 @@ Set<std::string> addedWords;
 
 /// Reads the rest of a binary file whose four magic bytes have been read from file.
 void readBinaryFile(std::istream& file, const std::string& filename);
-/// The number of words of edges' graph from the start list at startIndex, or
-/// nothing when the graph is malformed: a start or children index outside
-/// the array, a sibling list that runs past its end, a cycle, an edge that
-/// leads to no word, or too many words for an int. Takes time linear in the
+/// Exchanges the word graphs of this lexicon and other; the added words stay.
+void swapGraphs(Lexicon& other) noexcept;
+/// The number of words of edges' graph from the start list at startIndex,
+/// with nextLive set to the graph's nextLiveEdge table, or nothing when the
+/// graph is malformed: a start or children index outside the array, a
+/// sibling list that runs past its end, a cycle among the edges the start
+/// list reaches, or too many words for an int. Takes time linear in the
 /// number of edges.
-static std::optional<int> countDawgWords(const std::vector<Edge>& edges, int startIndex);
-/// Adds the lines of a text file whose first bytes (head) have been read.
-void readTextFile(std::istream& file, const std::string& head);
+static std::optional<int> countDawgWords(const std::vector<Edge>& edges, int startIndex,
+                                         std::vector<std::uint32_t>& nextLive);
+/// Adds the lines of the text file filename whose first bytes (head) have
+/// been read from file, or fails with "Couldn't read lexicon file " +
+/// filename, leaving the lexicon unchanged, when the file cannot be read to
+/// its end or memory runs out.
+void readTextFile(std::istream& file, const std::string& head, const std::string& filename);
+/// Lower-cases word and adds it to words unless the graph holds it.
+void addTo(Set<std::string>& words, std::string& word) const;
 /// The edge of list that carries ch's letter, or null.
 const Edge* findEdgeForChar(const Edge* list, char ch) const {
     int ord = charToOrd(ch);
@@ -63,6 +79,22 @@ void indexSecondLetters(const Edge* first);
 /// The first edge of e's child list, or null when e has no children.
 const Edge* childList(const Edge* e) const {
     return e->children() == 0 ? nullptr : edges.data() + e->children();
+}
+/// The first edge from e to the end of its sibling list that leads to a
+/// word, or null when none does; e must be reachable from the start list.
+const Edge* firstLiveEdge(const Edge* e) const {
+    if (nextLiveEdge.empty()) return e;
+    std::uint32_t live = nextLiveEdge[std::size_t(e - edges.data())];
+    return live == _dawg::kNoEdge ? nullptr : edges.data() + live;
+}
+/// The first edge of e's child list that leads to a word, or null.
+const Edge* firstLiveChild(const Edge* e) const {
+    const Edge* children = childList(e);
+    return children == nullptr ? nullptr : firstLiveEdge(children);
+}
+/// The first later sibling of e that leads to a word, or null.
+const Edge* nextLiveSibling(const Edge* e) const {
+    return e->lastEdge() ? nullptr : firstLiveEdge(e + 1);
 }
 /// Lower-cased ch minus 96: 1 for 'a' or 'A' up to 26 for 'z'.
 static int charToOrd(char ch) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 template <typename KeyType, typename ValueType>
 Map<KeyType, ValueType>::Map() : root(nullptr), nodeCount(0), comparator(new DefaultComparator) {}
@@ -58,6 +59,13 @@ void Map<KeyType, ValueType>::clear() {
     deleteTree(root);
     root = nullptr;
     nodeCount = 0;
+}
+
+template <typename KeyType, typename ValueType>
+void Map<KeyType, ValueType>::swap(Map& other) {
+    std::swap(root, other.root);
+    std::swap(nodeCount, other.nodeCount);
+    std::swap(comparator, other.comparator);
 }
 
 template <typename KeyType, typename ValueType>

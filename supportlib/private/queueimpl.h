@@ -71,9 +71,9 @@ __attribute__((noinline)) void Queue<ValueType>::expandRingBufferCapacity() {
 
 // Extends first: a failed extension leaves the values where head says they are.
 template <typename ValueType>
-void Queue<ValueType>::layOutGrown(Vector<ValueType>& slots) const {
-    slots.extendTo(2 * capacity);
-    std::rotate(slots.begin(), slots.begin() + head, slots.begin() + capacity);
+void Queue<ValueType>::layOutGrown(Vector<ValueType>& ring) const {
+    ring.extendTo(2 * capacity);
+    std::rotate(ring.begin(), ring.begin() + head, ring.begin() + capacity);
 }
 
 // head and tail always lie inside the ring, so the slots are read without the

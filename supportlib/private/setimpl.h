@@ -32,6 +32,11 @@ inline void Set<ValueType>::clear() {
 }
 
 template <typename ValueType>
+inline void Set<ValueType>::swap(Set& other) {
+    map.swap(other.map);
+}
+
+template <typename ValueType>
 inline typename Set<ValueType>::iterator Set<ValueType>::begin() const {
     return iterator(map.begin());
 }

@@ -148,10 +148,10 @@ inline void Vector<ValueType>::add(ValueType value) {
 }
 
 template <typename ValueType>
-void Vector<ValueType>::extendTo(int slots) {
-    while (capacity < slots) expandCapacity();
-    std::fill(elements + count, elements + slots, ValueType());
-    count = slots;
+void Vector<ValueType>::extendTo(int slotCount) {
+    while (capacity < slotCount) expandCapacity();
+    std::fill(elements + count, elements + slotCount, ValueType());
+    count = slotCount;
 }
 
 template <typename ValueType>
@@ -214,13 +214,13 @@ void Vector<ValueType>::copyInternalData(const Vector& src) {
 }
 
 template <typename ValueType>
-ValueType* Vector<ValueType>::newArray(int slots) {
+ValueType* Vector<ValueType>::newArray(int slotCount) {
     if constexpr (collections_private::kPlainBytes<ValueType>) {
-        void* array = std::malloc(bytes(slots));
+        void* array = std::malloc(bytes(slotCount));
         if (array == nullptr) throw std::bad_alloc();
         return static_cast<ValueType*>(array);
     } else {
-        return new ValueType[static_cast<std::size_t>(slots)];
+        return new ValueType[static_cast<std::size_t>(slotCount)];
     }
 }
 
@@ -240,8 +240,8 @@ void Vector<ValueType>::ArrayRelease::operator()(ValueType* array) const {
 
 // At least one byte, so that an array of no slots is an allocation too.
 template <typename ValueType>
-std::size_t Vector<ValueType>::bytes(int slots) {
-    return std::max<std::size_t>(static_cast<std::size_t>(slots) * sizeof(ValueType), 1);
+std::size_t Vector<ValueType>::bytes(int slotCount) {
+    return std::max<std::size_t>(static_cast<std::size_t>(slotCount) * sizeof(ValueType), 1);
 }
 
 template <typename ValueType>

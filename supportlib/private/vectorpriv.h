@@ -19,8 +19,8 @@ void expandCapacity();
 /// Replaces this vector's array by a copy of src's elements with room for 100 more.
 void copyInternalData(const Vector& src);
 
-/// A new array of slots default-constructed values.
-static ValueType* newArray(int slots);
+/// A new array of slotCount default-constructed values.
+static ValueType* newArray(int slotCount);
 
 /// Releases an array made by newArray; null is allowed.
 static void releaseArray(ValueType* array);
@@ -33,15 +33,15 @@ struct ArrayRelease {
 /// An array made by newArray, released unless it is taken over.
 using OwnedArray = std::unique_ptr<ValueType[], ArrayRelease>;
 
-/// The bytes that malloc gives an array of slots plain values.
-static std::size_t bytes(int slots);
+/// The bytes that malloc gives an array of slotCount plain values.
+static std::size_t bytes(int slotCount);
 
 /// n when it is a valid size; otherwise reports the error.
 static int checkedSize(int n);
 
-/// Appends default values until the vector has slots elements, growing as
+/// Appends default values until the vector has slotCount elements, growing as
 /// add would; the queue extends its ring with it.
-void extendTo(int slots);
+void extendTo(int slotCount);
 template <typename>
 friend class Queue;
 

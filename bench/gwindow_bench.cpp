@@ -1,0 +1,112 @@
+// Shapes through GWindow (lock, rounding, colour, the shape) against the same
+// shapes drawn with a bare QPainter on a QImage of the window's size, and
+// one flush of the 500 x 300 window against a plain copy of its pixels.
+// Runs without a display: the window lives in memory.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+
+#include "gwindow.h"
+#include "ratios.h"
+
+int Main() { return 0; }
+
+namespace {
+
+GWindow& window() {
+    static GWindow* gw = new GWindow(500, 300);
+    return *gw;
+}
+
+// The bare counterpart: one painter kept open on an image, as a program
+// drawing with Qt itself would.
+struct BarePainter {
+    QImage image{500, 300, QImage::Format_RGB32};
+    QPainter painter;
+    BarePainter() {
+        image.fill(Qt::white);
+        painter.begin(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(0, 0, 255), 1));
+    }
+};
+
+BarePainter& bare() {
+    window();  // makes the application that QPainter's text and pens need
+    static BarePainter* b = new BarePainter;
+    return *b;
+}
+
+template <typename Draw>
+void run(benchmark::State& state, Draw draw) {
+    int i = 0;
+    for (auto _ : state) {
+        draw(i);
+        i = (i + 1) % 400;
+    }
+}
+
+void libraryFillRect(benchmark::State& state) {
+    window().setColor("blue");
+    run(state, [](int i) { window().fillRect(i, 100, 10, 10); });
+}
+void qtFillRect(benchmark::State& state) {
+    run(state, [](int i) { bare().painter.fillRect(QRect(i, 100, 11, 11), QColor(0, 0, 255)); });
+}
+
+void libraryLine(benchmark::State& state) {
+    window().setColor("blue");
+    run(state, [](int i) { window().drawLine(i, 0, 400 - i, 299); });
+}
+void qtLine(benchmark::State& state) {
+    run(state, [](int i) { bare().painter.drawLine(i, 0, 400 - i, 299); });
+}
+
+void libraryOval(benchmark::State& state) {
+    window().setColor("blue");
+    run(state, [](int i) { window().fillOval(i, 100, 40, 30); });
+}
+void qtOval(benchmark::State& state) {
+    BarePainter& b = bare();
+    b.painter.setBrush(QColor(0, 0, 255));
+    b.painter.setPen(Qt::NoPen);
+    run(state, [&](int i) { b.painter.drawEllipse(QRect(i, 100, 41, 31)); });
+    b.painter.setPen(QPen(QColor(0, 0, 255), 1));
+}
+
+void libraryOvalOutline(benchmark::State& state) {
+    window().setColor("blue");
+    run(state, [](int i) { window().drawOval(i, 100, 40, 30); });
+}
+void qtOvalOutline(benchmark::State& state) {
+    BarePainter& b = bare();
+    b.painter.setBrush(Qt::NoBrush);
+    run(state, [&](int i) { b.painter.drawEllipse(QRect(i, 100, 40, 30)); });
+}
+
+// Without a display the flush runs at once on this thread: the copy of the
+// buffer into what the window shows, and no painter.
+void libraryFlush(benchmark::State& state) {
+    window().setPainter(nullptr);
+    for (auto _ : state) window().repaint();
+}
+void plainCopy(benchmark::State& state) {
+    QImage from(500, 300, QImage::Format_RGB32), to(500, 300, QImage::Format_RGB32);
+    from.fill(Qt::white);
+    for (auto _ : state) {
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        benchmark::DoNotOptimize(to.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerPair("fillRect 10x10", 1.3, libraryFillRect, qtFillRect);
+    registerPair("drawLine", 1.3, libraryLine, qtLine);
+    registerPair("fillOval 40x30", 1.3, libraryOval, qtOval);
+    registerPair("drawOval 40x30", 1.3, libraryOvalOutline, qtOvalOutline);
+    registerPair("flush 500x300 (no display)", 2.0, libraryFlush, plainCopy);
+    return runPairs(argc, argv, "library / QPainter");
+}

@@ -1,0 +1,241 @@
+#include "gwindow.h"
+
+#include <cctype>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "error.h"
+#include "gmath.h"
+#include "map.h"
+#include "private/gplatform.h"
+#include "private/gwindowpriv.h"
+
+std::atomic<GWindow*> currentWindow{nullptr};
+
+namespace {
+
+GPlatform gp;
+
+const int kDefaultWidth = 500;
+const int kDefaultHeight = 300;
+
+}  // namespace
+
+GPainter::GPainter(void (*fn)(GWindow&)) : paintFunction(fn) {}
+
+void GPainter::repaint(GWindow& gw) { paintFunction(gw); }
+
+GWindow::GWindow() : GWindow(kDefaultWidth, kDefaultHeight, true) {}
+
+GWindow::GWindow(bool visible) : GWindow(kDefaultWidth, kDefaultHeight, visible) {}
+
+GWindow::GWindow(double width, double height) : GWindow(width, height, true) {}
+
+GWindow::GWindow(double width, double height, bool visible)
+    : windowId(gp.createGWindow(width, height)) {
+    currentWindow = this;
+    setVisible(visible);
+}
+
+GWindow::GWindow(int id) : windowId(id), colorName("BLACK") {}
+
+GWindow::~GWindow() {
+    close();
+    GWindow* self = this;
+    currentWindow.compare_exchange_strong(self, nullptr);
+}
+
+void GWindow::close() {
+    gp.closeGWindow(windowId);
+    windowId = 0;
+}
+
+void GWindow::setVisible(bool flag) { gp.setVisible(windowId, flag); }
+
+bool GWindow::isVisible() const { return gp.isVisible(windowId); }
+
+void GWindow::repaint() { gp.repaint(windowId); }
+
+void GWindow::clear() { gp.clear(windowId); }
+
+double GWindow::getWidth() const { return gp.getWindowWidth(windowId); }
+
+double GWindow::getHeight() const { return gp.getWindowHeight(windowId); }
+
+void GWindow::setWindowTitle(std::string title) { gp.setWindowTitle(windowId, title); }
+
+std::string GWindow::getWindowTitle() const { return gp.getWindowTitle(windowId); }
+
+void GWindow::drawLine(double x0, double y0, double x1, double y1) {
+    gp.drawLine(windowId, x0, y0, x1, y1);
+}
+
+void GWindow::drawLine(const GPoint& p0, const GPoint& p1) {
+    drawLine(p0.getX(), p0.getY(), p1.getX(), p1.getY());
+}
+
+GPoint GWindow::drawPolarLine(double x0, double y0, double r, double theta) {
+    double x1 = cosDegrees(theta) * r + x0;
+    double y1 = y0 - sinDegrees(theta) * r;
+    gp.drawLine(windowId, x0, y0, x1, y1);
+    return GPoint(x1, y1);
+}
+
+GPoint GWindow::drawPolarLine(const GPoint& p0, double r, double theta) {
+    return drawPolarLine(p0.getX(), p0.getY(), r, theta);
+}
+
+void GWindow::drawRect(double x, double y, double width, double height) {
+    gp.drawRect(windowId, x, y, width, height);
+}
+
+void GWindow::drawRect(const GRectangle& r) {
+    drawRect(r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
+
+void GWindow::fillRect(double x, double y, double width, double height) {
+    gp.fillRect(windowId, x, y, width, height);
+}
+
+void GWindow::fillRect(const GRectangle& r) {
+    fillRect(r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
+
+void GWindow::drawOval(double x, double y, double width, double height) {
+    gp.drawOval(windowId, x, y, width, height);
+}
+
+void GWindow::drawOval(const GRectangle& r) {
+    drawOval(r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
+
+void GWindow::fillOval(double x, double y, double width, double height) {
+    gp.fillOval(windowId, x, y, width, height);
+}
+
+void GWindow::fillOval(const GRectangle& r) {
+    fillOval(r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
+
+void GWindow::drawArc(double x, double y, double width, double height, double start, double sweep) {
+    gp.drawArc(windowId, x, y, width, height, start, sweep);
+}
+
+void GWindow::drawArc(const GRectangle& r, double start, double sweep) {
+    drawArc(r.getX(), r.getY(), r.getWidth(), r.getHeight(), start, sweep);
+}
+
+void GWindow::fillArc(double x, double y, double width, double height, double start, double sweep) {
+    gp.fillArc(windowId, x, y, width, height, start, sweep);
+}
+
+void GWindow::fillArc(const GRectangle& r, double start, double sweep) {
+    fillArc(r.getX(), r.getY(), r.getWidth(), r.getHeight(), start, sweep);
+}
+
+void GWindow::drawPolygon(const Vector<GPoint>& polygon, double dx, double dy) {
+    gp.drawPolygon(windowId, polygon, dx, dy);
+}
+
+void GWindow::drawPolygon(const Vector<GPoint>& polygon, const GPoint& offset) {
+    drawPolygon(polygon, offset.getX(), offset.getY());
+}
+
+void GWindow::drawPolygon(const Vector<GPoint>& polygon) { drawPolygon(polygon, 0, 0); }
+
+void GWindow::fillPolygon(const Vector<GPoint>& polygon, double dx, double dy) {
+    gp.fillPolygon(windowId, polygon, dx, dy);
+}
+
+void GWindow::fillPolygon(const Vector<GPoint>& polygon, const GPoint& offset) {
+    fillPolygon(polygon, offset.getX(), offset.getY());
+}
+
+void GWindow::fillPolygon(const Vector<GPoint>& polygon) { fillPolygon(polygon, 0, 0); }
+
+void GWindow::setColor(std::string color) { gp.setColor(windowId, convertColorToRGB(color)); }
+
+std::string GWindow::getColor() const { return convertRGBToColor(gp.getColor(windowId)); }
+
+void GWindow::setPainter(void (*fn)(GWindow&)) {
+    gp.setPainter(fn == nullptr ? nullptr : new GPainter(fn));
+}
+
+void repaint() {
+    GWindow* window = currentWindow;
+    if (window != nullptr) window->repaint();
+}
+
+void pause(double milliseconds) { gp.pause(milliseconds); }
+
+// Colour names and their conversion.
+
+namespace {
+
+Map<std::string, int> colorTable;
+
+void initColorTable() {
+    colorTable["black"] = 0x000000;
+    colorTable["darkgray"] = 0x595959;
+    colorTable["gray"] = 0x999999;
+    colorTable["lightgray"] = 0xBFBFBF;
+    colorTable["white"] = 0xFFFFFF;
+    colorTable["red"] = 0xFF0000;
+    colorTable["yellow"] = 0xFFFF00;
+    colorTable["green"] = 0x00FF00;
+    colorTable["cyan"] = 0x00FFFF;
+    colorTable["blue"] = 0x0000FF;
+    colorTable["magenta"] = 0xFF00FF;
+    colorTable["orange"] = 0xFFC800;
+    colorTable["pink"] = 0xFFAFAF;
+}
+
+bool isColorNameSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// The table key for str: white space and '_' dropped, A to Z lower-cased.
+std::string canonicalColorName(std::string str) {
+    std::string result;
+    for (char ch : str) {
+        if (isColorNameSpace(ch) || ch == '_') continue;
+        result += (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch;
+    }
+    return result;
+}
+
+// "#" forms: an int in hexadecimal by the stream's rules, then nothing but
+// white space before the end marker. Read in the "C" locale, so that no
+// global locale's digit grouping is accepted.
+int hexColorValue(const std::string& colorName) {
+    std::istringstream is(colorName.substr(1) + "@");
+    is.imbue(std::locale::classic());
+    int rgb;
+    char end;
+    is >> std::hex >> rgb >> end;
+    if (is.fail() || end != '@') error("setColor: Illegal color - " + colorName);
+    return rgb;
+}
+
+}  // namespace
+
+int convertColorToRGB(std::string colorName) {
+    if (colorName.empty()) return -1;
+    if (colorName[0] == '#') return hexColorValue(colorName);
+    std::string name = canonicalColorName(colorName);
+    if (colorTable.size() == 0) initColorTable();
+    if (!colorTable.containsKey(name)) error("setColor: Undefined color - " + colorName);
+    return colorTable[name];
+}
+
+std::string convertRGBToColor(int rgb) {
+    if (rgb == -1) return "";
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << "#" << std::hex << std::uppercase << std::setfill('0');
+    os << std::setw(2) << (rgb >> 16 & 0xFF);
+    os << std::setw(2) << (rgb >> 8 & 0xFF);
+    os << std::setw(2) << (rgb & 0xFF);
+    return os.str();
+}

@@ -1,0 +1,498 @@
+// The graphics window in memory (no display needed): the colour
+// conversions, the pixels of every shape, the painter and the drawing lock.
+#include "gwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "catchable.h"
+#include "private/gplatform.h"
+
+// The library's start-up is linked in with the window; it is never run here.
+int Main() { return 0; }
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+Vector<GPoint> points(std::initializer_list<GPoint> list) {
+    Vector<GPoint> result;
+    for (const GPoint& p : list) result.add(p);
+    return result;
+}
+
+// ---- Colour names and "#" forms -------------------------------------------
+
+class ColorConversion : public CatchableErrors {};
+
+TEST_F(ColorConversion, NamesAndHexFormsGiveTheirValues) {
+    struct Row {
+        const char* text;
+        int rgb;
+    } rows[] = {
+        {"RED", 0xFF0000},        {" Dark_Gray ", 0x595959},  {"Light Gray", 0xBFBFBF},
+        {"LIGHT_GRAY", 0xBFBFBF}, {"lightGray", 0xBFBFBF},    {"black", 0x000000},
+        {"gray", 0x999999},       {"white", 0xFFFFFF},        {"yellow", 0xFFFF00},
+        {"green", 0x00FF00},      {"cyan", 0x00FFFF},         {"blue", 0x0000FF},
+        {"magenta", 0xFF00FF},    {"orange", 0xFFC800},       {"pink", 0xFFAFAF},
+        {"#ff8000", 0xFF8000},    {"#FF8000 ", 0xFF8000},     {"#FF", 0xFF},
+        {"#0x10", 0x10},          {"# 7fffffff", 0x7FFFFFFF}, {"", -1},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(convertColorToRGB(row.text), row.rgb) << '"' << row.text << '"';
+    }
+}
+
+TEST_F(ColorConversion, BadFormsAndUnknownNamesFailWithTheTextAsPassed) {
+    struct Row {
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"#", "setColor: Illegal color - #"},
+        {"#GG0000", "setColor: Illegal color - #GG0000"},
+        {"#FF 00", "setColor: Illegal color - #FF 00"},
+        {"#FFFFFFFFF", "setColor: Illegal color - #FFFFFFFFF"},
+        {"#12,345", "setColor: Illegal color - #12,345"},
+        {"grey", "setColor: Undefined color - grey"},
+        {" Dark Grey", "setColor: Undefined color -  Dark Grey"},
+        {"red!", "setColor: Undefined color - red!"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(errorMessageOf([&] { convertColorToRGB(row.text); }), row.message)
+            << '"' << row.text << '"';
+    }
+    EXPECT_EQ(convertColorToRGB("red"), 0xFF0000) << "the table survives a failed lookup";
+}
+
+TEST_F(ColorConversion, ValuesBecomeSevenCharactersWithTheTopByteIgnored) {
+    EXPECT_EQ(convertRGBToColor(-1), "");
+    EXPECT_EQ(convertRGBToColor(0xFF8000), "#FF8000");
+    EXPECT_EQ(convertRGBToColor(0x000102), "#000102");
+    EXPECT_EQ(convertRGBToColor(0x12345678), "#345678");
+    EXPECT_EQ(convertRGBToColor(int(0xFF000000)), "#000000");
+}
+
+// Every value from 0 to 0xFFFFFF goes to text and back unchanged, in 16
+// shards that CTest can run side by side.
+class ColorRoundTrip : public testing::TestWithParam<int> {};
+
+TEST_P(ColorRoundTrip, EveryValueComesBack) {
+    int first = GetParam() << 20;
+    int mismatches = 0;
+    for (int rgb = first; rgb < first + (1 << 20); ++rgb) {
+        if (convertColorToRGB(convertRGBToColor(rgb)) != rgb && ++mismatches < 5) {
+            ADD_FAILURE() << std::hex << rgb;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ColorRoundTrip, testing::Range(0, 16));
+
+// ---- Shapes on the buffer ---------------------------------------------------
+
+// One window for the whole test program; every test starts on a white
+// buffer with a black pen.
+class Drawing : public CatchableErrors {
+protected:
+    static void SetUpTestSuite() {
+        if (window == nullptr) window = new GWindow();
+    }
+    void SetUp() override {
+        CatchableErrors::SetUp();
+        window->setPainter(nullptr);
+        window->clear();
+        window->setColor("black");
+    }
+    // The pixels that are not white.
+    static Pixels inked() {
+        PixelCopy copy = copyBufferPixels();
+        Pixels found;
+        for (int y = 0; y < copy.height; ++y) {
+            for (int x = 0; x < copy.width; ++x) {
+                if (copy.at(x, y) != 0xFFFFFF) found.insert({x, y});
+            }
+        }
+        return found;
+    }
+    static Pixels block(int x0, int y0, int x1, int y1) {
+        Pixels pixels;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) pixels.insert({x, y});
+        }
+        return pixels;
+    }
+    static Pixels frame(int x0, int y0, int x1, int y1) {
+        Pixels pixels;
+        for (auto p : block(x0, y0, x1, y1)) {
+            if (p.first == x0 || p.first == x1 || p.second == y0 || p.second == y1)
+                pixels.insert(p);
+        }
+        return pixels;
+    }
+    static std::string describe(const Pixels& pixels) {
+        std::ostringstream text;
+        int shown = 0;
+        for (auto p : pixels) {
+            if (shown++ == 12) return text.str() + " ...";
+            text << " (" << p.first << "," << p.second << ")";
+        }
+        return text.str();
+    }
+    static inline GWindow* window = nullptr;
+    GPlatform gp;
+};
+
+TEST_F(Drawing, RectanglesCoverOneMoreColumnAndRowThanTheirSize) {
+    struct Row {
+        const char* what;
+        double x, y, width, height;
+        bool filled;
+        Pixels expected;
+    } rows[] = {
+        {"drawRect(10, 20, 30, 40)", 10, 20, 30, 40, false, frame(10, 20, 40, 60)},
+        {"fillRect(10, 20, 30, 40)", 10, 20, 30, 40, true, block(10, 20, 40, 60)},
+        {"drawRect(10.5, 20.49, 30, 40)", 10.5, 20.49, 30, 40, false, frame(11, 20, 41, 60)},
+        {"fillRect width 0", 5, 5, 0, 3, true, block(5, 5, 5, 8)},
+        {"drawRect width 0", 5, 5, 0, 3, false, block(5, 5, 5, 8)},
+        {"fillRect width -1", 5, 5, -1, 3, true, {}},
+        {"drawRect width -1", 5, 5, -1, 3, false, {}},
+        {"fillRect height -1", 5, 5, 3, -1, true, {}},
+        {"fillRect 0 x 0", 7, 8, 0, 0, true, {{7, 8}}},
+        {"fillRect width 2.5 rounds up", 0, 0, 2.5, 0, true, block(0, 0, 3, 0)},
+        {"fillRect half off the window", -5, -5, 10, 10, true, block(0, 0, 5, 5)},
+    };
+    for (const Row& row : rows) {
+        window->clear();
+        if (row.filled) {
+            window->fillRect(row.x, row.y, row.width, row.height);
+        } else {
+            window->drawRect(row.x, row.y, row.width, row.height);
+        }
+        Pixels got = inked();
+        EXPECT_EQ(got, row.expected) << row.what << ":" << describe(got);
+    }
+}
+
+TEST_F(Drawing, LinesCoverBothEndPoints) {
+    window->drawLine(5, 5, 15, 5);
+    EXPECT_EQ(inked(), block(5, 5, 15, 5));
+    window->clear();
+    window->drawLine(GPoint(20, 20), GPoint(10, 10));
+    Pixels diagonal;
+    for (int i = 10; i <= 20; ++i) diagonal.insert({i, i});
+    EXPECT_EQ(inked(), diagonal);
+    window->clear();
+    window->drawLine(3.5, 3.49, 3.5, 3.49);
+    EXPECT_EQ(inked(), Pixels({{4, 3}}));
+}
+
+TEST_F(Drawing, PolarLinesGoUpTheScreenForNinetyDegrees) {
+    GPoint end = window->drawPolarLine(100, 100, 50, 90);
+    EXPECT_EQ(end, GPoint(100, 50));
+    EXPECT_EQ(inked(), block(100, 50, 100, 100));
+    window->clear();
+    end = window->drawPolarLine(GPoint(100, 100), 50, 0);
+    EXPECT_EQ(end, GPoint(150, 100));
+    EXPECT_EQ(inked(), block(100, 100, 150, 100));
+}
+
+// The smallest box that holds the pixels: left, top, right, bottom.
+std::tuple<int, int, int, int> boundsOf(const Pixels& pixels) {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (auto p : pixels) {
+        left = std::min(left, p.first);
+        right = std::max(right, p.first);
+        top = std::min(top, p.second);
+        bottom = std::max(bottom, p.second);
+    }
+    return {left, top, right, bottom};
+}
+
+TEST_F(Drawing, OvalsAreInscribedInTheSameBoxAsRectangles) {
+    for (bool filled : {false, true}) {
+        window->clear();
+        if (filled) {
+            window->fillOval(GRectangle(10, 20, 60, 30));
+        } else {
+            window->drawOval(GRectangle(10, 20, 60, 30));
+        }
+        Pixels got = inked();
+        EXPECT_EQ(boundsOf(got), std::make_tuple(10, 20, 70, 50)) << "filled " << filled;
+        EXPECT_EQ(got.count({40, 35}), filled ? 1u : 0u) << "centre, filled " << filled;
+        EXPECT_EQ(got.count({10, 20}), 0u) << "corner, filled " << filled;
+        // Mirror symmetric about the box's centre lines.
+        for (auto p : got) {
+            EXPECT_EQ(got.count({80 - p.first, p.second}), 1u) << p.first << "," << p.second;
+            EXPECT_EQ(got.count({p.first, 70 - p.second}), 1u) << p.first << "," << p.second;
+        }
+    }
+}
+
+TEST_F(Drawing, ArcsTakeTheirQuarterOfTheCircle) {
+    struct Row {
+        double start, sweep;
+        bool right, top;  // the quarter that the arc lies in
+    } rows[] = {
+        {0, 90, true, true},      {90, -90, true, true},  {90, 90, false, true},
+        {180, 90, false, false},  {270, 90, true, false}, {-90, 90, true, false},
+        {45.5, 44.4, true, true},
+    };
+    for (const Row& row : rows) {
+        window->clear();
+        window->drawArc(0, 0, 100, 100, row.start, row.sweep);
+        Pixels got = inked();
+        ASSERT_FALSE(got.empty()) << row.start << " " << row.sweep;
+        for (auto p : got) {
+            bool inQuarter = (row.right ? p.first >= 49 : p.first <= 51) &&
+                             (row.top ? p.second <= 51 : p.second >= 49);
+            EXPECT_TRUE(inQuarter)
+                << row.start << " " << row.sweep << ": " << p.first << "," << p.second;
+        }
+    }
+    window->clear();
+    window->drawArc(0, 0, 100, 100, 0, 90);
+    Pixels quarter = inked();
+    EXPECT_EQ(boundsOf(quarter), std::make_tuple(50, 0, 100, 50));
+    window->clear();
+    window->drawArc(0, 0, 100, 100, 90, -90);
+    EXPECT_EQ(inked(), quarter) << "start 90, sweep -90 is the same quarter";
+}
+
+TEST_F(Drawing, AFullWedgeIsTheDiscAndAQuarterWedgeReachesTheCentre) {
+    window->fillArc(0, 0, 100, 100, 0, 360);
+    Pixels wedge = inked();
+    window->clear();
+    window->fillOval(0, 0, 100, 100);
+    EXPECT_EQ(wedge, inked());
+    window->clear();
+    window->fillArc(GRectangle(0, 0, 100, 100), 0, 90);
+    Pixels quarter = inked();
+    EXPECT_EQ(quarter.count({75, 25}), 1u);
+    EXPECT_EQ(quarter.count({25, 25}), 0u);
+    EXPECT_EQ(quarter.count({75, 75}), 0u);
+}
+
+TEST_F(Drawing, PolygonsCloseTheirOutlineAndAddTheOffsetBeforeRounding) {
+    Vector<GPoint> none, one = points({GPoint(5, 5)});
+    window->drawPolygon(none);
+    window->fillPolygon(one);
+    EXPECT_TRUE(inked().empty());
+
+    Vector<GPoint> triangle = points({GPoint(10, 10), GPoint(50, 10), GPoint(10, 50)});
+    window->drawPolygon(triangle);
+    Pixels outline = inked();
+    EXPECT_EQ(outline.count({30, 30}), 1u) << "the edge back to the first point";
+    EXPECT_EQ(outline.count({30, 10}), 1u);
+    EXPECT_EQ(outline.count({10, 30}), 1u);
+    EXPECT_EQ(outline.count({20, 20}), 0u) << "inside stays white";
+
+    window->clear();
+    Vector<GPoint> square = points({GPoint(0, 0), GPoint(10, 0), GPoint(10, 10), GPoint(0, 10)});
+    window->fillPolygon(square, 0.5, 0.5);
+    Pixels filled = inked();
+    EXPECT_EQ(filled.count({1, 1}), 1u);
+    EXPECT_EQ(filled.count({0, 0}), 0u);
+    EXPECT_EQ(boundsOf(filled), std::make_tuple(1, 1, 10, 10)) << describe(filled);
+    window->clear();
+    window->drawPolygon(square, GPoint(100, 100));
+    EXPECT_EQ(inked(), frame(100, 100, 110, 110));
+}
+
+TEST_F(Drawing, SelfCrossingPolygonsFillByTheEvenOddRule) {
+    // A pentagram: its inner pentagon is crossed twice and stays white.
+    Vector<GPoint> star = points(
+        {GPoint(100, 10), GPoint(153, 172), GPoint(15, 72), GPoint(185, 72), GPoint(47, 172)});
+    window->fillPolygon(star);
+    Pixels got = inked();
+    EXPECT_EQ(got.count({100, 100}), 0u) << "the centre";
+    EXPECT_EQ(got.count({100, 30}), 1u) << "a point of the star";
+}
+
+TEST_F(Drawing, ColoursReachTheBufferExactlyAndKeepTheirTopByte) {
+    gp.setColor(1, 0x12FF8000);
+    EXPECT_EQ(gp.getColor(1), 0x12FF8000);
+    EXPECT_EQ(window->getColor(), "#FF8000");
+    window->fillRect(0, 0, 2, 2);
+    EXPECT_EQ(copyBufferPixels().at(1, 1), 0xFF8000u);
+    for (int c : {0x01, 0x7F, 0x80, 0xFE}) {
+        gp.setColor(1, c << 16 | (255 - c) << 8 | c);
+        window->fillRect(3, 3, 0, 0);
+        EXPECT_EQ(copyBufferPixels().at(3, 3), uint32_t(c << 16 | (255 - c) << 8 | c)) << c;
+    }
+    window->setColor("Light Gray");
+    EXPECT_EQ(window->getColor(), "#BFBFBF");
+    window->setColor("");
+    EXPECT_EQ(window->getColor(), "");
+}
+
+TEST_F(Drawing, HugeAndMissingNumbersDrawWithoutHarm) {
+    double nan = std::nan("");
+    window->fillRect(nan, nan, 3, 3);
+    window->drawLine(-1e300, 150, 1e300, 150);
+    window->drawOval(-1e9, -1e9, 2e9, 2e9);
+    window->fillArc(0, 0, 1e12, 1e12, nan, 1e9);
+    window->fillPolygon(points({GPoint(0, 0), GPoint(1e308, 0), GPoint(0, 1e308)}));
+    Pixels got = inked();
+    EXPECT_EQ(got.count({1, 1}), 1u);
+    EXPECT_EQ(got.count({250, 150}), 1u);
+}
+
+TEST_F(Drawing, AClosedHandleStillDrawsButItsQueriesFail) {
+    GWindow other;
+    EXPECT_EQ(other.getWidth(), 500);
+    other.close();
+    EXPECT_EQ(errorMessageOf([&] { other.getWidth(); }), "Graphics window has been closed");
+    EXPECT_EQ(errorMessageOf([&] { other.getColor(); }), "Graphics window has been closed");
+    EXPECT_EQ(errorMessageOf([&] { other.clear(); }), "Graphics window has been closed");
+    other.drawLine(0, 0, 10, 10);
+    other.fillRect(20, 20, 1, 1);
+    EXPECT_EQ(inked().size(), 11u + 4u);
+}
+
+TEST_F(Drawing, ALaterWindowKeepsTheFirstSizeAndBecomesCurrent) {
+    GWindow later(800, 600);
+    EXPECT_EQ(later.getWidth(), 500);
+    EXPECT_EQ(later.getHeight(), 300);
+    EXPECT_TRUE(later.isVisible());
+    later.setVisible(false);
+    EXPECT_TRUE(later.isVisible());
+}
+
+TEST_F(Drawing, PauseRefusesNegativeTimesAndSleepsTheRest) {
+    EXPECT_EQ(errorMessageOf([] { pause(-1); }), "Cannot call pause() with a negative value");
+    EXPECT_EQ(errorMessageOf([] { pause(std::nan("")); }), std::nullopt);
+    auto start = std::chrono::steady_clock::now();
+    pause(0);
+    pause(0.9);
+    pause(250);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
+TEST_F(Drawing, TheTitleIsKeptAsGiven) {
+    EXPECT_EQ(window->getWindowTitle(), "Graphics Window");
+    window->setWindowTitle("Spirale — № 2");
+    EXPECT_EQ(window->getWindowTitle(), "Spirale — № 2");
+}
+
+// ---- The painter and the drawing lock --------------------------------------
+
+int painted = 0;
+
+void paintRedCorner(GWindow& gw) {
+    ++painted;
+    gw.setColor("red");
+    gw.fillRect(0, 0, 9, 9);
+    gw.setColor("black");
+}
+
+void paintBadColor(GWindow& gw) {
+    ++painted;
+    gw.setColor("no such colour");
+}
+
+TEST_F(Drawing, ThePainterDrawsOnWhatTheWindowShowsNotInTheBuffer) {
+    window->fillRect(100, 100, 9, 9);
+    painted = 0;
+    window->setPainter(paintRedCorner);
+    window->repaint();
+    EXPECT_EQ(painted, 1);
+    PixelCopy shown = copyShownPixels();
+    EXPECT_EQ(shown.at(5, 5), 0xFF0000u);
+    EXPECT_EQ(shown.at(105, 105), 0x000000u);
+    EXPECT_EQ(copyBufferPixels().at(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(inked(), block(100, 100, 109, 109));
+
+    window->setPainter(nullptr);
+    window->repaint();
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(copyShownPixels().at(5, 5), 0xFFFFFFu);
+}
+
+void paintAndRepaint(GWindow& gw) {
+    ++painted;
+    gw.repaint();
+}
+
+TEST_F(Drawing, APainterThatAsksForARepaintIsNotCalledAgainFromWithin) {
+    painted = 0;
+    window->setPainter(paintAndRepaint);
+    window->repaint();
+    EXPECT_EQ(painted, 1);
+}
+
+// Runs call on another thread and tells whether it finished within 5 s.
+bool finishesInTime(std::function<void()> call) {
+    auto done = std::async(std::launch::async, std::move(call));
+    return done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+}
+
+TEST_F(Drawing, AFailingPainterIsReportedOnceRemovedAndLeavesTheLockFree) {
+    painted = 0;
+    window->setPainter(paintBadColor);
+    testing::internal::CaptureStderr();
+    window->repaint();
+    window->repaint();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: setColor: Undefined color - no such colour\n");
+    EXPECT_EQ(painted, 1);
+    EXPECT_TRUE(finishesInTime([] {
+        window->fillRect(0, 0, 1, 1);
+        window->repaint();
+    }));
+    EXPECT_EQ(copyShownPixels().at(1, 1), 0x000000u);
+}
+
+TEST_F(Drawing, AFailureInsideTheLockLeavesItFree) {
+    EXPECT_EQ(errorMessageOf([&] { window->setColor("#bad"); }), std::nullopt);
+    EXPECT_TRUE(finishesInTime([] { GWindow(1).drawLine(0, 0, 1, 1); }));
+}
+
+std::promise<void>* painterHolds = nullptr;
+std::shared_future<void>* painterMayGo = nullptr;
+
+void paintAndWait(GWindow&) {
+    painterHolds->set_value();
+    painterMayGo->wait();
+}
+
+// A painter that waits holds the drawing lock for as long as it waits.
+TEST_F(Drawing, PolygonsOfFewerThanTwoPointsTakeNoLock) {
+    std::promise<void> holds, go;
+    std::shared_future<void> mayGo = go.get_future().share();
+    painterHolds = &holds;
+    painterMayGo = &mayGo;
+    window->setPainter(paintAndWait);
+    std::thread flusher([] { window->repaint(); });
+    holds.get_future().wait();
+    EXPECT_TRUE(finishesInTime([] { GPlatform().drawPolygon(1, points({GPoint(1, 1)}), 0, 0); }));
+    auto blocked = std::async(std::launch::async, [] { GPlatform().fillRect(1, 0, 0, 1, 1); });
+    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the lock is held";
+    go.set_value();
+    flusher.join();
+    blocked.wait();
+    window->setPainter(nullptr);
+}
+
+TEST(KeyCodes, OnlyTheKnownFormGivesTheSpecialKeys) {
+    struct Row {
+        int code, result;
+    } rows[] = {
+        {0x6B732400, 259}, {0x6B732401, 0}, {0, 0},          {0x6B733500, 256}, {0x6B737100, 286},
+        {0x6B736F00, 283}, {0x6B730100, 0}, {0x6B742400, 0}, {-1, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(convertKeyCode(row.code), row.result) << std::hex << row.code;
+    }
+}
+
+}  // namespace

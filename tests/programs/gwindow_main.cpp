@@ -1,0 +1,70 @@
+// Programs for the graphics window's whole-program tests, chosen by the
+// environment variable TEST_ACTION.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "error.h"
+#include "gwindow.h"
+
+namespace {
+
+int painted = 0;
+
+void countPaint(GWindow&) { ++painted; }
+
+// Each line: what was called, then its result or error message.
+void report(const std::string& what, void (*call)()) {
+    try {
+        call();
+        std::cout << what << ": ok" << std::endl;
+    } catch (ErrorException& ex) {
+        std::cout << what << ": " << ex.getMessage() << std::endl;
+    }
+}
+
+void beforeAnyWindow() {
+    _errorsAreCatchable = true;
+    report("getWidth(1)", [] { GWindow(1).getWidth(); });
+    report("getWidth(0)", [] { GWindow(0).getWidth(); });
+    report("clear", [] { GWindow(1).clear(); });
+    report("pause", [] { pause(10); });
+    report("repaint", [] { repaint(); });
+    std::cout << "resolution " << getScreenResolution() << std::endl;
+    setWindowSize(800, 600);
+    GWindow gw;
+    std::cout << "size " << gw.getWidth() << "x" << gw.getHeight() << std::endl;
+    std::cout << "title " << gw.getWindowTitle() << std::endl;
+}
+
+// Destroying the current window leaves repaint() with nothing to do.
+void currentWindowGone() {
+    GWindow first;
+    first.setPainter(countPaint);
+    {
+        GWindow second;
+        repaint();
+    }
+    repaint();
+    first.repaint();
+    std::cout << "painted " << painted << std::endl;
+}
+
+void exitInTheMiddle() {
+    GWindow gw;
+    gw.setColor("red");
+    gw.fillRect(0, 0, 10, 10);
+    exitGraphics();
+    std::cout << "still running" << std::endl;
+}
+
+}  // namespace
+
+int Main() {
+    const char* action = std::getenv("TEST_ACTION");
+    std::string which = action != nullptr ? action : "";
+    if (which == "before") beforeAnyWindow();
+    if (which == "currentgone") currentWindowGone();
+    if (which == "exit") exitInTheMiddle();
+    return 0;
+}
