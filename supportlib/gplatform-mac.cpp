@@ -32,6 +32,15 @@
  * | showing the window       | on the main thread; the console moves below the window   |
  * | title                    | UTF-8                                                    |
  * | screen size, resolution  | the primary QScreen (72 dots per inch without one)       |
+ * | font families, numbers   | gfontdb: a fixed table of families on font files of      |
+ * |                          | scripts/setup, else a machine family of exactly the name |
+ * | fonts, text metrics      | QRawFont, unhinted; a point is a pixel; whole-pixel      |
+ * |                          | ascent, descent (rounded up) and leading                 |
+ * | text bytes, drawing      | UTF-8 (U+FFFD for invalid bytes), glyph runs in the pen  |
+ * |                          | colour blended over the pixels beneath (source-or)       |
+ * | graphics importers       | QImageReader, format from the contents; one shared       |
+ * |                          | decode per unchanged file (gimagecache)                  |
+ * | pictures                 | QImage (RGB32, or premultiplied ARGB blended over)       |
  * | mouse handler            | an event filter on the window's content, with mouse      |
  * |                          | tracking on: press (a double click's second press too),  |
  * |                          | release, move without and with a button; positions in    |
@@ -58,15 +67,19 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -77,6 +90,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -86,9 +100,13 @@
 #include "mainthread.h"
 #include "mainwrapper.h"
 #include "private/geventspriv.h"
+#include "private/gfontdb.h"
+#include "private/gimagecache.h"
 #include "private/gplatform.h"
 #include "private/gwindowpriv.h"
 #include "queue.h"
+#include "stack.h"
+#include "strlib.h"
 
 namespace {
 
@@ -481,9 +499,23 @@ void createWindow() {
     sleepMilliseconds(100);
 }
 
+void initTextState();
+
 void initGraphicsState() {
     cx = cy = 0.0;
     penColor = 0;
+    initTextState();
+}
+
+// Qt's image codecs keep process-wide state that is made at first use and
+// destroyed at exit in the reverse order; made by one PNG encoding before the
+// snapshot's exit handler is registered, it outlives the handler, also when
+// the program has read images of its own (without this the snapshot of such
+// a program crashes at exit).
+void prepareSnapshotWriter() {
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_RGB32).save(&scratch, "PNG");
 }
 
 void writeSnapshotFile(const char* path) {
@@ -530,6 +562,7 @@ int GPlatform::createGWindow(double width, double height) {
     createWindow();
     initialized = true;
     initGraphicsState();
+    prepareSnapshotWriter();
     std::atexit(writeGraphicsSnapshot);
     return 1;
 }
@@ -723,6 +756,329 @@ int convertKeyCode(int code) {
         if (key.virtualKey == virtualKey) return key.result;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+//
+// Font numbers and fonts come from gfontdb (see private/gfontdb.h): its
+// table resolves the families named here to font files of scripts/setup,
+// and any other name to a machine family of exactly that name. A point is a
+// pixel, whatever the screen's resolution; metrics are whole pixels. Text is
+// UTF-8 (invalid sequences become U+FFFD), drawn in the pen colour over the
+// pixels beneath, antialiased, with no background box.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::string textFont;  // the family as accepted, never with a '-'
+int textStyle = 0;     // bit 0 bold, bit 1 italic
+int pointSize = 0;
+Stack<GState> stateStack;
+
+void initTextState() {
+    textFont = "Default";
+    textStyle = 0;
+    pointSize = 10;
+}
+
+// The family aliases of font strings, tried in this order.
+const struct {
+    const char* name;
+    const char* family;
+} kFamilyAliases[] = {
+    {"System", "Arial"},           {"Serif", "Times New Roman"}, {"SansSerif", "Helvetica Neue"},
+    {"Monospaced", "Courier New"}, {"Dialog", "Arial"},          {"DialogInput", "Arial"}};
+
+const char* const kStyleNames[] = {"Plain", "Bold", "Italic", "BoldItalic"};
+
+std::string aliasedFamily(const std::string& family) {
+    for (const auto& alias : kFamilyAliases) {
+        if (equalsIgnoreCase(family, alias.name)) return alias.family;
+    }
+    return family;
+}
+
+// The three fields of one font string: family, style, size.
+struct FontFields {
+    std::string family = "*", style = "*", size = "*";
+};
+
+FontFields splitFontString(const std::string& font) {
+    FontFields fields;
+    size_t first = font.find('-');
+    fields.family = font.substr(0, first);
+    if (first == std::string::npos) return fields;
+    std::string rest = font.substr(first + 1);
+    size_t second = rest.find('-');
+    if (second != std::string::npos) {
+        fields.style = rest.substr(0, second);
+        fields.size = rest.substr(second + 1);
+    } else if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+        fields.style = "Plain";
+        fields.size = rest;
+    } else {
+        fields.style = rest;
+    }
+    return fields;
+}
+
+void parseFont(const std::string& font, std::string& family, int& style, int& size) {
+    FontFields fields = splitFontString(font);
+    fields.family = aliasedFamily(fields.family);
+    if (fields.family != "*") family = fields.family;
+    if (fields.style != "*") {
+        int found = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (equalsIgnoreCase(fields.style, kStyleNames[i])) found = i;
+        }
+        if (found < 0) error("Illegal style: " + fields.style);
+        style = found;
+    }
+    if (fields.size != "*") size = stringToInteger(fields.size);
+}
+
+int getFontNumber(std::string name) {
+    if (equalsIgnoreCase(name, "Default")) name = "Geneva";
+    if (equalsIgnoreCase(name, "Chicago") || equalsIgnoreCase(name, "System")) return 0;
+    int number = gfontdb::familyNumber(name);
+    return number == 0 ? -1 : number;
+}
+
+// prepareToDrawText: the current font, invalid at a size no font has.
+QRawFont selectedFont() {
+    int number = getFontNumber(textFont);
+    if (number == -1) error("Internal error: illegal font");
+    return gfontdb::font(number, textStyle, pointSize);
+}
+
+QString utf8Text(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Drawing that blends over the pixels beneath (glyph edges, pictures with
+// alpha) instead of replacing them as the shapes do.
+class BlendingOver {
+public:
+    explicit BlendingOver(QPainter& p) : p(p), mode(p.compositionMode()) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    ~BlendingOver() { p.setCompositionMode(mode); }
+    BlendingOver(const BlendingOver&) = delete;
+    BlendingOver& operator=(const BlendingOver&) = delete;
+
+private:
+    QPainter& p;
+    QPainter::CompositionMode mode;
+};
+
+// The metrics of the current font, under the drawing lock whatever the id.
+gfontdb::Metrics fontMetrics(int id) {
+    initCheck(id);
+    DrawingScope scope(id, true);
+    return gfontdb::metrics(selectedFont());
+}
+
+// One entry of a ';' list: the current font changed as it says, or nothing
+// when its family is unknown.
+bool acceptFontEntry(const std::string& entry) {
+    size_t start = entry.find_first_not_of(" \t\n\v\f\r");
+    std::string family = textFont;
+    int style = textStyle, size = pointSize;
+    parseFont(start == std::string::npos ? "" : entry.substr(start), family, style, size);
+    if (getFontNumber(family) == -1) return false;
+    textFont = family;
+    textStyle = style;
+    pointSize = size;
+    return true;
+}
+
+}  // namespace
+
+void GPlatform::setFont(int id, std::string font) {
+    initCheck(id);
+    if (font.find('-') == std::string::npos) {
+        if (getFontNumber(font) != -1) textFont = font;
+        return;
+    }
+    std::string list = font + ";";
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(';', start);
+        if (acceptFontEntry(list.substr(start, end - start))) return;
+        start = end + 1;
+    }
+    error("Unknown font " + list);
+}
+
+std::string GPlatform::getFont(int id) {
+    initCheck(id);
+    std::string style;
+    if (textStyle & 1) style += "Bold";
+    if (textStyle & 2) style += "Italic";
+    if (!style.empty()) style = "-" + style;
+    return textFont + style + "-" + integerToString(pointSize);
+}
+
+double GPlatform::getFontAscent(int id) { return fontMetrics(id).ascent; }
+
+double GPlatform::getFontDescent(int id) { return fontMetrics(id).descent; }
+
+double GPlatform::getFontHeight(int id) {
+    gfontdb::Metrics metrics = fontMetrics(id);
+    return metrics.ascent + metrics.descent + metrics.leading;
+}
+
+double GPlatform::getStringWidth(int id, std::string text) {
+    initCheck(1);
+    DrawingScope scope(id);
+    return gfontdb::textWidth(selectedFont(), utf8Text(text));
+}
+
+void GPlatform::drawString(int id, std::string text, double x, double y) {
+    DrawingScope scope(id);
+    QPoint origin(Round(x), Round(y));
+    QRawFont font = selectedFont();
+    QPainter* p = scope.surface();
+    if (p == nullptr || !font.isValid() || text.empty()) return;
+    p->setPen(penQColor());
+    BlendingOver blend(*p);
+    p->drawGlyphRun(QPointF(0, 0), gfontdb::layOut(font, utf8Text(text), origin));
+}
+
+void GPlatform::saveGraphicsState(int id) {
+    initCheck(id);
+    GState state;
+    state.color = penColor;
+    state.font = textFont;
+    stateStack.push(state);
+}
+
+void GPlatform::restoreGraphicsState(int id) {
+    initCheck(id);
+    GState state = stateStack.pop();
+    setColor(id, state.color);
+    setFont(id, state.font);
+}
+
+int getStyle() {
+    initCheck(1);
+    return textStyle;
+}
+
+void setStyle(int style) {
+    initCheck(1);
+    textStyle = style;
+}
+
+int getPointSize() {
+    initCheck(1);
+    return pointSize;
+}
+
+void setPointSize(int size) {
+    initCheck(1);
+    pointSize = size;
+}
+
+double textStringWidth(int id, std::string text) { return GPlatform().getStringWidth(id, text); }
+
+// ---------------------------------------------------------------------------
+// Images and pictures
+//
+// Files are decoded whole by Qt's image readers, the format recognised from
+// the contents (see the README for the formats). Every openImage appends an
+// entry to pics; entries of an unchanged file share one decode (gimagecache),
+// so a program that draws one sprite every frame costs a QImage handle per
+// call and decodes once. Pictures with alpha are drawn over the pixels
+// beneath; the others replace them.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Appended to by the program's thread and by a painter on the main thread.
+std::mutex picsLock;
+Vector<QImage> pics;
+
+std::optional<gimagecache::ImageFile> findImageFile(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = gimagecache::find("./" + name);
+    return file ? file : gimagecache::find("images/" + name);
+}
+
+int openImageFile(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = findImageFile(name);
+    if (!file) error("Cannot find image named " + name);
+    QImage picture;
+    gimagecache::Outcome outcome = gimagecache::load(*file, picture);
+    if (outcome == gimagecache::Outcome::NoReader) error("Invalid image format for " + name);
+    if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open image for " + name);
+    std::lock_guard<std::mutex> hold(picsLock);
+    pics.add(picture);
+    return pics.size() - 1;
+}
+
+QImage pictureAt(int index) {
+    std::lock_guard<std::mutex> hold(picsLock);
+    return pics[index];
+}
+
+// getPictHandle: the picture from the folder "Pictures", decoded for one call.
+QImage namedPicture(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = gimagecache::find("Pictures/" + name);
+    if (!file) {
+        error("Cannot find picture named " + name +
+              ".  Make sure that it exists and is in the Pictures folder.");
+    }
+    QImage picture;
+    gimagecache::Outcome outcome = gimagecache::decode(*file, picture);
+    if (outcome == gimagecache::Outcome::NoReader) error("Invalid picture format: " + name);
+    if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open picture: " + name);
+    return picture;
+}
+
+void drawPicture(const DrawingScope& scope, const QImage& picture, QPoint topLeft) {
+    QPainter* p = scope.surface();
+    if (p == nullptr) return;
+    BlendingOver blend(*p);
+    p->drawImage(topLeft, picture);
+}
+
+}  // namespace
+
+int GPlatform::openImage(std::string name) { return openImageFile(name); }
+
+int GPlatform::getImageWidth(int index) { return pictureAt(index).width(); }
+
+int GPlatform::getImageHeight(int index) { return pictureAt(index).height(); }
+
+void GPlatform::drawImage(int id, std::string name, double x, double y) {
+    DrawingScope scope(id);
+    QPoint topLeft(Round(x), Round(y));
+    QImage picture = pictureAt(openImageFile(name));
+    drawPicture(scope, picture, topLeft);
+}
+
+void GPlatform::drawImage(int, std::string, double, double, double, double) {
+    error("Not yet implemented");
+}
+
+void GPlatform::closeImage(int) {}
+
+int openImage(std::string name) { return openImageFile(name); }
+
+int getImageWidth(int index) { return pictureAt(index).width(); }
+
+int getImageHeight(int index) { return pictureAt(index).height(); }
+
+void closeImage(int) {}
+
+double getPictureWidth(std::string name) { return namedPicture(name).width(); }
+
+double getPictureHeight(std::string name) { return namedPicture(name).height(); }
+
+void drawNamedPicture(int id, std::string name) {
+    QImage picture = namedPicture(name);
+    DrawingScope scope(id);
+    drawPicture(scope, picture, QPoint(int(cx), int(cy)));
 }
 
 // ---------------------------------------------------------------------------

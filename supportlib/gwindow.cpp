@@ -162,6 +162,55 @@ void GWindow::setPainter(void (*fn)(GWindow&)) {
     gp.setPainter(fn == nullptr ? nullptr : new GPainter(fn));
 }
 
+// Fonts, text and images.
+
+void GWindow::setFont(std::string font) { gp.setFont(windowId, font); }
+
+std::string GWindow::getFont() const { return gp.getFont(windowId); }
+
+double GWindow::getFontAscent() const { return gp.getFontAscent(windowId); }
+
+double GWindow::getFontDescent() const { return gp.getFontDescent(windowId); }
+
+double GWindow::getFontHeight() const { return gp.getFontHeight(windowId); }
+
+double GWindow::getStringWidth(std::string str) const { return gp.getStringWidth(windowId, str); }
+
+void GWindow::drawString(std::string str, double x, double y) {
+    gp.drawString(windowId, str, x, y);
+}
+
+void GWindow::drawString(std::string str, const GPoint& pt) {
+    drawString(str, pt.getX(), pt.getY());
+}
+
+void GWindow::saveGraphicsState() { gp.saveGraphicsState(windowId); }
+
+void GWindow::restoreGraphicsState() { gp.restoreGraphicsState(windowId); }
+
+void GWindow::drawImage(std::string name, double x, double y) {
+    gp.drawImage(windowId, name, x, y);
+}
+
+void GWindow::drawImage(std::string name, const GPoint& pt) {
+    drawImage(name, pt.getX(), pt.getY());
+}
+
+void GWindow::drawImage(std::string name, double x, double y, double width, double height) {
+    gp.drawImage(windowId, name, x, y, width, height);
+}
+
+void GWindow::drawImage(std::string name, const GRectangle& r) {
+    drawImage(name, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
+
+GRectangle GWindow::getImageBounds(std::string name) {
+    int index = gp.openImage(name);
+    double height = gp.getImageHeight(index);
+    double width = gp.getImageWidth(index);
+    return GRectangle(0, 0, width, height);
+}
+
 void repaint() {
     GWindow* window = currentWindow;
     if (window != nullptr) window->repaint();

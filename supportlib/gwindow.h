@@ -1,12 +1,15 @@
 /*
  * gwindow.h - the graphics window: lines, rectangles, ovals, arcs and
- * polygons in a colour of the program's choice.
+ * polygons in a colour of the program's choice, text and images.
  *
  *     GWindow gw;                        // 500 x 300, shown at once
  *     gw.setColor("BLUE");
  *     gw.fillRect(10, 20, 100, 50);
  *     gw.setColor("#FF8000");
  *     gw.drawPolarLine(250, 150, 100, 45);
+ *     gw.setFont("Serif-Bold-20");
+ *     gw.drawString("Score: 10", 20, 40);
+ *     gw.drawImage("ship.png", 100, 80); // from the folder "images"
  *     pause(1000);                       // shows the picture, then waits
  *
  * There is one window per process: the first GWindow creates it with its
@@ -147,6 +150,61 @@ public:
     /// releasing the one before; nullptr removes it.
     void setPainter(void (*fn)(GWindow&));
 
+    // ---- Fonts and text ----
+
+    /// Sets the font from a string "family-style-size", e.g. "Serif-Bold-20",
+    /// "Monospaced-12", "*-Italic" ("*" keeps a field), or a ';' list of them
+    /// tried in order. Families: Serif, SansSerif, Monospaced, Default (and
+    /// Times New Roman, Arial, Helvetica Neue, Courier New) or any installed
+    /// family; styles Plain, Bold, Italic, BoldItalic; the size in points,
+    /// one pixel each. A family alone, without '-', is taken when known and
+    /// otherwise ignored. Errors: "Illegal style: " + the style,
+    /// "stringToInteger: Illegal integer format (" + the size + ")",
+    /// "Unknown font " + font + ";" when no family is known, and those of
+    /// clear().
+    void setFont(std::string font);
+    /// The font as such a string, e.g. "Default-10" at the start. Errors as clear().
+    std::string getFont() const;
+    /// How far the font rises above the baseline, in pixels. Errors as clear().
+    double getFontAscent() const;
+    /// How far it reaches below the baseline, in pixels. Errors as clear().
+    double getFontDescent() const;
+    /// The distance between two lines' baselines: ascent, descent and
+    /// leading. Errors as clear().
+    double getFontHeight() const;
+    /// The width of str (UTF-8) in the font, in pixels; 0 for "". Errors:
+    /// "initGraphics has not been called".
+    double getStringWidth(std::string str) const;
+    /// Draws str (UTF-8) in the pen colour, the left end of its baseline at
+    /// (x, y), over what is there (no background box).
+    void drawString(std::string str, double x, double y);
+    /// drawString at pt.
+    void drawString(std::string str, const GPoint& pt);
+    /// Saves the pen colour and the font family (not its style or size).
+    /// Errors as clear().
+    void saveGraphicsState();
+    /// Brings back the colour and family saved last. Errors: "pop:
+    /// Attempting to pop an empty stack", and those of clear().
+    void restoreGraphicsState();
+
+    // ---- Images ----
+
+    /// Draws the image file name (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM,
+    /// XPM), looked up in the working directory and then in its folder
+    /// "images", at its own size with its top-left corner at (x, y).
+    /// Errors: "Cannot find image named " + name, "Invalid image format for "
+    /// + name (not an image), "Could not open image for " + name (a damaged
+    /// one).
+    void drawImage(std::string name, double x, double y);
+    /// drawImage at pt.
+    void drawImage(std::string name, const GPoint& pt);
+    /// Always fails: "Not yet implemented".
+    void drawImage(std::string name, double x, double y, double width, double height);
+    /// Always fails: "Not yet implemented".
+    void drawImage(std::string name, const GRectangle& r);
+    /// (0, 0, width, height) of the image file name. Errors as drawImage.
+    GRectangle getImageBounds(std::string name);
+
 private:
     int windowId;
     std::string colorName;
@@ -185,5 +243,39 @@ void setWindowSize(double width, double height);
 /// The library's special key code (256 to 286) for a platform key code of
 /// the form 0x6B73VV00, 0 for any other value.
 int convertKeyCode(int code);
+
+// ---- Text and pictures outside GWindow ----
+
+/// The font's style bits as set (1 bold, 2 italic). Errors: "initGraphics
+/// has not been called".
+int getStyle();
+/// Stores style unchanged; bits 0 and 1 take effect. Errors as getStyle.
+void setStyle(int style);
+/// The font's size in points as set. Errors as getStyle.
+int getPointSize();
+/// Stores size unchanged; text at a size no font has (below 1, above 4000)
+/// draws nothing and measures 0. Errors as getStyle.
+void setPointSize(int size);
+/// GWindow::getStringWidth for the window with that id.
+double textStringWidth(int id, std::string text);
+/// Loads an image file as GWindow::drawImage finds it, keeps it and returns
+/// its index: every call gives a new one. Errors as GWindow::drawImage.
+int openImage(std::string name);
+/// The width of the image at index. Errors: "Selection index out of range".
+int getImageWidth(int index);
+/// The height of the image at index. Errors: "Selection index out of range".
+int getImageHeight(int index);
+/// Does nothing: images stay loaded.
+void closeImage(int index);
+/// The width of the picture file name in the folder "Pictures". Errors:
+/// "Cannot find picture named " + name + ".  Make sure that it exists and is
+/// in the Pictures folder.", "Invalid picture format: " + name,
+/// "Could not open picture: " + name.
+double getPictureWidth(std::string name);
+/// The height of that picture. Errors as getPictureWidth.
+double getPictureHeight(std::string name);
+/// Draws that picture at its own size with its top-left corner at the
+/// pen's current point (0, 0). Errors as getPictureWidth.
+void drawNamedPicture(int id, std::string name);
 
 #endif

@@ -424,6 +424,28 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+// The sound program in its console: the user program's thread plays a sound
+// to its end while the event loop runs, and the last error shows in red.
+TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
+    char pattern[] = "/tmp/consoleapp-sound.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    setenv("SOUND_DIR", pattern, 1);
+    ConsoleProgram program(server->name, "", "", SOUND_PROGRAM);
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"half.wav took 0.5 s to 1 s: yes\\nsound off: missing.wav skipped\\n\"\n"
+              "error \"Error: Cannot find sound named missing.wav.  Make sure that it exists and "
+              "is in the Sounds folder.\\n\"\n"
+              "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    // No GLib or GStreamer warning, whatever audio output the machine has.
+    EXPECT_EQ(program.log().find("WARNING"), std::string::npos) << program.log();
+    EXPECT_EQ(program.log().find("CRITICAL"), std::string::npos) << program.log();
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+    unsetenv("SOUND_DIR");
+    fs::remove_all(pattern);
+}
+
 // A visible window of the program other than the console, with a name
 // that matches the pattern when one is given; waits up to ten seconds for
 // it to show.

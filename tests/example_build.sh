@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the library from a build tree into a scratch prefix, builds the
-# example program against it with find_package, and runs it in plain mode.
+# example programs against it with find_package, and runs them in plain mode.
 # Also checks that the installed headers leave <error.h> to the system.
 # usage: example_build.sh <source-dir> <build-dir> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
@@ -17,6 +17,14 @@ configure "$source_dir/examples/hello" "$scratch/hello"
 output=$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello/hello")
 expected="What is your name? Hello, Ada!"
 [ "$output" = "$expected" ] || { echo "hello printed: $output"; exit 1; }
+
+# The sound example plays the two sounds that its build wrote into Sounds/.
+configure "$source_dir/examples/sound" "$scratch/sound"
+output=$(cd "$scratch/sound" && NOCONSOLE= ./sound 2>&1)
+expected="Playing chime.wav
+Playing buzz.wav
+Done."
+[ "$output" = "$expected" ] || { echo "sound printed: $output"; exit 1; }
 
 cat > "$scratch/include-check/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "subprocess.h"
@@ -122,6 +124,67 @@ TEST(GraphicsInTheTerminal, TheSceneExampleDrawsItsPictureWithoutADisplay) {
               0u)
         << result.standardError;
     EXPECT_EQ(fallback.image(), snapshot.image());
+}
+
+// The text example's poster: the title's ink in its colour, the three
+// lines in black with their measured underlines, the badge from the folder
+// "images" beside the program, and the background left between the glyphs.
+TEST(GraphicsInTheTerminal, TheTextExampleDrawsTextAndItsPicture) {
+    SnapshotFile snapshot;
+    ProcessOptions options = withoutDisplay(snapshot);
+    options.workingDirectory = fs::path(TEXT_EXAMPLE).parent_path().string();
+    // Under the leak checker, no list of the suppressed leaks (fontconfig's).
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    if (leakOptions != nullptr) {
+        options.environment["LSAN_OPTIONS"] = std::string(leakOptions) + ":print_suppressions=0";
+    }
+    ProcessResult result = runProcess({TEXT_EXAMPLE}, options);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "Poster drawn.\n");
+    EXPECT_EQ(result.standardError, "");
+    QImage image = snapshot.image();
+    ASSERT_EQ(image.size(), QSize(420, 240));
+    auto count = [&](int x0, int y0, int x1, int y1, uint32_t rgb) {
+        int found = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) found += rgbAt(image, x, y) == rgb;
+        }
+        return found;
+    };
+    EXPECT_GT(count(20, 20, 300, 58, 0x803000), 300) << "the title";
+    EXPECT_GT(count(20, 80, 300, 190, 0x000000), 300) << "the three lines";
+    EXPECT_GT(count(20, 104, 200, 106, 0x999999), 150) << "the first line's underline";
+    EXPECT_GT(count(326, 95, 374, 143, 0xFFFFFF), 100) << "the badge's star";
+    EXPECT_GT(count(326, 95, 374, 143, 0xF2B705), 300) << "the badge's gold";
+    EXPECT_EQ(rgbAt(image, 327, 96), 0xFFF8E0u) << "the badge's transparent corner";
+    EXPECT_GT(count(0, 0, 419, 239, 0xFFF8E0), 50000) << "the background";
+}
+
+// The families of the font table are drawn from their font files, so the
+// poster comes out the same when fontconfig offers no Liberation font at all.
+TEST(GraphicsInTheTerminal, TheTextExampleIsTheSameWhateverFontsFontconfigOffers) {
+    fs::path directory = fs::path(TEXT_EXAMPLE).parent_path();
+    SnapshotFile usual, fewerFonts;
+    ProcessOptions options = withoutDisplay(usual);
+    options.workingDirectory = directory.string();
+    ASSERT_EQ(runProcess({TEXT_EXAMPLE}, options).exitStatus, 0);
+
+    fs::path config = fewerFonts.path.string() + ".conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                             "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                             "  <cachedir>"
+                          << fewerFonts.path.string()
+                          << ".cache</cachedir>\n"
+                             "</fontconfig>\n";
+    options = withoutDisplay(fewerFonts);
+    options.workingDirectory = directory.string();
+    options.environment["FONTCONFIG_FILE"] = config.string();
+    ProcessResult result = runProcess({TEXT_EXAMPLE}, options);
+    fs::remove(config);
+    fs::remove_all(fewerFonts.path.string() + ".cache");
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    ASSERT_FALSE(usual.image().isNull());
+    EXPECT_TRUE(fewerFonts.image() == usual.image());
 }
 
 }  // namespace

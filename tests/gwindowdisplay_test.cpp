@@ -72,4 +72,26 @@ TEST_F(GraphicsWindow, ACloseRequestFromTheWindowSystemQuits) {
     EXPECT_EQ(program.snapshot().size(), QSize(500, 300)) << "the picture is kept at the end";
 }
 
+// The text example in its window: the screen shows the title and the lines
+// of text.
+TEST_F(GraphicsWindow, ShowsText) {
+    GraphicsProgram program(*server, TEXT_EXAMPLE);
+    std::string window = program.window("Text");
+    ASSERT_FALSE(window.empty());
+    Screenshot shot("");
+    auto title = [](int r, int g, int b) { return r == 0x80 && g == 0x30 && b == 0; };
+    auto black = [](int r, int g, int b) { return r == 0 && g == 0 && b == 0; };
+    ASSERT_TRUE(waitFor([&] {
+        shot = Screenshot::of(*server);
+        return shot.count(20, kContentTop + 20, 280, 40, title) > 300;
+    })) << "the title shows";
+    EXPECT_GT(shot.count(20, kContentTop + 80, 280, 110, black), 300) << "the lines show";
+    EXPECT_EQ(shot.at(327, kContentTop + 96), 0xFFF8E0u) << "the badge's transparent corner";
+
+    std::string console = program.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 }  // namespace

@@ -78,6 +78,63 @@ public:
     void setColor(int id, int rgb);
     /// The pen colour as set. Errors as getWindowWidth.
     int getColor(int id);
+
+    // ---- Fonts and text ----
+
+    /// Sets the current font from a font string "family-style-size" (any
+    /// field "*" keeps its value) or a ';' list of them, the first whose
+    /// family is known winning; a bare family (no '-') is taken when known
+    /// and otherwise ignored. Errors: "Illegal style: " + the style field,
+    /// those of stringToInteger for the size, "Unknown font " + the list
+    /// and ';' when no entry is known, and those of getWindowWidth.
+    void setFont(int id, std::string font);
+    /// The current font as a font string, e.g. "Times New Roman-Bold-20".
+    /// Errors as getWindowWidth.
+    std::string getFont(int id);
+    /// The current font's ascent in whole pixels (0 at a size no font has).
+    /// Errors as getWindowWidth.
+    double getFontAscent(int id);
+    /// The current font's descent in whole pixels. Errors as getWindowWidth.
+    double getFontDescent(int id);
+    /// Ascent + descent + leading. Errors as getWindowWidth.
+    double getFontHeight(int id);
+    /// The width of text (UTF-8) in the current font, in whole pixels.
+    /// Errors: "initGraphics has not been called" (the id is not checked).
+    double getStringWidth(int id, std::string text);
+    /// Draws text (UTF-8) in the pen colour with the left end of its
+    /// baseline at (x, y), over the pixels beneath.
+    void drawString(int id, std::string text, double x, double y);
+    /// Pushes the pen colour and the font family. Errors as getWindowWidth.
+    void saveGraphicsState(int id);
+    /// Pops the last saved colour and family and applies them (style and
+    /// size stay). Errors: "pop: Attempting to pop an empty stack", and
+    /// those of getWindowWidth.
+    void restoreGraphicsState(int id);
+
+    // ---- Images ----
+
+    /// Loads the image file name from the working directory, else from its
+    /// folder "images", appends it to the picture list and returns its
+    /// index. Errors: "Cannot find image named ", "Invalid image format for "
+    /// or "Could not open image for " + name.
+    int openImage(std::string name);
+    /// The width of the picture at index. Errors: "Selection index out of range".
+    int getImageWidth(int index);
+    /// The height of the picture at index. Errors as getImageWidth.
+    int getImageHeight(int index);
+    /// Opens name as openImage does and draws it at its own size with its
+    /// top-left corner at (x, y). Errors as openImage.
+    void drawImage(int id, std::string name, double x, double y);
+    /// Always fails: "Not yet implemented".
+    void drawImage(int id, std::string name, double x, double y, double width, double height);
+    /// Does nothing: pictures stay in the list.
+    void closeImage(int index);
+};
+
+/// One saved pen state: the pen colour and the font family.
+struct GState {
+    int color = 0;
+    std::string font;
 };
 
 /// Writes what the window shows as PNG to the file that the environment

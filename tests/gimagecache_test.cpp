@@ -1,0 +1,346 @@
+// Images and named pictures in the graphics window, in memory (no display
+// needed): where files are looked up, the formats and the messages, the
+// pixels drawn, and the decode that repeated loads of a file share. Every
+// image is written by the tests themselves into a scratch working directory.
+#include "private/gimagecache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "catchable.h"
+#include "gwindow.h"
+#include "heapusage.h"
+#include "private/gplatform.h"
+
+// The library's start-up is linked in with the window; it is never run here.
+int Main() { return 0; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeImage(const std::string& path, int width, int height, QColor color,
+                const char* format = "PNG") {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), format)) << path;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A GIF of one red pixel, written out by hand (Qt has no GIF writer).
+const char kRedPixelGif[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+    "\x21\xF9\x04\x00\x00\x00\x00\x00"
+    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+
+// One window for the whole test program, and a scratch working directory
+// with the folders "images" and "Pictures", emptied before every test.
+class Images : public CatchableErrors {
+protected:
+    static void SetUpTestSuite() {
+        if (window == nullptr) window = new GWindow();
+        home = fs::current_path();
+        char pattern[] = "/tmp/gimagecache_test.XXXXXX";
+        scratch = mkdtemp(pattern);
+        fs::current_path(scratch);
+    }
+    static void TearDownTestSuite() {
+        fs::current_path(home);
+        fs::remove_all(scratch);
+    }
+    void SetUp() override {
+        CatchableErrors::SetUp();
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+            fs::remove_all(entry.path());
+        }
+        fs::create_directory("images");
+        fs::create_directory("Pictures");
+        window->clear();
+        window->setColor("black");
+    }
+    static uint32_t pixel(int x, int y) { return copyBufferPixels().at(x, y); }
+    static inline GWindow* window = nullptr;
+    static inline fs::path home, scratch;
+    GPlatform gp;
+};
+
+// Run first, while no image has been opened.
+TEST_F(Images, AnEmptyListHasNoIndexZero) {
+    EXPECT_EQ(errorMessageOf([] { getImageWidth(0); }), "Selection index out of range");
+    EXPECT_EQ(errorMessageOf([] { getImageHeight(0); }), "Selection index out of range");
+}
+
+TEST_F(Images, TheWorkingDirectoryComesBeforeTheImagesFolder) {
+    writeImage("cat.png", 2, 3, Qt::red);
+    writeImage("images/cat.png", 5, 7, Qt::blue);
+    int first = openImage("cat.png");
+    EXPECT_EQ(getImageWidth(first), 2);
+    EXPECT_EQ(getImageHeight(first), 3);
+    fs::remove("cat.png");
+    int second = gp.openImage("cat.png");
+    EXPECT_EQ(gp.getImageWidth(second), 5);
+    EXPECT_EQ(gp.getImageHeight(second), 7);
+    fs::remove("images/cat.png");
+    EXPECT_EQ(errorMessageOf([] { openImage("cat.png"); }), "Cannot find image named cat.png");
+    EXPECT_EQ(errorMessageOf([] { GWindow(1).drawImage("cat.png", 0, 0); }),
+              "Cannot find image named cat.png");
+    EXPECT_EQ(errorMessageOf([] { GWindow(1).getImageBounds("cat.png"); }),
+              "Cannot find image named cat.png");
+}
+
+TEST_F(Images, NamesAreUsedUnchanged) {
+    fs::create_directory("images/sprites");
+    writeImage("images/sprites/ship.png", 4, 4, Qt::green);
+    EXPECT_EQ(getImageWidth(openImage("sprites/ship.png")), 4);
+    writeImage("images/noextension", 6, 1, Qt::green);
+    EXPECT_EQ(getImageWidth(openImage("noextension")), 6);
+    for (const std::string& name : std::initializer_list<std::string>{
+             "ship.png", "sprites/ship", "noextension.png", std::string("noextension\0.png", 16)}) {
+        EXPECT_EQ(errorMessageOf([&] { openImage(name); }), "Cannot find image named " + name);
+    }
+}
+
+TEST_F(Images, EveryOpenAppendsAnEntry) {
+    writeImage("images/dot.png", 40, 30, Qt::red);
+    int first = openImage("dot.png");
+    EXPECT_EQ(openImage("dot.png"), first + 1);
+    GRectangle bounds = window->getImageBounds("dot.png");
+    EXPECT_EQ(bounds.getWidth(), 40);
+    EXPECT_EQ(bounds.getHeight(), 30);
+    EXPECT_EQ(bounds.getX(), 0);
+    EXPECT_EQ(bounds.getY(), 0);
+    window->drawImage("dot.png", 0, 0);
+    EXPECT_EQ(openImage("dot.png"), first + 4);
+    closeImage(first);
+    gp.closeImage(first);
+    EXPECT_EQ(getImageWidth(first), 40) << "closing does nothing";
+    EXPECT_EQ(errorMessageOf([&] { getImageWidth(first + 5); }), "Selection index out of range");
+    EXPECT_EQ(errorMessageOf([] { getImageHeight(-1); }), "Selection index out of range");
+}
+
+TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
+    writeImage("whole.png", 64, 64, Qt::red);
+    std::string png = readBytes("whole.png");
+    fs::create_directory("images/folder.png");
+    struct Row {
+        const char* name;
+        std::string contents;  // written to images/name unless it is a folder
+        const char* message;
+    } rows[] = {
+        {"notes.png", "just some text\n", "Invalid image format for notes.png"},
+        {"empty.png", "", "Invalid image format for empty.png"},
+        {"folder.png", "", "Invalid image format for folder.png"},
+        {"half.png", png.substr(0, png.size() / 2), "Could not open image for half.png"},
+        {"header.png", png.substr(0, 40), "Could not open image for header.png"},
+        {"short.gif", std::string(kRedPixelGif, 20), "Could not open image for short.gif"},
+    };
+    for (const Row& row : rows) {
+        if (!fs::is_directory(std::string("images/") + row.name)) {
+            writeBytes(std::string("images/") + row.name, row.contents);
+        }
+        EXPECT_EQ(errorMessageOf([&] { openImage(row.name); }), row.message);
+        EXPECT_EQ(errorMessageOf([&] { window->drawImage(row.name, 0, 0); }), row.message);
+    }
+}
+
+TEST_F(Images, FormatsAreRecognisedByTheirContents) {
+    struct Row {
+        const char* name;
+        const char* format;  // written with QImage, or null for the GIF
+    } rows[] = {
+        {"a.png", "PNG"}, {"a.jpg", "JPEG"},  {"a.bmp", "BMP"},         {"a.ppm", "PPM"},
+        {"a.xpm", "XPM"}, {"a.gif", nullptr}, {"png-named.jpg", "PNG"}, {"jpeg-named.bmp", "JPEG"},
+    };
+    for (const Row& row : rows) {
+        std::string path = std::string("images/") + row.name;
+        if (row.format != nullptr) {
+            writeImage(path, 9, 5, QColor(255, 0, 0), row.format);
+        } else {
+            writeBytes(path, std::string(kRedPixelGif, sizeof kRedPixelGif - 1));
+        }
+        window->clear();
+        window->drawImage(row.name, 0, 0);
+        uint32_t rgb = pixel(0, 0);
+        EXPECT_GE(rgb >> 16, 0xF0u) << row.name;
+        EXPECT_LE(rgb & 0xFFFF, 0x1010u) << row.name << ": red, give or take the JPEG's loss";
+        EXPECT_EQ(pixel(9, 0), 0xFFFFFFu) << row.name;
+    }
+    writeImage("images/grey.pgm", 3, 2, QColor(128, 128, 128), "PGM");
+    writeImage("images/bits.pbm", 3, 2, Qt::black, "PBM");
+    EXPECT_EQ(getImageWidth(openImage("grey.pgm")), 3);
+    EXPECT_EQ(getImageHeight(openImage("bits.pbm")), 2);
+}
+
+TEST_F(Images, PicturesLandAtTheRoundedCornerInTheirOwnColours) {
+    writeImage("images/one.png", 1, 1, QColor(0x12, 0x34, 0x56));
+    window->setColor("red");
+    window->drawImage("one.png", 10.5, 20.4);
+    EXPECT_EQ(pixel(11, 20), 0x123456u);
+    EXPECT_EQ(pixel(10, 20), 0xFFFFFFu);
+    EXPECT_EQ(pixel(12, 20), 0xFFFFFFu);
+    EXPECT_EQ(pixel(11, 21), 0xFFFFFFu);
+    GRectangle bounds = window->getImageBounds("one.png");
+    EXPECT_EQ(bounds.getWidth(), 1);
+    EXPECT_EQ(bounds.getHeight(), 1);
+    EXPECT_EQ(window->getColor(), "#FF0000") << "the pen is the program's own";
+}
+
+TEST_F(Images, ALargeImageIsDecodedWholeAndClippedToTheWindow) {
+    QImage big(4000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    for (int y = 2000; y < 4000; ++y) {
+        for (int x = 0; x < 4000; ++x) big.setPixel(x, y, 0xFF00FF00);
+    }
+    ASSERT_TRUE(big.save("images/big.png"));
+    int index = openImage("big.png");
+    EXPECT_EQ(getImageWidth(index), 4000);
+    EXPECT_EQ(getImageHeight(index), 4000);
+    window->drawImage("big.png", -1000, -1900);  // the window shows rows 1900 to 2199
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(pixel(499, 99), 0x0000FFu);
+    EXPECT_EQ(pixel(0, 100), 0x00FF00u);
+    EXPECT_EQ(pixel(499, 299), 0x00FF00u);
+}
+
+TEST_F(Images, AlphaBlendsOverThePixelsBeneath) {
+    QImage glass(2, 1, QImage::Format_ARGB32);
+    glass.setPixel(0, 0, qRgba(0, 0, 255, 0));
+    glass.setPixel(1, 0, qRgba(0, 0, 255, 255));
+    ASSERT_TRUE(glass.save("images/glass.png"));
+    window->setColor("red");
+    window->fillRect(0, 0, 10, 10);
+    window->drawImage("glass.png", 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u) << "transparent";
+    EXPECT_EQ(pixel(1, 0), 0x0000FFu) << "opaque";
+    window->fillRect(0, 0, 1, 1);
+    EXPECT_EQ(pixel(1, 0), 0xFF0000u) << "the shapes still replace pixels";
+}
+
+TEST_F(Images, DrawingToASizeIsNotYetImplementedAndReadsNothing) {
+    writeImage("images/dot.png", 3, 3, Qt::red);
+    int before = openImage("dot.png");
+    EXPECT_EQ(errorMessageOf([] { window->drawImage("dot.png", 0, 0, 10, 10); }),
+              "Not yet implemented");
+    EXPECT_EQ(errorMessageOf([] { window->drawImage("missing.png", GRectangle(0, 0, 5, 5)); }),
+              "Not yet implemented");
+    EXPECT_EQ(errorMessageOf([&] { gp.drawImage(1, "missing.png", 0, 0, 1, 1); }),
+              "Not yet implemented");
+    EXPECT_EQ(openImage("dot.png"), before + 1);
+    EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
+}
+
+// 10,000 draws of one 64 x 64 picture: without a shared decode they would
+// hold 160 MB of pixels.
+TEST_F(Images, RepeatedDrawsOfAnUnchangedFileShareOneDecode) {
+    writeImage("images/sprite.png", 64, 64, Qt::red);
+    int first = openImage("sprite.png");
+    window->drawImage("sprite.png", 0, 0);
+    std::size_t before = heapBytesInUse();
+    for (int i = 0; i < 10000; ++i) window->drawImage("sprite.png", i % 400, i % 200);
+    std::size_t after = heapBytesInUse();
+    EXPECT_LT(after, before + 1000000) << "grew by " << (after - before) << " bytes";
+    EXPECT_EQ(openImage("sprite.png"), first + 10002) << "every draw appended an entry";
+    EXPECT_EQ(getImageWidth(first + 5000), 64);
+}
+
+TEST_F(Images, AChangedFileIsReadAgain) {
+    writeImage("images/face.png", 2, 2, Qt::red);
+    window->drawImage("face.png", 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    int older = openImage("face.png");
+    writeImage("images/face.png", 2, 2, Qt::blue);
+    // Same size; make sure the modification time differs too.
+    timespec times[2] = {{0, UTIME_OMIT}, {123456789, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "images/face.png", times, 0), 0);
+    window->drawImage("face.png", 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+    writeImage("images/face.png", 3, 1, Qt::green);
+    EXPECT_EQ(getImageWidth(openImage("face.png")), 3);
+    window->clear();
+    window->drawImage("face.png", 0, 0);
+    EXPECT_EQ(pixel(2, 0), 0x00FF00u);
+    EXPECT_EQ(getImageWidth(older), 2) << "earlier entries keep their picture";
+}
+
+// A file rewritten in place to the same size and then given its old
+// modification time back counts as unchanged: the shared decode is drawn.
+TEST_F(Images, AnUnchangedStampKeepsTheSharedDecode) {
+    writeImage("images/stamp.png", 2, 2, Qt::red);
+    std::string red = readBytes("images/stamp.png");
+    struct stat status {};
+    ASSERT_EQ(stat("images/stamp.png", &status), 0);
+    window->drawImage("stamp.png", 0, 0);
+    writeImage("other.png", 2, 2, Qt::blue);
+    std::string blue = readBytes("other.png");
+    ASSERT_EQ(blue.size(), red.size());
+    {
+        std::fstream file("images/stamp.png", std::ios::in | std::ios::out | std::ios::binary);
+        file.write(blue.data(), std::streamsize(blue.size()));
+    }
+    timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "images/stamp.png", times, 0), 0);
+    window->drawImage("stamp.png", 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+}
+
+TEST_F(Images, NamedPicturesComeFromThePicturesFolderOnly) {
+    writeImage("Pictures/logo.png", 12, 8, QColor(0, 128, 0));
+    EXPECT_EQ(getPictureWidth("logo.png"), 12);
+    EXPECT_EQ(getPictureHeight("logo.png"), 8);
+    window->setColor("red");
+    drawNamedPicture(1, "logo.png");
+    EXPECT_EQ(pixel(0, 0), 0x008000u);
+    EXPECT_EQ(pixel(11, 7), 0x008000u);
+    EXPECT_EQ(pixel(12, 0), 0xFFFFFFu);
+
+    writeImage("stray.png", 2, 2, Qt::red);
+    writeImage("images/stray.png", 2, 2, Qt::red);
+    writeBytes("Pictures/notes.png", "text\n");
+    std::string png = readBytes("stray.png");
+    writeBytes("Pictures/half.png", png.substr(0, png.size() / 2));
+    struct Row {
+        const char* name;
+        const char* message;
+    } rows[] = {
+        {"stray.png",
+         "Cannot find picture named stray.png.  Make sure that it exists and is in the Pictures "
+         "folder."},
+        {"notes.png", "Invalid picture format: notes.png"},
+        {"half.png", "Could not open picture: half.png"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(errorMessageOf([&] { getPictureWidth(row.name); }), row.message);
+        EXPECT_EQ(errorMessageOf([&] { getPictureHeight(row.name); }), row.message);
+        EXPECT_EQ(errorMessageOf([&] { drawNamedPicture(1, row.name); }), row.message);
+    }
+}
+
+TEST_F(Images, AnImageFailureInsideTheDrawingLockLeavesItFree) {
+    writeBytes("images/bad.png", "not an image");
+    EXPECT_EQ(errorMessageOf([] { window->drawImage("bad.png", 0, 0); }),
+              "Invalid image format for bad.png");
+    EXPECT_EQ(errorMessageOf([] { window->drawImage("none.png", 0, 0); }),
+              "Cannot find image named none.png");
+    std::thread other([] { GPlatform().fillRect(1, 0, 0, 0, 0); });
+    other.join();  // would never end if the lock were still held
+    EXPECT_EQ(pixel(0, 0), 0x000000u);
+}
+
+}  // namespace
