@@ -9,7 +9,6 @@
 //     build/default/bench/timer_lateness [seconds]
 #include <QCoreApplication>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,14 +88,11 @@ Lateness sleepUntilTicks(int ticks) {
     return l;
 }
 
-// The timer on the main thread's loop, read by another thread once the loop runs.
+// The timer on the main thread's loop, read by another thread.
 Lateness mainLoopTicks(int ticks, int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Lateness l;
     std::thread program([&] {
-        std::atomic<bool> looping{false};
-        runOnMainThread([&] { looping = true; });
-        while (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         l = timerTicks(ticks);
         runOnMainThread([] { QCoreApplication::quit(); });
     });

@@ -1098,10 +1098,12 @@ void drawNamedPicture(int id, std::string name) {
 // ticks come from the main thread when the caller is another thread and an
 // application exists (console mode: start and stop reach the timer through
 // runOnMainThread, in the order called), otherwise from a thread of the
-// timer's own (plain mode, no display). The main thread's timer is a kernel
-// timer (timerfd) watched by the event loop: it keeps to the nanosecond
-// schedule of start + k * period where the loop's own timers round to the
-// millisecond, and it counts expirations, so a busy loop loses no tick.
+// timer's own (plain mode, no display). Either way the ticks are due at
+// call + k * period, counted from the start call, however late the timer
+// is armed. The main thread's timer is a kernel timer (timerfd) watched by
+// the event loop: it keeps to that schedule to the nanosecond where the
+// loop's own timers round to the millisecond, and it counts expirations,
+// so a busy loop loses no tick.
 
 namespace {
 
@@ -1135,6 +1137,7 @@ bool waitingForQueue = false;
 GMouseEvent lastMouseEvent;
 
 using Milliseconds = std::chrono::milliseconds;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 std::mutex timerLock;
 std::condition_variable timerWake;  // wakes the timer's own thread at a stop
@@ -1256,16 +1259,10 @@ timespec toTimespec(std::chrono::nanoseconds span) {
     return spec;
 }
 
-// Arms the kernel timer to expire after firstIn and then every period (never
-// again when period is 0); a firstIn of 0 disarms it.
-void setIntervalTimerFd(std::chrono::nanoseconds firstIn, Milliseconds period) {
-    itimerspec when{};
-    when.it_value = toTimespec(firstIn);
-    when.it_interval = toTimespec(period);
-    timerfd_settime(intervalTimerFd(), 0, &when, nullptr);
+void disarmMainThreadTimer() {
+    itimerspec never{};
+    timerfd_settime(intervalTimerFd(), 0, &never, nullptr);
 }
-
-void disarmMainThreadTimer() { setIntervalTimerFd(std::chrono::nanoseconds(0), Milliseconds(0)); }
 
 // One tick for every expiration since the last, while the timer goes on.
 void intervalTimerExpired() {
@@ -1279,21 +1276,26 @@ void intervalTimerExpired() {
     }
 }
 
-void armMainThreadTimer(unsigned generation, Milliseconds period) {
+// Arms the kernel timer to expire at firstDue (on the steady clock, which is
+// the kernel's monotonic clock) and then every period, never again when
+// period is 0. A firstDue already past expires at once, with the expirations
+// it missed.
+void armMainThreadTimer(unsigned generation, TimePoint firstDue, Milliseconds period) {
     if (intervalTimer == nullptr) {
         intervalTimer = new QSocketNotifier(intervalTimerFd(), QSocketNotifier::Read);
         QObject::connect(intervalTimer, &QSocketNotifier::activated, intervalTimerExpired);
     }
     armedGeneration = generation;
-    // A first expiry of 0 would disarm the timer: a period of 0 expires at once.
-    std::chrono::nanoseconds firstIn = period;
-    setIntervalTimerFd(period.count() == 0 ? std::chrono::nanoseconds(1) : firstIn, period);
+    itimerspec when{};
+    when.it_value = toTimespec(firstDue.time_since_epoch());
+    when.it_interval = toTimespec(period);
+    timerfd_settime(intervalTimerFd(), TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-// The timer's own thread: a tick at every multiple of the period after the
-// start, until its generation is no longer current.
-void runTimerThread(unsigned generation, Milliseconds period) {
-    auto next = std::chrono::steady_clock::now() + period;
+// The timer's own thread: a tick at firstDue and every period after it,
+// until its generation is no longer current.
+void runTimerThread(unsigned generation, TimePoint firstDue, Milliseconds period) {
+    TimePoint next = firstDue;
     std::unique_lock<std::mutex> hold(timerLock);
     auto stopped = [generation] { return generation != timerGeneration; };
     while (!timerWake.wait_until(hold, next, stopped) && tickWhileLocked(generation)) {
@@ -1423,7 +1425,10 @@ bool getNextEvent(GWindowEvent& e) { return getNextEventOf(WINDOW_EVENT, e); }
 void startIntervalTimer(double milliseconds) { startIntervalTimer(milliseconds, -1); }
 
 void startIntervalTimer(double milliseconds, int count) {
+    // The schedule counts from the call, whenever the timer is armed.
+    TimePoint called = std::chrono::steady_clock::now();
     Milliseconds period = timerPeriod(milliseconds);
+    TimePoint firstDue = called + period;
     std::lock_guard<std::mutex> control(timerControlLock);
     stopTimerHost();
     unsigned generation;
@@ -1435,10 +1440,11 @@ void startIntervalTimer(double milliseconds, int count) {
     }
     if (mainThreadTimerServes()) {
         timerHost = TimerHost::mainThread;
-        runOnMainThread([generation, period] { armMainThreadTimer(generation, period); });
+        runOnMainThread(
+            [generation, firstDue, period] { armMainThreadTimer(generation, firstDue, period); });
     } else {
         timerHost = TimerHost::ownThread;
-        timerThread.thread = std::thread(runTimerThread, generation, period);
+        timerThread.thread = std::thread(runTimerThread, generation, firstDue, period);
     }
 }
 

@@ -342,6 +342,32 @@ TEST_P(IntervalTimer, NoTickArrivesAfterTheStop) {
     });
 }
 
+// The ticks are due a period, two periods... after the start call, however
+// late the timer gets going: here the main thread's loop is busy for two
+// periods first, and the ticks missed meanwhile come when it is free.
+TEST_P(IntervalTimer, TheTicksAreDueCountedFromTheStartCall) {
+    bool onTheLoop = GetParam() == TimerHome::mainLoop;
+    runProgram([onTheLoop] {
+        double start = nowMilliseconds();
+        if (onTheLoop) keepTheLoopBusy(200);
+        startIntervalTimer(100, 3);
+        std::vector<double> times = tickTimes(3);
+        ASSERT_EQ(times.size(), 3u);
+        EXPECT_GE(times[2] - start, 299.0);
+        EXPECT_LT(times[2] - start, 450.0) << "the third tick is due 300 ms after the start";
+    });
+}
+
+TEST_F(EventQueue, ATimerPeriodThatIsNegativeOrNotANumberIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double period : {-1.0, -0.001, nan}) {
+        EXPECT_EQ(errorMessageOf([&] { startIntervalTimer(period, 1); }),
+                  "startIntervalTimer: Illegal interval")
+            << period;
+    }
+    EXPECT_FALSE(intervalTimerRuns());
+}
+
 INSTANTIATE_TEST_SUITE_P(Homes, IntervalTimer,
                          testing::Values(TimerHome::ownThread, TimerHome::mainLoop),
                          [](const testing::TestParamInfo<TimerHome>& info) {
