@@ -310,11 +310,11 @@ TEST_P(IntervalTimer, ARestartReplacesPeriodAndCount) {
     runProgram([] {
         startIntervalTimer(2, 1000);
         ASSERT_EQ(tickTimes(3).size(), 3u);
+        double beforeRestart = nowMilliseconds();
         startIntervalTimer(60, 2);
-        double restart = nowMilliseconds();
-        std::vector<double> times = tickTimes(2, restart);
+        std::vector<double> times = tickTimes(2, nowMilliseconds());
         ASSERT_EQ(times.size(), 2u);
-        EXPECT_GE(times[0] - restart, 58.0);
+        EXPECT_GE(times[0] - beforeRestart, 59.0);
         EXPECT_EQ(ticksWithin(200), 0);
         EXPECT_FALSE(intervalTimerRuns());
     });
