@@ -291,9 +291,10 @@ TEST_P(IntervalTimer, ACountedTimerTicksThatOftenAPeriodApartAndStops) {
         startIntervalTimer(100, 3);
         std::vector<double> times = tickTimes(3);
         ASSERT_EQ(times.size(), 3u);
-        EXPECT_GE(times[0] - start, 99.0);
         EXPECT_LT(times[0] - start, 1000.0);
-        EXPECT_GE(times[2] - times[0], 199.0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(times[k] - start, 100.0 * (k + 1) - 1) << "tick " << k << " came early";
+        }
         EXPECT_FALSE(intervalTimerRuns());
         EXPECT_EQ(ticksWithin(250), 0);
 
