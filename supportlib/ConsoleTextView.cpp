@@ -115,11 +115,23 @@ QTextCharFormat colourSet(Qt::GlobalColor colour) {
     return format;
 }
 
-// The fixed-pitch system font, smoothed without colour fringes so that each
-// run of text shows in its own colour only, and laid out without shaping
-// where the script needs none, which makes very long lines much cheaper.
+// The console's monospace family, which the set-up installs; the system's
+// "monospace" is not always a font that keeps every character one width.
+const char* const kConsoleFamily = "DejaVu Sans Mono";
+
+// DejaVu Sans Mono, or the system's fixed-pitch font where it is missing, at
+// the system fixed font's size unless size is positive; smoothed without
+// colour fringes so that each run of text shows in its own colour only, and
+// laid out without shaping where the script needs none, which makes very
+// long lines much cheaper.
 QFont fixedPitchFont(int size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(kConsoleFamily)) {
+        int systemSize = font.pointSize();
+        font = QFont(kConsoleFamily, systemSize);
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
     if (size > 0) font.setPointSize(size);
     font.setStyleStrategy(
         QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferNoShaping));

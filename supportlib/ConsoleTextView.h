@@ -53,13 +53,14 @@ public:
     /// The content size for a console of width x height; size is ignored.
     static QSizeF getContentSize(int size, int width, int height);
 
-    /// An editable, empty console with the fixed-pitch system font.
+    /// An editable, empty console in DejaVu Sans Mono (the system's
+    /// fixed-pitch font where that is missing) at the system's fixed size.
     explicit ConsoleTextView(QWidget* parent = nullptr);
     ~ConsoleTextView() override;
 
     /// Sets the font of all text and of the three colour sets; colours stay.
     void setFont(const QFont& font);
-    /// Fixed-pitch font of point size `size` (the default size when size
+    /// The console's font at point size `size` (the default size when size
     /// is not positive) and a content area of width x height (each clamped
     /// to 0 ... 32000), keeping the window's top-left corner.
     void setConsoleProps(int size, int width, int height);

@@ -69,7 +69,7 @@ int patched_errwrite(void* cookie, const char* buf, int n);
 /// 0 at once, whatever the user program's thread is doing.
 void TerminateApp();
 
-/// Gives the console the fixed-pitch font at point size `size` and a content
+/// Gives the console its monospace font at point size `size` and a content
 /// area of width x height, keeping its top-left corner. Callable from any
 /// thread; does nothing when there is no console.
 void mmSetConsoleProps(int size, int width, int height);

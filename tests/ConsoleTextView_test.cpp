@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "eventwait.h"
+#include "fontconfig.h"
 #include "mainwrapper.h"
 
 // patched_read lives in the application frame, which needs a user program.
@@ -42,6 +45,7 @@ void quietPlatformWarnings(QtMsgType type, const QMessageLogContext&, const QStr
 
 void ensureApplication() {
     if (QApplication::instance() != nullptr) return;
+    static TestFontConfig fonts;
     qInstallMessageHandler(quietPlatformWarnings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -400,9 +404,22 @@ TEST_F(Console, FontChangeKeepsColoursAndTheTopLeftCorner) {
     waitFor([&] { return view->size() == QSize(500, 200); });
     EXPECT_EQ(transcript(), before);
     EXPECT_EQ(view->font().pointSize(), 24);
-    EXPECT_TRUE(view->font().fixedPitch() || QFontInfo(view->font()).fixedPitch());
     EXPECT_EQ(view->size(), QSize(500, 200));
     EXPECT_EQ(view->window()->geometry().topLeft(), corner);
+}
+
+// The tests' font configuration makes "monospace" a family whose
+// characters differ in width; the console asks for its own family instead.
+TEST_F(Console, FontIsDejaVuSansMonoWhateverMonospaceResolvesTo) {
+    QFontInfo system(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ASSERT_FALSE(system.fixedPitch()) << system.family().toStdString();
+    for (int size : {0, 24}) {
+        if (size > 0) view->setConsoleProps(size, 500, 200);
+        QFontInfo console(view->font());
+        EXPECT_EQ(console.family().toStdString(), "DejaVu Sans Mono") << size;
+        EXPECT_TRUE(console.fixedPitch()) << size;
+        EXPECT_EQ(console.pointSize(), size > 0 ? size : system.pointSize());
+    }
 }
 
 TEST_F(Console, WindowStartsHiddenAt750By300AndShowsWithOutput) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "fontconfig.h"
 #include "subprocess.h"
 
 namespace {
@@ -204,10 +205,17 @@ private:
 
 class ConsoleApp : public testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new VirtualDisplay; }
-    static void TearDownTestSuite() { delete server; }
+    static void SetUpTestSuite() {
+        fonts = new TestFontConfig;
+        server = new VirtualDisplay;
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete fonts;
+    }
     void SetUp() override { ASSERT_FALSE(server->name.empty()) << "Xvfb did not start"; }
     static inline VirtualDisplay* server = nullptr;
+    static inline TestFontConfig* fonts = nullptr;
 };
 
 TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
