@@ -336,14 +336,20 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
     return full;
 }
 
-// Appends up to kFlushChars of the queued output in one go, then commits.
+// Output goes in at the committed length, just before the input being typed.
+QTextCursor ConsoleTextView::outputCursor() {
+    QTextCursor at(document());
+    at.setPosition(_commitedLen);
+    return at;
+}
+
+// Inserts up to kFlushChars of the queued output in one go and commits it.
 void ConsoleTextView::flushPending() {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
+    QTextCursor end = outputCursor();
     document()->setUndoRedoEnabled(false);
     end.beginEditBlock();
     qsizetype budget = kFlushChars;
-    int paragraphLength = document()->lastBlock().length() - 1;
+    int paragraphLength = _commitedLen - end.block().position();
     while (!pending.empty() && budget > 0) {
         PendingRun& run = pending.front();
         QString part = run.text.left(budget);
@@ -359,7 +365,7 @@ void ConsoleTextView::flushPending() {
     }
     end.endEditBlock();
     document()->setUndoRedoEnabled(true);
-    finishAppend();
+    finishAppend(end.position());
     sinceFlush.start();
     for (Reader* reader : {&_out, &_err}) {
         if (reader->open) reader->notifier->setEnabled(true);
@@ -368,28 +374,30 @@ void ConsoleTextView::flushPending() {
 }
 
 void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& attrs) {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
+    QTextCursor at = outputCursor();
     document()->setUndoRedoEnabled(false);
-    end.insertText(text, attrs);
+    at.insertText(text, attrs);
     document()->setUndoRedoEnabled(true);
-    finishAppend();
+    finishAppend(at.position());
 }
 
-// Output is never part of the undo history: the appends above run with undo
-// off, and every commit clears what was recorded before it.
-void ConsoleTextView::finishAppend() {
+// Commits the output that ends at outputEnd, leaving the input after it
+// uncommitted. Output is never part of the undo history: the inserts run
+// with undo off, and every commit clears what was recorded before it.
+void ConsoleTextView::finishAppend(int outputEnd) {
+    setCommittedLength(outputEnd);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
     ensureCursorVisible();
-    commit();
     window()->show();
     window()->raise();
 }
 
-void ConsoleTextView::commit() {
-    _commitedLen = document()->characterCount() - 1;
+void ConsoleTextView::commit() { setCommittedLength(document()->characterCount() - 1); }
+
+void ConsoleTextView::setCommittedLength(int length) {
+    _commitedLen = length;
     document()->clearUndoRedoStacks();
 }
 

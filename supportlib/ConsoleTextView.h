@@ -5,9 +5,11 @@
  * Output of the user program shows in black, error output in red, typed
  * input in blue. Everything before the committed length is frozen: any
  * change aimed there (typing, paste, drop, input methods, cut, undo) lands
- * at the end of the text instead. RETURN or ENTER sends everything typed
- * since the last commit, newline included, as UTF-8 to the program's
- * standard input; after studentProgramCompleted() it asks to terminate.
+ * at the end of the text instead. Output goes in just before the input
+ * being typed, which stays editable at the end. RETURN or ENTER sends
+ * everything typed since the last commit, newline included, as UTF-8 to the
+ * program's standard input; after studentProgramCompleted() it asks to
+ * terminate.
  *
  *     ConsoleTextView* view = ConsoleTextView::createConsoleInWindow();
  *     view->setInput(inWriteEnd, outReadEnd, errReadEnd);
@@ -70,8 +72,10 @@ public:
     /// Takes the program's standard input (written to) and standard output
     /// and error (read from) pipe ends. The descriptors stay open.
     void setInput(int in, int out, int err);
-    /// Appends text in the given colour set, puts the insertion point at the
-    /// end, scrolls there and commits everything; shows the window.
+    /// Inserts text in the given colour set at the committed length, before
+    /// the input being typed, and commits it; the input stays uncommitted
+    /// after it. Puts the insertion point at the end, scrolls there and shows
+    /// the window.
     void appendString(const QString& text, const QTextCharFormat& attrs);
     /// Freezes all text: the committed length becomes the text's length.
     void commit();
@@ -129,8 +133,10 @@ private:
     void gotDataOnOut();
     void gotDataOnErr();
     bool readAvailable(Reader& reader, Stream stream);
+    QTextCursor outputCursor();
     void flushPending();
-    void finishAppend();
+    void finishAppend(int outputEnd);
+    void setCommittedLength(int length);
     void drainPipes();
     void rangeForUserTextChange();
     void beep();

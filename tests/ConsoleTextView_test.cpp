@@ -126,7 +126,9 @@ protected:
 
     void showOutput(int fd, const std::string& bytes, const QString& shown) {
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        ASSERT_TRUE(waitFor([&] { return view->toPlainText().endsWith(shown); })) << bytes;
+        ASSERT_TRUE(waitFor([&] {
+            return view->toPlainText().left(view->committedLength()).endsWith(shown);
+        })) << bytes;
     }
     void output(const std::string& text) { showOutput(out[1], text, QString::fromStdString(text)); }
     void errorOutput(const std::string& text) {
@@ -323,16 +325,36 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
-TEST_F(Console, OutputArrivingWhileTypingFreezesTheTypedText) {
-    output("> ");
-    QTest::keyClicks(view, "ab");
-    output("OUT\n");
-    QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(
-        transcript(),
-        transcriptOf(9, false,
-                     {{"output", "> "}, {"input", "ab"}, {"output", "OUT\n"}, {"input", "\n"}}));
-    EXPECT_EQ(sent(), "\n");
+// Output and error text go in before the line being typed, which stays
+// editable and is sent whole; also a line broken by a paste, and one whose
+// insertion point was moved into it.
+TEST_F(Console, OutputArrivingWhileTypingGoesBeforeTheTypedText) {
+    struct Row {
+        const char* name;
+        std::vector<Key> keys;
+        std::string sent;
+    };
+    const Row rows[] = {
+        {"typed", {typed("ab")}, "abX\n"},
+        {"moved", {typed("ab"), press(Qt::Key_Left), press(Qt::Key_Left)}, "abX\n"},
+        {"pasted", {press(Qt::Key_V, ctrl)}, "p\nqX\n"},
+    };
+    for (const Row& row : rows) {
+        QGuiApplication::clipboard()->setText("p\nq");
+        view->setPlainText("");
+        view->commit();
+        output("> ");
+        eventsFor(row.keys).simulate(view);
+        output("OUT\n");
+        errorOutput("E\n");
+        QTest::keyClicks(view, "X");
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(transcript(),
+                  transcriptOf(int(8 + row.sent.size()), false,
+                               {{"output", "> OUT\n"}, {"error", "E\n"}, {"input", row.sent}}))
+            << row.name;
+        EXPECT_EQ(sent(), row.sent) << row.name;
+    }
 }
 
 TEST_F(Console, UndoNeverReachesOutput) {
@@ -340,10 +362,11 @@ TEST_F(Console, UndoNeverReachesOutput) {
     output("OUT");
     QTest::keyClicks(view, "c");
     for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Z, ctrl);
+    EXPECT_EQ(view->toPlainText(), "OUTab");
     QTest::keyClick(view, Qt::Key_Z, ctrl | shift);
     QTest::keyClick(view, Qt::Key_Y, ctrl);
-    EXPECT_EQ(view->toPlainText(), "abOUTc");
-    EXPECT_EQ(view->committedLength(), 5);
+    EXPECT_EQ(view->toPlainText(), "OUTabc");
+    EXPECT_EQ(view->committedLength(), 3);
 }
 
 TEST_F(Console, OutputErrorAndInputKeepTheirColours) {
@@ -351,11 +374,11 @@ TEST_F(Console, OutputErrorAndInputKeepTheirColours) {
     errorOutput("Error: bad\n");
     QTest::keyClicks(view, "typed");
     output("more");
-    EXPECT_EQ(transcript(), transcriptOf(24, false,
+    EXPECT_EQ(transcript(), transcriptOf(19, false,
                                          {{"output", "out\n"},
                                           {"error", "Error: bad\n"},
-                                          {"input", "typed"},
-                                          {"output", "more"}}));
+                                          {"output", "more"},
+                                          {"input", "typed"}}));
     EXPECT_EQ(view->outputAttributes().foreground().color(), QColor(Qt::black));
     EXPECT_EQ(view->errorAttributes().foreground().color(), QColor(Qt::red));
     EXPECT_EQ(view->inputAttributes().foreground().color(), QColor(Qt::blue));

@@ -238,6 +238,19 @@ TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
               "input \"\\n\"\n");
 }
 
+TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
+    ConsoleProgram program(server->name, "ticker");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("hello world");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    std::string runs = program.runs();
+    EXPECT_NE(runs.find("input \"hello world\\n\"\n"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("got [hello world]\\n"), std::string::npos) << runs;
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
     for (const char* action : {"loop", "block"}) {
         ConsoleProgram program(server->name, action);

@@ -9,7 +9,10 @@
 //   TEST_ACTION=throwother ends with a standard exception
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
+//   TEST_ACTION=ticker     reads a line while another thread prints a line
+//                          every 50 ms, then echoes it
 //   anything else          prints one line
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,22 @@ int errorOutput() {
     error("shown in red");
 }
 
+int ticker() {
+    std::atomic<bool> reading = true;
+    std::thread ticks([&] {
+        for (int i = 0; reading; ++i) {
+            std::cout << "tick " << i << std::endl;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::string line;
+    std::getline(std::cin, line);
+    reading = false;
+    ticks.join();
+    std::cout << "got [" << line << "]" << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 int Main() {
@@ -91,6 +110,7 @@ int Main() {
         throw std::runtime_error("not an ErrorException");
     }
     if (what == "error") return errorOutput();
+    if (what == "ticker") return ticker();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
