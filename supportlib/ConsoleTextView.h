@@ -82,6 +82,9 @@ public:
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
     void studentProgramCompleted();
+    /// Takes in everything the output and error pipes hold now and shows it
+    /// at once.
+    void drainPipes();
 
     /// The committed length, in the document's character units.
     int committedLength() const { return _commitedLen; }
@@ -137,7 +140,6 @@ private:
     void flushPending();
     void finishAppend(int outputEnd);
     void setCommittedLength(int length);
-    void drainPipes();
     void rangeForUserTextChange();
     void beep();
     bool refuseBackspace() const;

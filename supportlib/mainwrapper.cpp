@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +31,7 @@
 
 #include "ConsoleTextView.h"
 #include "console.h"
+#include "crashreport.h"
 #include "displayprobe.h"
 #include "mainthread.h"
 #include "startup.h"
@@ -120,6 +122,63 @@ void writeTranscript() {
     }
 }
 
+const char* const kFinishLine = "\n\n[Program finished -- Hit RETURN to exit] ";
+
+// The exit status once the program has finished; 0 while it runs.
+int exitStatus = 0;
+// Written by the user program's thread when it crashes.
+int crashWake[2] = {-1, -1};
+
+// On the main thread: the program has finished with the given exit status.
+void programCompleted(int status) {
+    exitStatus = status;
+    gConsoleView->studentProgramCompleted();
+    writeTranscript();
+}
+
+// Takes in everything the stopped program wrote, with what its standard
+// output buffer still holds, unless the program stopped while holding that
+// buffer's lock. The pipe is emptied first, so that the flush cannot block.
+void takeInStoppedProgramsOutput() {
+    gConsoleView->drainPipes();
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    gConsoleView->drainPipes();
+}
+
+void reportCrash() {
+    int signal = crashSignal();
+    takeInStoppedProgramsOutput();
+    gConsoleView->appendString(QString::fromStdString(crashLine(signal)) + "\n",
+                               gConsoleView->errorAttributes());
+    gConsoleView->appendString(kFinishLine, gConsoleView->outputAttributes());
+    programCompleted(128 + signal);
+}
+
+void watchForCrash() {
+    if (pipe(crashWake) != 0) return;
+    for (int fd : crashWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto* notifier = new QSocketNotifier(crashWake[0], QSocketNotifier::Read, gConsoleView);
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier] {
+        notifier->setEnabled(false);
+        reportCrash();
+    });
+}
+
+// Main through the main wrapper; the exit status: 1 when an exception
+// escaped Main, which another type than ErrorException also reports.
+int runMain() {
+    try {
+        mainWrapper();
+    } catch (...) {
+        std::cerr << unexpectedExceptionLine() << std::endl;
+        return 1;
+    }
+    return gErrorEscapedMain ? 1 : 0;
+}
+
 // The application's delegate: About, launching, the user program's
 // thread, and termination.
 struct Glue {
@@ -129,20 +188,18 @@ struct Glue {
                                .arg(kApplicationName, QString::fromStdString(buildDate())));
     }
 
-    static void applicationDidFinishLaunching() { std::thread(studentMain).detach(); }
+    static void applicationDidFinishLaunching() {
+        watchForCrash();
+        std::thread(studentMain).detach();
+    }
 
     static void studentMain() {
         std::signal(SIGINT, no_op);
-        try {
-            mainWrapper();
-        } catch (...) {
-        }
+        if (crashWake[1] >= 0) catchCrashesOnThisThread(crashWake[1]);
+        int status = runMain();
         std::cout.clear();
-        std::cout << "\n\n[Program finished -- Hit RETURN to exit] " << std::flush;
-        runOnMainThread([] {
-            gConsoleView->studentProgramCompleted();
-            writeTranscript();
-        });
+        std::cout << kFinishLine << std::flush;
+        runOnMainThread([status] { programCompleted(status); });
     }
 
     // A program still writing must not die of a broken pipe between the
@@ -327,7 +384,7 @@ void TerminateApp() {
         return;
     }
     Glue::applicationWillTerminate();
-    _exit(0);
+    _exit(exitStatus);
 }
 
 void mmSetConsoleProps(int size, int width, int height) {

@@ -33,8 +33,13 @@ extern int gPipesToClose[3];
 
 /// Runs the program in console mode: the application, its menus and the
 /// console window on this (the main) thread and mainWrapper() on a new
-/// thread. Returns only when no display can be reached: it then writes one
-/// line saying why on standard error and has run Main() in plain mode.
+/// thread. An exception of another type than ErrorException escaping Main
+/// shows as one red line "Error: unexpected exception " + its type (+ ": " +
+/// what()); a crash of that thread (see crashreport.h) shows, after all it
+/// wrote, as "The program crashed: " + the signal's meaning; the finish line
+/// follows either way. Returns only when no display can be reached: it then
+/// writes one line saying why on standard error and has run Main() in plain
+/// mode.
 void CustomApplicationMain(int argc, char** argv);
 
 /// Gives the console window (gConsoleView's) its menu bar: the application
@@ -65,8 +70,10 @@ int patched_errwrite(void* cookie, const char* buf, int n);
 /// it marks termination, writes the console's transcript (see
 /// ConsoleTextView::transcript) when the environment variable
 /// CONSOLE_TRANSCRIPT names a file, as it also does when the program
-/// finishes, closes the console's pipe ends and ends the process with status
-/// 0 at once, whatever the user program's thread is doing.
+/// finishes, closes the console's pipe ends and ends the process at once,
+/// whatever the user program's thread is doing. The exit status is 0 while
+/// the program runs and after it ended normally, 1 after an exception
+/// escaped Main, and 128 + the signal number after a crash.
 void TerminateApp();
 
 /// Gives the console its monospace font at point size `size` and a content

@@ -292,14 +292,40 @@ TEST_F(ConsoleApp, ReadingAgainBringsTheConsoleForwardAsTheKeyWindow) {
     EXPECT_EQ(focused(), first.window());
 }
 
-TEST_F(ConsoleApp, AnotherExceptionStillGetsTheFinishLine) {
-    ConsoleProgram program(server->name, "throwother");
-    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
-    EXPECT_EQ(program.runs(),
-              "output \"about to throw\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n"
-              "input \"\\n\"\n");
+// How a program ends: what the console shows after its output, and the
+// exit status at RETURN.
+TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
+    const std::string crashOutput = "output \"before the crash\\npartial\"\n";
+    const std::string finish = "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n";
+    struct Row {
+        const char* action;
+        std::string runs;
+        int status;
+    };
+    const Row rows[] = {
+        {"throwother",
+         "output \"about to throw\\n\"\n"
+         "error \"Error: unexpected exception std::runtime_error: not an ErrorException\\n\"\n" +
+             finish,
+         1},
+        {"throwint", "error \"Error: unexpected exception int\\n\"\n" + finish, 1},
+        {"nullpointer",
+         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
+         128 + SIGSEGV},
+        {"recursion",
+         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
+         128 + SIGSEGV},
+        {"abort", crashOutput + "error \"The program crashed: aborted\\n\"\n" + finish,
+         128 + SIGABRT},
+        {"returnone", finish, 0},
+    };
+    for (const Row& row : rows) {
+        ConsoleProgram program(server->name, row.action);
+        ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
+        EXPECT_EQ(program.runs(), row.runs + "input \"\\n\"\n") << row.action;
+    }
 }
 
 // The pixels of an XWD screenshot of the whole screen (TrueColor, 8 bits a
@@ -372,7 +398,7 @@ TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
     EXPECT_GT(shot.count(x, y, w, h, red), 150);
     EXPECT_GT(shot.count(x, y, w, h, black), 150);
     program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.exitStatus(), 1);
 }
 
 TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {

@@ -7,6 +7,12 @@
 //   TEST_ACTION=loop       writes output without end
 //   TEST_ACTION=block      waits for input without end
 //   TEST_ACTION=throwother ends with a standard exception
+//   TEST_ACTION=throwint   ends with an exception that is an int
+//   TEST_ACTION=nullpointer, recursion, abort
+//                          prints a line and part of one, then crashes
+//                          through a null pointer, an endless recursion or
+//                          abort()
+//   TEST_ACTION=returnone  returns 1 from Main
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
@@ -88,6 +94,26 @@ int ticker() {
     return 0;
 }
 
+// Deep enough to overflow any stack: every call keeps a frame of its own.
+int recurse(long depth) {
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth < 0) return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+int crash(const std::string& how) {
+    std::cout << "before the crash" << std::endl;
+    std::cout << "partial";
+    if (how == "nullpointer") {
+        // A null pointer that the compiler cannot see as null.
+        auto* nowhere = reinterpret_cast<int*>(std::strtoul("0", nullptr, 10));
+        *nowhere = 1;
+    }
+    if (how == "recursion") return recurse(0);
+    std::abort();
+}
+
 }  // namespace
 
 int Main() {
@@ -111,6 +137,9 @@ int Main() {
     }
     if (what == "error") return errorOutput();
     if (what == "ticker") return ticker();
+    if (what == "nullpointer" || what == "recursion" || what == "abort") return crash(what);
+    if (what == "throwint") throw 7;
+    if (what == "returnone") return 1;
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
