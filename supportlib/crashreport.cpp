@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,9 +52,14 @@ void onFatalSignal(int signal) {
     parkForGood();
 }
 
+// Mapped rather than allocated: a sanitizer unmaps the alternate stack of a
+// thread that ends. It lives as long as the thread.
 void giveThreadAnAlternateStack() {
+    void* memory = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
     stack_t stack{};
-    stack.ss_sp = new char[kAlternateStackBytes];
+    stack.ss_sp = memory;
     stack.ss_size = kAlternateStackBytes;
     sigaltstack(&stack, nullptr);
 }
