@@ -1,6 +1,7 @@
 #include "ConsoleTextView.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -292,6 +293,8 @@ void ConsoleTextView::setInput(int in, int out, int err) {
     registerForNotifications();
 }
 
+void ConsoleTextView::setEndOfInput(int eventFd) { endOfInput = eventFd; }
+
 void ConsoleTextView::registerForNotifications() {
     _err.open = _out.open = true;
     _err.notifier = new QSocketNotifier(_err.fd, QSocketNotifier::Read, this);
@@ -467,6 +470,12 @@ bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
         commit();
         return true;
     }
+    if (key == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
+        if (!_studentProgramCompleted && document()->characterCount() - 1 == _commitedLen) {
+            endInput();
+        }
+        return true;
+    }
     if (key == DELETE_KEY_CODE && refuseBackspace()) {
         beep();
         return true;
@@ -559,8 +568,15 @@ void ConsoleTextView::sendUncommittedText() {
     writeInput();
 }
 
-// Writes what the program has not yet taken; a full pipe waits for room on
-// the event loop instead of blocking the window.
+// An end of input goes after the input sent before it.
+void ConsoleTextView::endInput() {
+    ++endsUnsent;
+    writeInput();
+}
+
+// Writes what the program has not yet taken, then the ends of input given
+// after it; a full pipe waits for room on the event loop instead of blocking
+// the window.
 void ConsoleTextView::writeInput() {
     while (!unsentInput.isEmpty() && _in >= 0) {
         ssize_t n = write(_in, unsentInput.constData(), size_t(unsentInput.size()));
@@ -571,6 +587,9 @@ void ConsoleTextView::writeInput() {
             break;
         }
         unsentInput.remove(0, n);
+    }
+    if (unsentInput.isEmpty() && endOfInput >= 0) {
+        for (; endsUnsent > 0; --endsUnsent) eventfd_write(endOfInput, 1);
     }
     if (inputNotifier != nullptr) inputNotifier->setEnabled(!unsentInput.isEmpty());
 }

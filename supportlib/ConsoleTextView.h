@@ -72,6 +72,10 @@ public:
     /// Takes the program's standard input (written to) and standard output
     /// and error (read from) pipe ends. The descriptors stay open.
     void setInput(int in, int out, int err);
+    /// Takes the event counter (eventfd) that Ctrl+D on an empty input line
+    /// adds one to, once all the input sent before has been written. After
+    /// the program has finished, Ctrl+D does nothing.
+    void setEndOfInput(int eventFd);
     /// Inserts text in the given colour set at the committed length, before
     /// the input being typed, and commits it; the input stays uncommitted
     /// after it. Puts the insertion point at the end, scrolls there and shows
@@ -146,6 +150,7 @@ private:
     void removeClamped(QTextCursor cursor);
     bool handleSpecialKey(QKeyEvent* event);
     void sendUncommittedText();
+    void endInput();
     void writeInput();
 
     QTextCharFormat _inAttr;
@@ -161,6 +166,8 @@ private:
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
     QByteArray unsentInput;
+    int endOfInput = -1;
+    int endsUnsent = 0;
     QSocketNotifier* inputNotifier = nullptr;
 };
 

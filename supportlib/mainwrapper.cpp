@@ -1,7 +1,9 @@
 #include "mainwrapper.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@
 ConsoleTextView* gConsoleView = nullptr;
 bool gAppTerminating = false;
 int gPipesToClose[3] = {-1, -1, -1};
+int gEndOfInput = -1;
 
 namespace {
 
@@ -71,6 +74,44 @@ int (*const orig_errwrite_fn)(void*, const char*, int) = descriptorWrite;
 
 int stdinDescriptor = STDIN_FILENO;
 int stderrDescriptor = STDERR_FILENO;
+
+// Standard input's buffer for the C++ streams. At each end of input it
+// clears the C stream's end-of-file mark, so that a program that clears
+// std::cin after Ctrl+D goes on to read what is typed next, as on a terminal.
+class ConsoleInputBuffer : public __gnu_cxx::stdio_sync_filebuf<char> {
+public:
+    using stdio_sync_filebuf::stdio_sync_filebuf;
+
+protected:
+    int_type underflow() override { return clearedAtEnd(stdio_sync_filebuf::underflow()); }
+    int_type uflow() override { return clearedAtEnd(stdio_sync_filebuf::uflow()); }
+    std::streamsize xsgetn(char* s, std::streamsize n) override {
+        std::streamsize got = stdio_sync_filebuf::xsgetn(s, n);
+        if (got < n) clearerr(file());
+        return got;
+    }
+
+private:
+    int_type clearedAtEnd(int_type c) {
+        if (traits_type::eq_int_type(c, traits_type::eof())) clearerr(file());
+        return c;
+    }
+};
+
+// Waits for the next bytes on the input pipe or an end of input from the
+// console (gEndOfInput), whichever comes first; bytes already sent go first.
+// An end of input gives 0, once for each one the console gave.
+int readInputOrEnd(void* cookie, char* buf, int n) {
+    pollfd waits[2] = {{*static_cast<int*>(cookie), POLLIN, 0}, {gEndOfInput, POLLIN, 0}};
+    while (poll(waits, gEndOfInput >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+    }
+    uint64_t one = 0;
+    if (waits[0].revents == 0 && (waits[1].revents & POLLIN) &&
+        read(gEndOfInput, &one, sizeof one) == sizeof one) {
+        return 0;
+    }
+    return orig_read_fn(cookie, buf, n);
+}
 
 // Adapters between the stream library's cookie functions and the two
 // replacements, which take int counts.
@@ -351,13 +392,15 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     setvbuf(stderr, nullptr, _IONBF, 0);
     // The C++ streams read and write through the same C streams, so that
     // both levels share one input buffer. These live until the process ends.
-    auto* inputBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stdin);
+    auto* inputBuffer = new ConsoleInputBuffer(stdin);
     auto* errorBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stderr);
     std::cin.rdbuf(inputBuffer);
     std::cerr.rdbuf(errorBuffer);
     std::clog.rdbuf(errorBuffer);
 
     view->setInput(in[1], out[0], err[0]);
+    gEndOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    view->setEndOfInput(gEndOfInput);
 }
 
 int patched_read(void* cookie, char* buf, int n) {
@@ -368,7 +411,7 @@ int patched_read(void* cookie, char* buf, int n) {
     orig_read_fn(cookie, early, sizeof early);
     fcntl(fd, F_SETFL, flags);
     bringConsoleForward();
-    return orig_read_fn(cookie, buf, n);
+    return readInputOrEnd(cookie, buf, n);
 }
 
 int patched_errwrite(void* cookie, const char* buf, int n) {

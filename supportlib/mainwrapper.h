@@ -31,6 +31,10 @@ extern bool gAppTerminating;
 /// read end and the error pipe's read end; -1 before the console exists.
 extern int gPipesToClose[3];
 
+/// An event counter (eventfd) of the ends of input that the console gave
+/// (Ctrl+D) and the program has not read yet; -1 before the console exists.
+extern int gEndOfInput;
+
 /// Runs the program in console mode: the application, its menus and the
 /// console window on this (the main) thread and mainWrapper() on a new
 /// thread. An exception of another type than ErrorException escaping Main
@@ -57,8 +61,8 @@ void ConnectConsoleToStdio(ConsoleTextView* view);
 /// The read function of standard input in the console (cookie points to the
 /// descriptor): discards up to 1024 bytes typed before the program asked,
 /// without blocking; brings the console forward; then blocks for the next
-/// bytes, normally one line. Returns the byte count, 0 at end of input,
-/// -1 on error.
+/// bytes, normally one line, or an end of input from the console (see
+/// gEndOfInput). Returns the byte count, 0 at end of input, -1 on error.
 int patched_read(void* cookie, char* buf, int n);
 
 /// The write function of standard error in the console (cookie points to the

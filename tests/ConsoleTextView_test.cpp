@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -111,12 +112,17 @@ protected:
         fcntl(in[0], F_SETFL, O_NONBLOCK);
         view = ConsoleTextView::createConsoleInWindow();
         view->setInput(in[1], out[0], err[0]);
+        endOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK);
+        view->setEndOfInput(endOfInput);
+        gEndOfInput = endOfInput;
         QObject::connect(view, &ConsoleTextView::beeped, [this] { ++beeps; });
         QObject::connect(view, &ConsoleTextView::terminateRequested, [this] { ++terminations; });
     }
 
     void TearDown() override {
         gConsoleView = nullptr;
+        gEndOfInput = -1;
+        close(endOfInput);
         delete view->window();
         for (int* ends : {in, out, err}) {
             close(ends[0]);
@@ -155,7 +161,17 @@ protected:
         return lines.join('\n').toStdString();
     }
 
+    // The ends of input that the console has given and no read has taken.
+    int endsGiven() {
+        QCoreApplication::processEvents();
+        int ends = 0;
+        eventfd_t one;
+        while (eventfd_read(endOfInput, &one) == 0) ++ends;
+        return ends;
+    }
+
     int in[2], out[2], err[2];
+    int endOfInput = -1;
     ConsoleTextView* view = nullptr;
     int beeps = 0;
     int terminations = 0;
@@ -615,6 +631,65 @@ TEST_F(Console, LongInputIsSentWithoutBlockingTheWindow) {
         return received.size() >= line.size() + 1;
     });
     EXPECT_EQ(received, line + "\n");
+}
+
+TEST_F(Console, CtrlDOnAnEmptyLineGivesOneEndOfInput) {
+    struct Row {
+        const char* name;
+        std::vector<Key> keys;
+        std::string sent;
+        int ends;
+        bool completed = false;
+    };
+    const Row rows[] = {
+        {"empty line", {press(Qt::Key_D, ctrl)}, "", 1},
+        {"twice", {press(Qt::Key_D, ctrl), press(Qt::Key_D, ctrl)}, "", 2},
+        {"after typed text", {typed("ab"), press(Qt::Key_D, ctrl)}, "", 0},
+        {"after a line", {typed("ab"), press(Qt::Key_Return), press(Qt::Key_D, ctrl)}, "ab\n", 1},
+        {"after the program finished", {press(Qt::Key_D, ctrl)}, "", 0, true},
+    };
+    for (const Row& row : rows) {
+        if (row.completed) view->studentProgramCompleted();
+        eventsFor(row.keys).simulate(view);
+        EXPECT_EQ(sent(), row.sent) << row.name;
+        EXPECT_EQ(endsGiven(), row.ends) << row.name;
+        view->setPlainText("");
+        view->commit();
+    }
+}
+
+TEST_F(Console, CtrlDAfterALongLineWaitsUntilTheLineIsWritten) {
+    std::string line(300000, 'k');
+    QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    QTest::keyClick(view, Qt::Key_V, ctrl);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_D, ctrl);
+    EXPECT_EQ(endsGiven(), 0);
+    std::string received;
+    waitFor([&] {
+        received += sent();
+        return received.size() >= line.size() + 1;
+    });
+    EXPECT_EQ(received.size(), line.size() + 1);
+    EXPECT_EQ(endsGiven(), 1);
+}
+
+TEST_F(Console, AReadAfterCtrlDGetsTheEndOfInput) {
+    int readEnd = in[0];
+    fcntl(readEnd, F_SETFL, 0);
+    QTest::keyClick(view, Qt::Key_D, ctrl);
+    std::atomic<int> n = -1;
+    std::thread reader([&] {
+        char buffer[16];
+        n = patched_read(&readEnd, buffer, sizeof buffer);
+    });
+    bool returned = waitFor([&] { return n >= 0; });
+    if (!returned) {
+        EXPECT_EQ(write(in[1], "\n", 1), 1);
+    }
+    reader.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(n, 0);
 }
 
 // What patched_read gives a program that reads after input was typed early.

@@ -145,13 +145,18 @@ public:
     }
 
     // True once a thread of the program is blocked reading standard input,
-    // and the time a person takes to see the prompt has passed.
+    // and the time a person takes to see the prompt has passed. The console's
+    // read waits in poll() on two descriptors, the input pipe and the end of
+    // input, without a timeout; the event loop polls more.
     bool waitUntilReading() {
         bool reading = waitFor([&] {
             std::string tasks = "/proc/" + std::to_string(pid) + "/task";
             std::error_code error;
             for (const auto& task : fs::directory_iterator(tasks, error)) {
-                if (readFile(task.path() / "syscall").rfind("0 0x0 ", 0) == 0) return true;
+                std::istringstream call(readFile(task.path() / "syscall"));
+                std::string number, fds, count;
+                call >> number >> fds >> count;
+                if (number == "7" && count == "0x2") return true;
             }
             return false;
         });
@@ -247,6 +252,28 @@ TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
     std::string runs = program.runs();
     EXPECT_NE(runs.find("input \"hello world\\n\"\n"), std::string::npos) << runs;
     EXPECT_NE(runs.find("got [hello world]\\n"), std::string::npos) << runs;
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
+    ConsoleProgram program(server->name, "sum");
+    for (const char* number : {"3", "4"}) {
+        ASSERT_TRUE(program.waitUntilReading()) << program.log();
+        program.type(number);
+        program.key("Return");
+    }
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.key("ctrl+d");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("5");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "input \"3\\n4\\n\"\n"
+              "output \"sum 7\\n\"\n"
+              "input \"5\\n\"\n"
+              "output \"then 5\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
 }

@@ -13,6 +13,8 @@
 //                          through a null pointer, an endless recursion or
 //                          abort()
 //   TEST_ACTION=returnone  returns 1 from Main
+//   TEST_ACTION=sum        sums numbers until the end of input, prints the
+//                          sum, then clears the stream and reads one more
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
@@ -106,12 +108,23 @@ int crash(const std::string& how) {
     std::cout << "before the crash" << std::endl;
     std::cout << "partial";
     if (how == "nullpointer") {
-        // A null pointer that the compiler cannot see as null.
-        auto* nowhere = reinterpret_cast<int*>(std::strtoul("0", nullptr, 10));
+        // Where a field at offset 16 of a null pointer lies, in the page that
+        // is never mapped; the compiler cannot see it, nor can the undefined
+        // behaviour sanitizer, which checks for null itself.
+        auto* nowhere = reinterpret_cast<int*>(std::strtoul("16", nullptr, 10));
         *nowhere = 1;
     }
     if (how == "recursion") return recurse(0);
     std::abort();
+}
+
+int sum() {
+    int number = 0, total = 0;
+    while (std::cin >> number) total += number;
+    std::cout << "sum " << total << std::endl;
+    std::cin.clear();
+    if (std::cin >> number) std::cout << "then " << number << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -140,6 +153,7 @@ int Main() {
     if (what == "nullpointer" || what == "recursion" || what == "abort") return crash(what);
     if (what == "throwint") throw 7;
     if (what == "returnone") return 1;
+    if (what == "sum") return sum();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
