@@ -164,6 +164,17 @@ QString joinLines(const QString& text, int& paragraphLength) {
     return joined;
 }
 
+// The characters that begin a new line in the view: the text document makes
+// a paragraph of a newline or a lone carriage return.
+qsizetype lineBreaksIn(const QString& text) {
+    qsizetype breaks = 0;
+    for (QChar ch : text) {
+        breaks += ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator ||
+                  ch == QChar::ParagraphSeparator;
+    }
+    return breaks;
+}
+
 // True for keys that change the text when the editor handles them.
 bool changesText(QKeyEvent* event) {
     for (QKeySequence::StandardKey key :
@@ -353,12 +364,14 @@ void ConsoleTextView::flushPending() {
     end.beginEditBlock();
     qsizetype budget = kFlushChars;
     int paragraphLength = _commitedLen - end.block().position();
+    qsizetype lineBreaks = 0;
     while (!pending.empty() && budget > 0) {
         PendingRun& run = pending.front();
         QString part = run.text.left(budget);
         qsizetype taken = part.size();
-        end.insertText(joinLines(part, paragraphLength),
-                       run.stream == Stream::Output ? _outAttr : _errAttr);
+        QString joined = joinLines(part, paragraphLength);
+        lineBreaks += lineBreaksIn(joined);
+        end.insertText(joined, run.stream == Stream::Output ? _outAttr : _errAttr);
         budget -= taken;
         if (taken == run.text.size()) {
             pending.erase(pending.begin());
@@ -368,7 +381,7 @@ void ConsoleTextView::flushPending() {
     }
     end.endEditBlock();
     document()->setUndoRedoEnabled(true);
-    finishAppend(end.position());
+    finishAppend(end.position(), lineBreaks);
     sinceFlush.start();
     for (Reader* reader : {&_out, &_err}) {
         if (reader->open) reader->notifier->setEnabled(true);
@@ -381,14 +394,15 @@ void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& a
     document()->setUndoRedoEnabled(false);
     at.insertText(text, attrs);
     document()->setUndoRedoEnabled(true);
-    finishAppend(at.position());
+    finishAppend(at.position(), lineBreaksIn(text));
 }
 
-// Commits the output that ends at outputEnd, leaving the input after it
-// uncommitted. Output is never part of the undo history: the inserts run
-// with undo off, and every commit clears what was recorded before it.
-void ConsoleTextView::finishAppend(int outputEnd) {
-    setCommittedLength(outputEnd);
+// Commits the output that ends at outputEnd and holds lineBreaks line
+// breaks, leaving the input after it uncommitted. Output is never part of
+// the undo history: the inserts run with undo off, and every commit clears
+// what was recorded before it.
+void ConsoleTextView::finishAppend(int outputEnd, qsizetype lineBreaks) {
+    setCommittedLength(outputEnd, lineBreaks);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
@@ -397,11 +411,39 @@ void ConsoleTextView::finishAppend(int outputEnd) {
     window()->raise();
 }
 
-void ConsoleTextView::commit() { setCommittedLength(document()->characterCount() - 1); }
+void ConsoleTextView::commit() {
+    QTextCursor uncommitted(document());
+    uncommitted.setPosition(_commitedLen);
+    uncommitted.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    setCommittedLength(uncommitted.position(), lineBreaksIn(uncommitted.selectedText()));
+}
 
-void ConsoleTextView::setCommittedLength(int length) {
+void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) {
     _commitedLen = length;
+    committedLineBreaks += lineBreaksAdded;
+    dropOldestLines();
     document()->clearUndoRedoStacks();
+}
+
+// Drops whole paragraphs from the top while the committed text holds more
+// than kConsoleLineLimit lines; the committed length follows.
+void ConsoleTextView::dropOldestLines() {
+    qsizetype dropped = 0;
+    QTextBlock keep = document()->begin();
+    while (committedLineBreaks - dropped >= kConsoleLineLimit && keep.next().isValid() &&
+           keep.next().position() <= _commitedLen) {
+        dropped += lineBreaksIn(keep.text()) + 1;
+        keep = keep.next();
+    }
+    if (dropped == 0) return;
+    int droppedLength = keep.position();
+    QTextCursor top(document());
+    top.setPosition(droppedLength, QTextCursor::KeepAnchor);
+    document()->setUndoRedoEnabled(false);
+    top.removeSelectedText();
+    document()->setUndoRedoEnabled(true);
+    _commitedLen -= droppedLength;
+    committedLineBreaks -= dropped;
 }
 
 // Takes in everything the pipes hold now and shows it at once.
@@ -592,6 +634,16 @@ void ConsoleTextView::writeInput() {
         for (; endsUnsent > 0; --endsUnsent) eventfd_write(endOfInput, 1);
     }
     if (inputNotifier != nullptr) inputNotifier->setEnabled(!unsentInput.isEmpty());
+}
+
+bool ConsoleTextView::committedTextEndsWith(const QString& text) const {
+    if (text.size() > _commitedLen) return false;
+    QTextCursor end(document());
+    end.setPosition(_commitedLen);
+    end.setPosition(_commitedLen - int(text.size()), QTextCursor::KeepAnchor);
+    QString shown = end.selectedText();
+    shown.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    return shown == text;
 }
 
 QString ConsoleTextView::transcript() const {

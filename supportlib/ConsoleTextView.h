@@ -37,6 +37,9 @@ constexpr int kConsoleHeight = 300;
 /// Distance from the top of the screen to the top of the window's content.
 constexpr int kWindowTop = 100;
 
+/// The most lines the console keeps; beyond it the oldest paragraphs go.
+constexpr int kConsoleLineLimit = 100000;
+
 /// The keys that the console treats specially.
 constexpr int DELETE_KEY_CODE = Qt::Key_Backspace;
 constexpr int RETURN_KEY_CODE = Qt::Key_Return;
@@ -82,6 +85,8 @@ public:
     /// the window.
     void appendString(const QString& text, const QTextCharFormat& attrs);
     /// Freezes all text: the committed length becomes the text's length.
+    /// Of more than kConsoleLineLimit lines, the oldest paragraphs go, here
+    /// and when output arrives, so that at most that many lines remain.
     void commit();
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
@@ -90,6 +95,9 @@ public:
     /// at once.
     void drainPipes();
 
+    /// True when the committed text ends with text, the view's line breaks
+    /// read as "\n".
+    bool committedTextEndsWith(const QString& text) const;
     /// The committed length, in the document's character units.
     int committedLength() const { return _commitedLen; }
     /// True once studentProgramCompleted() has run.
@@ -142,8 +150,9 @@ private:
     bool readAvailable(Reader& reader, Stream stream);
     QTextCursor outputCursor();
     void flushPending();
-    void finishAppend(int outputEnd);
-    void setCommittedLength(int length);
+    void finishAppend(int outputEnd, qsizetype lineBreaks);
+    void setCommittedLength(int length, qsizetype lineBreaksAdded);
+    void dropOldestLines();
     void rangeForUserTextChange();
     void beep();
     bool refuseBackspace() const;
@@ -161,6 +170,7 @@ private:
     Reader _err;
     int _commitedLen = 0;
     bool _studentProgramCompleted = false;
+    qsizetype committedLineBreaks = 0;
 
     std::vector<PendingRun> pending;
     QTimer flushTimer;

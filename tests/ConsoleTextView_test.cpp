@@ -422,6 +422,33 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
     }
 }
 
+// Beyond the line limit the oldest paragraphs go; what stays keeps its
+// colours, the typed line stays uncommitted, and the first line shown is a
+// whole one.
+TEST_F(Console, KeepsTheLastLinesWithTheirColours) {
+    ASSERT_GE(fcntl(out[1], F_SETPIPE_SZ, 1024 * 1024), 1024 * 1024);
+    QTest::keyClicks(view, "typed");
+    std::string lines;
+    const int written = kConsoleLineLimit + 5000;
+    for (int i = 0; i < written; ++i) lines += std::to_string(i) + "\n";
+    showOutput(out[1], lines, QString("\n%1\n").arg(written - 1));
+    errorOutput("E\n");
+    output("last\n");
+    QString text = view->toPlainText();
+    qsizetype shown = text.count('\n') + 1;
+    EXPECT_LE(shown, kConsoleLineLimit);
+    EXPECT_GT(shown, kConsoleLineLimit - 200);
+    int first = text.section('\n', 0, 0).toInt();
+    EXPECT_EQ(first, written - (shown - 3)) << "first line " << first;
+    EXPECT_TRUE(text.endsWith(QString("\n%1\nE\nlast\ntyped").arg(written - 1)));
+    EXPECT_EQ(view->committedLength(), text.size() - 5);
+    std::string runs = transcript();
+    const std::string lastRuns = "\\n\"\nerror \"E\\n\"\noutput \"last\\n\"\ninput \"typed\"\n";
+    EXPECT_EQ(runs.substr(runs.size() - std::min(runs.size(), lastRuns.size())), lastRuns);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(sent(), "typed\n");
+}
+
 TEST_F(Console, CopiedOutputHasItsNewlines) {
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";

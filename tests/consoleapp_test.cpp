@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -163,8 +164,9 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return reading;
     }
-    bool waitUntilCompleted() {
-        return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; });
+    bool waitUntilCompleted(int seconds = 20) {
+        return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; },
+                       seconds);
     }
     // The exit status, or -1 when the program did not end in time.
     int exitStatus() {
@@ -193,8 +195,8 @@ public:
 
 private:
     static constexpr int kRunning = -1;
-    static bool waitFor(const std::function<bool()>& check) {
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+    static bool waitFor(const std::function<bool()>& check, int seconds = 20) {
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (!check()) {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -274,6 +276,30 @@ TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
               "output \"sum 7\\n\"\n"
               "input \"5\\n\"\n"
               "output \"then 5\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// The window keeps the last lines only, so endless output does not make the
+// program grow: the memory after 2,000,000 lines is about that after 200,000.
+TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
+    // The address sanitizer keeps up to 256 MB of freed memory from reuse;
+    // with less, what is measured is the console's own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::optional<std::string> previous;
+    if (sanitizer != nullptr) previous = sanitizer;
+    setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
+    ConsoleProgram program(server->name, "flood");
+    if (previous) {
+        setenv("ASAN_OPTIONS", previous->c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+    ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
+    long afterFirst = 0, afterAll = 0;
+    std::ifstream(program.gate()) >> afterFirst >> afterAll;
+    ASSERT_GT(afterFirst, 0);
+    EXPECT_LT(afterAll - afterFirst, 40L << 20) << afterFirst << " then " << afterAll;
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
 }

@@ -15,11 +15,17 @@
 //   TEST_ACTION=returnone  returns 1 from Main
 //   TEST_ACTION=sum        sums numbers until the end of input, prints the
 //                          sum, then clears the stream and reads one more
+//   TEST_ACTION=flood      prints 2,000,000 lines of 40 bytes and writes into the
+//                          file TEST_GATE its resident memory, in bytes, once
+//                          the console shows the first 200,000 and once it
+//                          shows all
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
 //   anything else          prints one line
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +36,11 @@
 #include <string>
 #include <thread>
 
+#include "ConsoleTextView.h"
 #include "console.h"
 #include "error.h"
+#include "mainthread.h"
+#include "mainwrapper.h"
 
 namespace {
 
@@ -127,6 +136,36 @@ int sum() {
     return 0;
 }
 
+long residentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Prints the lines from `from` to `to`, then waits until the console shows
+// the last.
+void printLinesUntilShown(int from, int to) {
+    auto line = [](int i) { return QString("%1\n").arg(i, 39, 10, QChar('.')).toStdString(); };
+    for (int i = from; i < to; ++i) std::cout << line(i);
+    std::cout << std::flush;
+    QString last = QString::fromStdString(line(to - 1));
+    std::atomic<int> shown = 0;
+    while (shown != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        shown = -1;
+        runOnMainThread([&] { shown = gConsoleView->committedTextEndsWith(last) ? 1 : 0; });
+        while (shown < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int flood() {
+    printLinesUntilShown(0, 200000);
+    long afterFirst = residentBytes();
+    printLinesUntilShown(200000, 2000000);
+    std::ofstream(std::getenv("TEST_GATE")) << afterFirst << " " << residentBytes() << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int Main() {
@@ -154,6 +193,7 @@ int Main() {
     if (what == "throwint") throw 7;
     if (what == "returnone") return 1;
     if (what == "sum") return sum();
+    if (what == "flood") return flood();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
