@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "transcript.h"
 #include "windowfocus.h"
 
 namespace {
@@ -209,31 +210,8 @@ QString runKind(const QTextCharFormat& format) {
     return "output";
 }
 
-QString quoted(const QString& text) {
-    QString result = "\"";
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-            case '\\':
-                result += "\\\\";
-                break;
-            case '"':
-                result += "\\\"";
-                break;
-            case '\n':
-                result += "\\n";
-                break;
-            case '\t':
-                result += "\\t";
-                break;
-            default:
-                if (ch.unicode() < 0x20) {
-                    result += QString("\\x%1").arg(ch.unicode(), 2, 16, QChar('0'));
-                } else {
-                    result += ch;
-                }
-        }
-    }
-    return result + "\"";
+QString runLine(const QString& kind, const QString& text) {
+    return QString::fromStdString(transcriptLine(kind.toStdString(), text.toStdString()));
 }
 
 }  // namespace
@@ -318,14 +296,12 @@ void ConsoleTextView::gotDataOnOut() { readAvailable(_out, Stream::Output); }
 
 void ConsoleTextView::gotDataOnErr() { readAvailable(_err, Stream::Error); }
 
-// Reads what the pipe holds now, decoding UTF-8 with the state kept between
-// reads, and queues it for the next flush. True when it stopped because
-// enough output is waiting, with more perhaps left in the pipe.
-bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
+// Reads one chunk of what the pipe holds, decoding UTF-8 with the state kept
+// between reads, and tells textArrived; nothing when the pipe is empty for
+// now or has closed.
+std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream) {
     QByteArray bytes(kReadChunk, Qt::Uninitialized);
-    qsizetype queued = 0;
-    for (const PendingRun& run : pending) queued += run.text.size();
-    while (reader.open && queued < kPendingLimit) {
+    while (reader.open) {
         ssize_t n = read(reader.fd, bytes.data(), kReadChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
@@ -335,11 +311,26 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
             break;
         }
         QString text = reader.decoder(QByteArrayView(bytes.constData(), n));
-        queued += text.size();
+        emit textArrived(stream == Stream::Output ? "output" : "error", text);
+        return text;
+    }
+    return std::nullopt;
+}
+
+// Reads what the pipe holds now and queues it for the next flush. True when
+// it stopped because enough output is waiting, with more perhaps left in
+// the pipe.
+bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
+    qsizetype queued = 0;
+    for (const PendingRun& run : pending) queued += run.text.size();
+    while (queued < kPendingLimit) {
+        std::optional<QString> text = readChunk(reader, stream);
+        if (!text) break;
+        queued += text->size();
         if (!pending.empty() && pending.back().stream == stream) {
-            pending.back().text += text;
+            pending.back().text += *text;
         } else {
-            pending.push_back({stream, text});
+            pending.push_back({stream, *text});
         }
     }
     bool full = queued >= kPendingLimit;
@@ -348,6 +339,13 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
         flushTimer.start(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed()));
     }
     return full;
+}
+
+void ConsoleTextView::readRemainingOutput() {
+    for (auto [reader, stream] : {std::pair{&_err, Stream::Error}, {&_out, Stream::Output}}) {
+        while (readChunk(*reader, stream)) {
+        }
+    }
 }
 
 // Output goes in at the committed length, just before the input being typed.
@@ -394,6 +392,7 @@ void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& a
     document()->setUndoRedoEnabled(false);
     at.insertText(text, attrs);
     document()->setUndoRedoEnabled(true);
+    emit textArrived(runKind(attrs), text);
     finishAppend(at.position(), lineBreaksIn(text));
 }
 
@@ -505,6 +504,7 @@ bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
         textCursor().insertText("\n", _inAttr);
         ensureCursorVisible();
         if (_studentProgramCompleted) {
+            emit textArrived("input", "\n");
             emit terminateRequested();
             return true;
         }
@@ -606,6 +606,7 @@ void ConsoleTextView::sendUncommittedText() {
     line.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QString text = line.selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    emit textArrived("input", text);
     unsentInput += text.toUtf8();
     writeInput();
 }
@@ -646,18 +647,22 @@ bool ConsoleTextView::committedTextEndsWith(const QString& text) const {
     return shown == text;
 }
 
+QString ConsoleTextView::stateLines() const {
+    return QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
+        .arg(_commitedLen)
+        .arg(_studentProgramCompleted ? 1 : 0)
+        .arg(font().pointSize())
+        .arg(width())
+        .arg(height());
+}
+
 QString ConsoleTextView::transcript() const {
-    QString result = QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
-                         .arg(_commitedLen)
-                         .arg(_studentProgramCompleted ? 1 : 0)
-                         .arg(font().pointSize())
-                         .arg(width())
-                         .arg(height());
+    QString result = stateLines();
     QString kind, text;
     auto addRun = [&](const QString& runKindName, const QString& runText) {
         if (runText.isEmpty()) return;
         if (runKindName != kind && !text.isEmpty()) {
-            result += kind + " " + quoted(text) + "\n";
+            result += runLine(kind, text);
             text.clear();
         }
         kind = runKindName;
@@ -672,6 +677,6 @@ QString ConsoleTextView::transcript() const {
             addRun(runKind(fragment.charFormat()), fragmentText);
         }
     }
-    if (!text.isEmpty()) result += kind + " " + quoted(text) + "\n";
+    if (!text.isEmpty()) result += runLine(kind, text);
     return result;
 }

@@ -27,6 +27,7 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -102,11 +103,17 @@ public:
     int committedLength() const { return _commitedLen; }
     /// True once studentProgramCompleted() has run.
     bool isCompleted() const { return _studentProgramCompleted; }
-    /// The console's text and the colour of each run, as documented in the
-    /// README: lines "committed N", "completed 0|1", "font <point size>",
-    /// "content <width>x<height>", then one "output|error|input" line per
-    /// run of one colour with its text quoted, \\ \" \n \t and \xHH escaped.
+    /// The console's state as the transcript file records it: lines
+    /// "committed N", "completed 0|1", "font <point size>" and
+    /// "content <width>x<height>".
+    QString stateLines() const;
+    /// The window's state and text: stateLines(), then one
+    /// "output|error|input" line per run of one colour with its text quoted
+    /// as in the transcript file (see transcriptLine).
     QString transcript() const;
+    /// Reads what the output and error pipes still hold, only for
+    /// textArrived, without showing it; for the end of the application.
+    void readRemainingOutput();
 
     /// The three colour sets: input blue, output black, error red.
     const QTextCharFormat& inputAttributes() const { return _inAttr; }
@@ -123,6 +130,11 @@ signals:
     void beeped();
     /// RETURN after completion, or the window was closed.
     void terminateRequested();
+    /// Text came in, in this order: kind "output" or "error" for the
+    /// program's text as it is read from the pipes (before it shows) or
+    /// appended, "input" for a line as it is sent and for the RETURN that
+    /// ends the application.
+    void textArrived(const QString& kind, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -147,6 +159,7 @@ private:
     void registerForNotifications();
     void gotDataOnOut();
     void gotDataOnErr();
+    std::optional<QString> readChunk(Reader& reader, Stream stream);
     bool readAvailable(Reader& reader, Stream stream);
     QTextCursor outputCursor();
     void flushPending();

@@ -1,15 +1,18 @@
 #include "crashreport.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -20,6 +23,9 @@ constexpr size_t kAlternateStackBytes = 256 * 1024;
 
 std::atomic<int> crashedSignal{0};
 std::atomic<bool> installed{false};
+std::atomic<bool> stopped{false};
+std::atomic<bool> ended{false};
+pthread_t watchedThread;
 int wakeDescriptor = -1;
 struct sigaction previousActions[NSIG];
 thread_local bool onWatchedThread = false;
@@ -49,6 +55,11 @@ void onFatalSignal(int signal) {
     char byte = 1;
     while (write(wakeDescriptor, &byte, 1) < 0 && errno == EINTR) {
     }
+    parkForGood();
+}
+
+void onStopRequest(int) {
+    stopped = true;
     parkForGood();
 }
 
@@ -83,6 +94,20 @@ void catchCrashesOnThisThread(int wakeFd) {
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, &previousActions[signal]);
+    watchedThread = pthread_self();
+    action.sa_handler = onStopRequest;
+    sigaction(SIGRTMIN, &action, nullptr);
+}
+
+void markWatchedThreadEnded() { ended = true; }
+
+void stopWatchedThread() {
+    if (!installed || ended || crashedSignal != 0) return;
+    if (pthread_kill(watchedThread, SIGRTMIN) != 0) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!stopped && !ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 int crashSignal() { return crashedSignal.load(); }

@@ -1,7 +1,8 @@
 /*
  * crashreport.h - how the console reports a user program that fails: an
  * exception of a type other than ErrorException escaping Main, or a fatal
- * signal (a null pointer, an infinite recursion, abort) on its thread.
+ * signal (a null pointer, an infinite recursion, abort) on its thread; and
+ * how that thread is stopped when the application ends.
  *
  * On the user program's thread, before Main:
  *
@@ -22,7 +23,8 @@
 
 /// Gives the calling thread an alternate signal stack of its own, so that a
 /// stack overflow is caught too, and installs handlers for SIGSEGV, SIGBUS,
-/// SIGFPE, SIGILL and SIGABRT. When one of them arrives on this thread, the
+/// SIGFPE, SIGILL and SIGABRT, and one for SIGRTMIN, which
+/// stopWatchedThread sends. When one of the first arrives on this thread, the
 /// handler records it (see crashSignal), writes one byte to wakeFd and stops
 /// the thread for good: it never runs again, so the locks it may hold stay
 /// taken. The same signals on any other thread go to the handler that was
@@ -33,6 +35,17 @@ void catchCrashesOnThisThread(int wakeFd);
 /// The signal that stopped the watched thread, or 0 while it has not
 /// crashed. Callable from any thread.
 int crashSignal();
+
+/// Tells that the watched thread has done its work and is about to end.
+/// Call on that thread.
+void markWatchedThreadEnded();
+
+/// Stops the watched thread for good where it is, as a crash would, and
+/// returns once it has stopped, or after a second at most; at once when the
+/// thread has ended or crashed or was never watched. A write it was making
+/// does not return to it. For the end of the application, so that nothing
+/// the thread writes is missed. Call on another thread.
+void stopWatchedThread();
 
 /// The red line for a crash: "The program crashed: " and what the signal
 /// means, for example "The program crashed: segmentation fault".

@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -37,6 +36,7 @@
 #include "displayprobe.h"
 #include "mainthread.h"
 #include "startup.h"
+#include "transcript.h"
 #include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
@@ -152,14 +152,23 @@ std::string buildDate() {
     return date;
 }
 
-// Replaces the file whole, so that a reader never sees half a transcript.
-void writeTranscript() {
+// The console's record when CONSOLE_TRANSCRIPT names a file, appended to
+// as text arrives; null otherwise.
+TranscriptFile* transcriptFile = nullptr;
+
+void startTranscript() {
     const char* path = std::getenv("CONSOLE_TRANSCRIPT");
-    if (path == nullptr || *path == '\0' || gConsoleView == nullptr) return;
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(gConsoleView->transcript().toUtf8());
-        file.commit();
+    if (path == nullptr || *path == '\0') return;
+    transcriptFile = new TranscriptFile(path);
+    QObject::connect(gConsoleView, &ConsoleTextView::textArrived,
+                     [](const QString& kind, const QString& text) {
+                         transcriptFile->append(kind.toStdString(), text.toStdString());
+                     });
+}
+
+void recordState() {
+    if (transcriptFile != nullptr) {
+        transcriptFile->appendLines(gConsoleView->stateLines().toStdString());
     }
 }
 
@@ -174,7 +183,7 @@ int crashWake[2] = {-1, -1};
 void programCompleted(int status) {
     exitStatus = status;
     gConsoleView->studentProgramCompleted();
-    writeTranscript();
+    recordState();
 }
 
 // Takes in everything the stopped program wrote, with what its standard
@@ -229,9 +238,12 @@ struct Glue {
                                .arg(kApplicationName, QString::fromStdString(buildDate())));
     }
 
+    // The thread is never joined nor detached, so that it can be signalled
+    // safely even as it ends.
     static void applicationDidFinishLaunching() {
         watchForCrash();
-        std::thread(studentMain).detach();
+        static auto* thread = new std::thread(studentMain);
+        static_cast<void>(thread);
     }
 
     static void studentMain() {
@@ -240,14 +252,18 @@ struct Glue {
         int status = runMain();
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
+        markWatchedThreadEnded();
         runOnMainThread([status] { programCompleted(status); });
     }
 
-    // A program still writing must not die of a broken pipe between the
-    // closing of the console's ends and the end of the process.
+    // The user program stops first, so that the transcript holds all it
+    // wrote. A thread of it still writing must not die of a broken pipe
+    // between the closing of the console's ends and the end of the process.
     static void applicationWillTerminate() {
+        stopWatchedThread();
         gAppTerminating = true;
-        writeTranscript();
+        if (transcriptFile != nullptr) gConsoleView->readRemainingOutput();
+        recordState();
         std::signal(SIGPIPE, SIG_IGN);
         for (int& fd : gPipesToClose) {
             if (fd >= 0) close(fd);
@@ -368,6 +384,7 @@ void CustomApplicationMain(int argc, char** argv) {
     QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
     CreateMenus();
     ConnectConsoleToStdio(gConsoleView);
+    startTranscript();
     applyConsoleFontFile();
     QTimer::singleShot(0, Glue::applicationDidFinishLaunching);
     QApplication::exec();

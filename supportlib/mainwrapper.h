@@ -71,11 +71,11 @@ int patched_read(void* cookie, char* buf, int n);
 int patched_errwrite(void* cookie, const char* buf, int n);
 
 /// Asks the application to terminate: from any thread; on the main thread
-/// it marks termination, writes the console's transcript (see
-/// ConsoleTextView::transcript) when the environment variable
-/// CONSOLE_TRANSCRIPT names a file, as it also does when the program
-/// finishes, closes the console's pipe ends and ends the process at once,
-/// whatever the user program's thread is doing. The exit status is 0 while
+/// it stops the user program's thread where it is, marks termination, and,
+/// when the environment variable CONSOLE_TRANSCRIPT names a file (the
+/// console's record, appended to as text arrives), records what the pipes
+/// still hold and the console's state (as also when the program finishes);
+/// then it closes the console's pipe ends and ends the process at once. The exit status is 0 while
 /// the program runs and after it ended normally, 1 after an exception
 /// escaped Main, and 128 + the signal number after a crash.
 void TerminateApp();

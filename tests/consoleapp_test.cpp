@@ -179,13 +179,20 @@ public:
     fs::path gate() const { return scratch / "gate"; }
     std::string log() const { return readFile(scratch / "log"); }
 
-    // The lines of the transcript that show the runs of text.
+    // The lines of the transcript that show the runs of text, those of one
+    // kind in a row joined into one.
     std::string runs() const {
         std::istringstream lines(transcript());
-        std::string line, result;
+        std::string line, result, lastKind;
         while (std::getline(lines, line)) {
-            for (const char* kind : {"output ", "error ", "input "}) {
-                if (line.rfind(kind, 0) == 0) result += line + "\n";
+            for (std::string kind : {"output ", "error ", "input "}) {
+                if (line.rfind(kind, 0) != 0) continue;
+                if (kind == lastKind) {
+                    result.erase(result.size() - 2);  // the closing quote and newline
+                    line.erase(0, kind.size() + 1);   // the kind and the opening quote
+                }
+                result += line + "\n";
+                lastKind = kind;
             }
         }
         return result;
@@ -319,6 +326,29 @@ TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
         EXPECT_NE(transcript.find(std::string(action) == "loop" ? "line 1" : "waiting"),
                   std::string::npos)
             << action;
+    }
+}
+
+// The transcript is written as the text arrives: after Quit in the middle
+// of a flood it holds every line whose write had returned.
+TEST_F(ConsoleApp, TranscriptAfterQuitHoldsEveryLineWritten) {
+    ConsoleProgram program(server->name, "recorded");
+    ASSERT_FALSE(program.window().empty()) << program.log();
+    long recorded = -1;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (recorded < 20000 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream(program.gate()) >> recorded;
+    }
+    program.key("ctrl+q");
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
+    std::ifstream(program.gate()) >> recorded;
+    ASSERT_GE(recorded, 20000);
+    std::string runs = program.runs();
+    EXPECT_EQ(runs.rfind("output \"line 0\\n", 0), 0u);
+    for (long line : {1L, recorded / 2, recorded - 1, recorded}) {
+        EXPECT_NE(runs.find("\\nline " + std::to_string(line) + "\\n"), std::string::npos)
+            << line << " of " << recorded;
     }
 }
 

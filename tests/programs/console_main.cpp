@@ -15,6 +15,9 @@
 //   TEST_ACTION=returnone  returns 1 from Main
 //   TEST_ACTION=sum        sums numbers until the end of input, prints the
 //                          sum, then clears the stream and reads one more
+//   TEST_ACTION=recorded   prints numbered lines without end, and after each
+//                          line's write has returned, its number into the
+//                          file TEST_GATE
 //   TEST_ACTION=flood      prints 2,000,000 lines of 40 bytes and writes into the
 //                          file TEST_GATE its resident memory, in bytes, once
 //                          the console shows the first 200,000 and once it
@@ -24,6 +27,7 @@
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
 //   anything else          prints one line
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -158,6 +162,16 @@ void printLinesUntilShown(int from, int to) {
     }
 }
 
+int recordedLines() {
+    int record = open(std::getenv("TEST_GATE"), O_WRONLY | O_CREAT, 0644);
+    for (long i = 0;; ++i) {
+        std::cout << "line " << i << std::endl;
+        char number[24];
+        int length = std::snprintf(number, sizeof number, "%20ld\n", i);
+        if (pwrite(record, number, size_t(length), 0) != length) return 1;
+    }
+}
+
 int flood() {
     printLinesUntilShown(0, 200000);
     long afterFirst = residentBytes();
@@ -194,6 +208,7 @@ int Main() {
     if (what == "returnone") return 1;
     if (what == "sum") return sum();
     if (what == "flood") return flood();
+    if (what == "recorded") return recordedLines();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
