@@ -178,6 +178,9 @@ const char* const kFinishLine = "\n\n[Program finished -- Hit RETURN to exit] ";
 int exitStatus = 0;
 // Written by the user program's thread when it crashes.
 int crashWake[2] = {-1, -1};
+// Never joined nor detached, so that it can be signalled safely even as it
+// ends; it lives until the process ends.
+std::thread* userProgramThread = nullptr;
 
 // On the main thread: the program has finished with the given exit status.
 void programCompleted(int status) {
@@ -238,12 +241,9 @@ struct Glue {
                                .arg(kApplicationName, QString::fromStdString(buildDate())));
     }
 
-    // The thread is never joined nor detached, so that it can be signalled
-    // safely even as it ends.
     static void applicationDidFinishLaunching() {
         watchForCrash();
-        static auto* thread = new std::thread(studentMain);
-        static_cast<void>(thread);
+        userProgramThread = new std::thread(studentMain);
     }
 
     static void studentMain() {
