@@ -173,6 +173,9 @@ public:
         waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // True once the program has ended, by a signal or with an exit status
+    // other than 0.
+    bool failed() { return exitStatus() != 0 && status != kRunning; }
 
     std::string transcript() const { return readFile(scratch / "transcript"); }
     // The file that the reread program waits for.
@@ -409,6 +412,14 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
         EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
         EXPECT_EQ(program.runs(), row.runs + "input \"\\n\"\n") << row.action;
     }
+}
+
+// Only the thread that runs Main is watched: a crash on another thread
+// ends the program as it would without the console.
+TEST_F(ConsoleApp, ACrashOnAnotherThreadEndsTheProgram) {
+    ConsoleProgram program(server->name, "threadcrash");
+    EXPECT_TRUE(program.failed()) << program.log();
+    EXPECT_EQ(program.transcript().find("completed 1"), std::string::npos);
 }
 
 // The pixels of an XWD screenshot of the whole screen (TrueColor, 8 bits a

@@ -12,6 +12,7 @@
 //                          prints a line and part of one, then crashes
 //                          through a null pointer, an endless recursion or
 //                          abort()
+//   TEST_ACTION=threadcrash crashes on a thread of its own
 //   TEST_ACTION=returnone  returns 1 from Main
 //   TEST_ACTION=sum        sums numbers until the end of input, prints the
 //                          sum, then clears the stream and reads one more
@@ -118,6 +119,9 @@ int recurse(long depth) {
 }
 
 int crash(const std::string& how) {
+    if (how == "threadcrash") {
+        std::thread([] { crash("nullpointer"); }).join();
+    }
     std::cout << "before the crash" << std::endl;
     std::cout << "partial";
     if (how == "nullpointer") {
@@ -203,7 +207,9 @@ int Main() {
     }
     if (what == "error") return errorOutput();
     if (what == "ticker") return ticker();
-    if (what == "nullpointer" || what == "recursion" || what == "abort") return crash(what);
+    if (what == "nullpointer" || what == "recursion" || what == "abort" || what == "threadcrash") {
+        return crash(what);
+    }
     if (what == "throwint") throw 7;
     if (what == "returnone") return 1;
     if (what == "sum") return sum();
