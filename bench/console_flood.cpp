@@ -89,13 +89,19 @@ long consoleLength() {
     return askMainThread([] { return long(gConsoleView->document()->characterCount() - 1); });
 }
 
-// Writes a line of its own after what was written and waits until the
-// console shows it.
-void waitUntilShown() {
-    static int marks = 0;
-    std::string mark = "mark " + std::to_string(++marks) + "\n";
-    std::cout << mark << std::flush;
-    while (!consoleEndsWith(mark)) std::this_thread::sleep_for(std::chrono::microseconds(500));
+// Waits until the console shows what was written up to `to`: a line of
+// lines at its end (a unique one), or one long line's whole length (only
+// one line, so the window keeps it all).
+void waitUntilShown(const std::string& text, const std::string& kind, size_t to,
+                    long lengthBefore) {
+    if (kind == "long") {
+        while (consoleLength() < lengthBefore + long(to)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return;
+    }
+    std::string lastLine = text.substr(to - 50, 50);
+    while (!consoleEndsWith(lastLine)) std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
 // Paints the console now, laying out what it shows, as the screen would.
@@ -136,7 +142,8 @@ int Main() {
                std::to_string(megabytes / seconds));
         return 0;
     }
-    waitUntilShown();
+    std::cout << "start" << std::endl;
+    while (!consoleEndsWith("start\n")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     long before = consoleLength();
     long baseline = peakResidentBytes();
     StallMeter stalls;
@@ -146,19 +153,13 @@ int Main() {
     auto start = Clock::now();
     // 200,000 lines of the 2,000,000 first, then the memory they took.
     size_t tenth = kind == "many" ? text.size() / 10 : 0;
-    writeFlood(text, kind, 0, tenth);
-    if (tenth > 0) waitUntilShown();
+    if (tenth > 0) {
+        writeFlood(text, kind, 0, tenth);
+        waitUntilShown(text, kind, tenth, before);
+    }
     long residentAfterTenth = residentBytes();
     writeFlood(text, kind, tenth);
-    // One line stays one line in the window: its length tells when it is in.
-    // Of many lines, the window keeps only the last ones.
-    if (kind == "long") {
-        while (consoleLength() < before + long(text.size())) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    } else {
-        waitUntilShown();
-    }
+    waitUntilShown(text, kind, text.size(), before);
     long residentAfterAll = residentBytes();
     paintConsole();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -300,9 +300,9 @@ void ConsoleTextView::gotDataOnErr() { readAvailable(_err, Stream::Error); }
 // between reads, and tells textArrived; nothing when the pipe is empty for
 // now or has closed.
 std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream) {
-    QByteArray bytes(kReadChunk, Qt::Uninitialized);
+    if (readBuffer.size() != qsizetype(kReadChunk)) readBuffer.resize(kReadChunk);
     while (reader.open) {
-        ssize_t n = read(reader.fd, bytes.data(), kReadChunk);
+        ssize_t n = read(reader.fd, readBuffer.data(), kReadChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
         if (n <= 0) {
@@ -310,7 +310,7 @@ std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream)
             reader.notifier->setEnabled(false);
             break;
         }
-        QString text = reader.decoder(QByteArrayView(bytes.constData(), n));
+        QString text = reader.decoder(QByteArrayView(readBuffer.constData(), n));
         emit textArrived(stream == Stream::Output ? "output" : "error", text);
         return text;
     }
@@ -358,7 +358,6 @@ QTextCursor ConsoleTextView::outputCursor() {
 // Inserts up to kFlushChars of the queued output in one go and commits it.
 void ConsoleTextView::flushPending() {
     QTextCursor end = outputCursor();
-    document()->setUndoRedoEnabled(false);
     end.beginEditBlock();
     qsizetype budget = kFlushChars;
     int paragraphLength = _commitedLen - end.block().position();
@@ -378,7 +377,6 @@ void ConsoleTextView::flushPending() {
         }
     }
     end.endEditBlock();
-    document()->setUndoRedoEnabled(true);
     finishAppend(end.position(), lineBreaks);
     sinceFlush.start();
     for (Reader* reader : {&_out, &_err}) {
@@ -389,17 +387,14 @@ void ConsoleTextView::flushPending() {
 
 void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& attrs) {
     QTextCursor at = outputCursor();
-    document()->setUndoRedoEnabled(false);
     at.insertText(text, attrs);
-    document()->setUndoRedoEnabled(true);
     emit textArrived(runKind(attrs), text);
     finishAppend(at.position(), lineBreaksIn(text));
 }
 
 // Commits the output that ends at outputEnd and holds lineBreaks line
 // breaks, leaving the input after it uncommitted. Output is never part of
-// the undo history: the inserts run with undo off, and every commit clears
-// what was recorded before it.
+// the undo history: every commit clears what was recorded before it.
 void ConsoleTextView::finishAppend(int outputEnd, qsizetype lineBreaks) {
     setCommittedLength(outputEnd, lineBreaks);
     QTextCursor end(document());
@@ -425,7 +420,10 @@ void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) 
 }
 
 // Drops whole paragraphs from the top while the committed text holds more
-// than kConsoleLineLimit lines; the committed length follows.
+// than kConsoleLineLimit lines; the committed length follows. Undo is off
+// for the removal only: switching it off is when the document compacts its
+// store of text once much of it is removed text (appends leave undo on,
+// which saves a compaction attempt at each of them).
 void ConsoleTextView::dropOldestLines() {
     qsizetype dropped = 0;
     QTextBlock keep = document()->begin();

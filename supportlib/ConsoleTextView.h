@@ -186,6 +186,7 @@ private:
     qsizetype committedLineBreaks = 0;
 
     std::vector<PendingRun> pending;
+    QByteArray readBuffer;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
     QByteArray unsentInput;
