@@ -7,14 +7,16 @@ set -eu
 program=$1
 . "$(dirname "$0")/xvfb.sh"
 result="$scratch/result"
-for kind in lines long; do
+for kind in lines long many; do
     NOCONSOLE= FLOOD_KIND=$kind FLOOD_RESULT=$result "$program" | cat > /dev/null
     env -u NOCONSOLE -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
         FLOOD_KIND=$kind FLOOD_RESULT="$result" HOME="$scratch" "$program"
 done
 awk '
     { mbs[$1 " " $2] = $6; secs[$1 " " $2] = $4 }
-    $1 == "console" { stall[$2] = $8; perbyte[$2] = $10; peak[$2] = $12 }
+    $1 == "console" {
+        stall[$2] = $8; perbyte[$2] = $10; peak[$2] = $12; tenth[$2] = $14; all[$2] = $16
+    }
     END {
         for (k = 1; k <= 2; ++k) {
             kind = k == 1 ? "lines" : "long"
@@ -28,4 +30,9 @@ awk '
             printf "  memory  %.2f bytes per byte of output (peak resident %.0f MB)\n",
                 perbyte[kind], peak[kind]
         }
+        printf "100 MB in 2,000,000 lines:\n"
+        printf "  pipe     %8.1f MB/s\n", mbs["pipe many"]
+        printf "  console  %8.1f MB/s\n", mbs["console many"]
+        printf "  resident memory after 200,000 lines  %.0f MB, after 2,000,000 lines  %.0f MB (%+.0f MB)\n",
+            tenth["many"], all["many"], all["many"] - tenth["many"]
     }' "$result"

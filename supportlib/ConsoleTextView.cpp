@@ -1,6 +1,7 @@
 #include "ConsoleTextView.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "transcript.h"
 #include "windowfocus.h"
 
 namespace {
@@ -115,11 +117,23 @@ QTextCharFormat colourSet(Qt::GlobalColor colour) {
     return format;
 }
 
-// The fixed-pitch system font, smoothed without colour fringes so that each
-// run of text shows in its own colour only, and laid out without shaping
-// where the script needs none, which makes very long lines much cheaper.
+// The console's monospace family, which the set-up installs; the system's
+// "monospace" is not always a font that keeps every character one width.
+const char* const kConsoleFamily = "DejaVu Sans Mono";
+
+// DejaVu Sans Mono, or the system's fixed-pitch font where it is missing, at
+// the system fixed font's size unless size is positive; smoothed without
+// colour fringes so that each run of text shows in its own colour only, and
+// laid out without shaping where the script needs none, which makes very
+// long lines much cheaper.
 QFont fixedPitchFont(int size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(kConsoleFamily)) {
+        int systemSize = font.pointSize();
+        font = QFont(kConsoleFamily, systemSize);
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
     if (size > 0) font.setPointSize(size);
     font.setStyleStrategy(
         QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
@@ -149,6 +163,17 @@ QString joinLines(const QString& text, int& paragraphLength) {
         joined += ch;
     }
     return joined;
+}
+
+// The characters that begin a new line in the view: the text document makes
+// a paragraph of a newline or a lone carriage return.
+qsizetype lineBreaksIn(const QString& text) {
+    qsizetype breaks = 0;
+    for (QChar ch : text) {
+        breaks += ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator ||
+                  ch == QChar::ParagraphSeparator;
+    }
+    return breaks;
 }
 
 // True for keys that change the text when the editor handles them.
@@ -185,31 +210,8 @@ QString runKind(const QTextCharFormat& format) {
     return "output";
 }
 
-QString quoted(const QString& text) {
-    QString result = "\"";
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-            case '\\':
-                result += "\\\\";
-                break;
-            case '"':
-                result += "\\\"";
-                break;
-            case '\n':
-                result += "\\n";
-                break;
-            case '\t':
-                result += "\\t";
-                break;
-            default:
-                if (ch.unicode() < 0x20) {
-                    result += QString("\\x%1").arg(ch.unicode(), 2, 16, QChar('0'));
-                } else {
-                    result += ch;
-                }
-        }
-    }
-    return result + "\"";
+QString runLine(const QString& kind, const QString& text) {
+    return QString::fromStdString(transcriptLine(kind.toStdString(), text.toStdString()));
 }
 
 }  // namespace
@@ -280,6 +282,8 @@ void ConsoleTextView::setInput(int in, int out, int err) {
     registerForNotifications();
 }
 
+void ConsoleTextView::setEndOfInput(int eventFd) { endOfInput = eventFd; }
+
 void ConsoleTextView::registerForNotifications() {
     _err.open = _out.open = true;
     _err.notifier = new QSocketNotifier(_err.fd, QSocketNotifier::Read, this);
@@ -292,15 +296,13 @@ void ConsoleTextView::gotDataOnOut() { readAvailable(_out, Stream::Output); }
 
 void ConsoleTextView::gotDataOnErr() { readAvailable(_err, Stream::Error); }
 
-// Reads what the pipe holds now, decoding UTF-8 with the state kept between
-// reads, and queues it for the next flush. True when it stopped because
-// enough output is waiting, with more perhaps left in the pipe.
-bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
-    QByteArray bytes(kReadChunk, Qt::Uninitialized);
-    qsizetype queued = 0;
-    for (const PendingRun& run : pending) queued += run.text.size();
-    while (reader.open && queued < kPendingLimit) {
-        ssize_t n = read(reader.fd, bytes.data(), kReadChunk);
+// Reads one chunk of what the pipe holds, decoding UTF-8 with the state kept
+// between reads, and tells textArrived; nothing when the pipe is empty for
+// now or has closed.
+std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream) {
+    if (readBuffer.size() != qsizetype(kReadChunk)) readBuffer.resize(kReadChunk);
+    while (reader.open) {
+        ssize_t n = read(reader.fd, readBuffer.data(), kReadChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
         if (n <= 0) {
@@ -308,12 +310,27 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
             reader.notifier->setEnabled(false);
             break;
         }
-        QString text = reader.decoder(QByteArrayView(bytes.constData(), n));
-        queued += text.size();
+        QString text = reader.decoder(QByteArrayView(readBuffer.constData(), n));
+        emit textArrived(stream == Stream::Output ? "output" : "error", text);
+        return text;
+    }
+    return std::nullopt;
+}
+
+// Reads what the pipe holds now and queues it for the next flush. True when
+// it stopped because enough output is waiting, with more perhaps left in
+// the pipe.
+bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
+    qsizetype queued = 0;
+    for (const PendingRun& run : pending) queued += run.text.size();
+    while (queued < kPendingLimit) {
+        std::optional<QString> text = readChunk(reader, stream);
+        if (!text) break;
+        queued += text->size();
         if (!pending.empty() && pending.back().stream == stream) {
-            pending.back().text += text;
+            pending.back().text += *text;
         } else {
-            pending.push_back({stream, text});
+            pending.push_back({stream, *text});
         }
     }
     bool full = queued >= kPendingLimit;
@@ -324,20 +341,34 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
     return full;
 }
 
-// Appends up to kFlushChars of the queued output in one go, then commits.
+void ConsoleTextView::readRemainingOutput() {
+    for (auto [reader, stream] : {std::pair{&_err, Stream::Error}, {&_out, Stream::Output}}) {
+        while (readChunk(*reader, stream)) {
+        }
+    }
+}
+
+// Output goes in at the committed length, just before the input being typed.
+QTextCursor ConsoleTextView::outputCursor() {
+    QTextCursor at(document());
+    at.setPosition(_commitedLen);
+    return at;
+}
+
+// Inserts up to kFlushChars of the queued output in one go and commits it.
 void ConsoleTextView::flushPending() {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    document()->setUndoRedoEnabled(false);
+    QTextCursor end = outputCursor();
     end.beginEditBlock();
     qsizetype budget = kFlushChars;
-    int paragraphLength = document()->lastBlock().length() - 1;
+    int paragraphLength = _commitedLen - end.block().position();
+    qsizetype lineBreaks = 0;
     while (!pending.empty() && budget > 0) {
         PendingRun& run = pending.front();
         QString part = run.text.left(budget);
         qsizetype taken = part.size();
-        end.insertText(joinLines(part, paragraphLength),
-                       run.stream == Stream::Output ? _outAttr : _errAttr);
+        QString joined = joinLines(part, paragraphLength);
+        lineBreaks += lineBreaksIn(joined);
+        end.insertText(joined, run.stream == Stream::Output ? _outAttr : _errAttr);
         budget -= taken;
         if (taken == run.text.size()) {
             pending.erase(pending.begin());
@@ -346,8 +377,7 @@ void ConsoleTextView::flushPending() {
         }
     }
     end.endEditBlock();
-    document()->setUndoRedoEnabled(true);
-    finishAppend();
+    finishAppend(end.position(), lineBreaks);
     sinceFlush.start();
     for (Reader* reader : {&_out, &_err}) {
         if (reader->open) reader->notifier->setEnabled(true);
@@ -356,29 +386,61 @@ void ConsoleTextView::flushPending() {
 }
 
 void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& attrs) {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    document()->setUndoRedoEnabled(false);
-    end.insertText(text, attrs);
-    document()->setUndoRedoEnabled(true);
-    finishAppend();
+    QTextCursor at = outputCursor();
+    at.insertText(text, attrs);
+    emit textArrived(runKind(attrs), text);
+    finishAppend(at.position(), lineBreaksIn(text));
 }
 
-// Output is never part of the undo history: the appends above run with undo
-// off, and every commit clears what was recorded before it.
-void ConsoleTextView::finishAppend() {
+// Commits the output that ends at outputEnd and holds lineBreaks line
+// breaks, leaving the input after it uncommitted. Output is never part of
+// the undo history: every commit clears what was recorded before it.
+void ConsoleTextView::finishAppend(int outputEnd, qsizetype lineBreaks) {
+    setCommittedLength(outputEnd, lineBreaks);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
     ensureCursorVisible();
-    commit();
     window()->show();
     window()->raise();
 }
 
 void ConsoleTextView::commit() {
-    _commitedLen = document()->characterCount() - 1;
+    QTextCursor uncommitted(document());
+    uncommitted.setPosition(_commitedLen);
+    uncommitted.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    setCommittedLength(uncommitted.position(), lineBreaksIn(uncommitted.selectedText()));
+}
+
+void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) {
+    _commitedLen = length;
+    committedLineBreaks += lineBreaksAdded;
+    dropOldestLines();
     document()->clearUndoRedoStacks();
+}
+
+// Drops whole paragraphs from the top while the committed text holds more
+// than kConsoleLineLimit lines; the committed length follows. Undo is off
+// for the removal only: switching it off is when the document compacts its
+// store of text once much of it is removed text (appends leave undo on,
+// which saves a compaction attempt at each of them).
+void ConsoleTextView::dropOldestLines() {
+    qsizetype dropped = 0;
+    QTextBlock keep = document()->begin();
+    while (committedLineBreaks - dropped >= kConsoleLineLimit && keep.next().isValid() &&
+           keep.next().position() <= _commitedLen) {
+        dropped += lineBreaksIn(keep.text()) + 1;
+        keep = keep.next();
+    }
+    if (dropped == 0) return;
+    int droppedLength = keep.position();
+    QTextCursor top(document());
+    top.setPosition(droppedLength, QTextCursor::KeepAnchor);
+    document()->setUndoRedoEnabled(false);
+    top.removeSelectedText();
+    document()->setUndoRedoEnabled(true);
+    _commitedLen -= droppedLength;
+    committedLineBreaks -= dropped;
 }
 
 // Takes in everything the pipes hold now and shows it at once.
@@ -440,11 +502,18 @@ bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
         textCursor().insertText("\n", _inAttr);
         ensureCursorVisible();
         if (_studentProgramCompleted) {
+            emit textArrived("input", "\n");
             emit terminateRequested();
             return true;
         }
         sendUncommittedText();
         commit();
+        return true;
+    }
+    if (key == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
+        if (!_studentProgramCompleted && document()->characterCount() - 1 == _commitedLen) {
+            endInput();
+        }
         return true;
     }
     if (key == DELETE_KEY_CODE && refuseBackspace()) {
@@ -535,12 +604,20 @@ void ConsoleTextView::sendUncommittedText() {
     line.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QString text = line.selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    emit textArrived("input", text);
     unsentInput += text.toUtf8();
     writeInput();
 }
 
-// Writes what the program has not yet taken; a full pipe waits for room on
-// the event loop instead of blocking the window.
+// An end of input goes after the input sent before it.
+void ConsoleTextView::endInput() {
+    ++endsUnsent;
+    writeInput();
+}
+
+// Writes what the program has not yet taken, then the ends of input given
+// after it; a full pipe waits for room on the event loop instead of blocking
+// the window.
 void ConsoleTextView::writeInput() {
     while (!unsentInput.isEmpty() && _in >= 0) {
         ssize_t n = write(_in, unsentInput.constData(), size_t(unsentInput.size()));
@@ -552,21 +629,38 @@ void ConsoleTextView::writeInput() {
         }
         unsentInput.remove(0, n);
     }
+    if (unsentInput.isEmpty() && endOfInput >= 0) {
+        for (; endsUnsent > 0; --endsUnsent) eventfd_write(endOfInput, 1);
+    }
     if (inputNotifier != nullptr) inputNotifier->setEnabled(!unsentInput.isEmpty());
 }
 
+bool ConsoleTextView::committedTextEndsWith(const QString& text) const {
+    if (text.size() > _commitedLen) return false;
+    QTextCursor end(document());
+    end.setPosition(_commitedLen);
+    end.setPosition(_commitedLen - int(text.size()), QTextCursor::KeepAnchor);
+    QString shown = end.selectedText();
+    shown.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    return shown == text;
+}
+
+QString ConsoleTextView::stateLines() const {
+    return QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
+        .arg(_commitedLen)
+        .arg(_studentProgramCompleted ? 1 : 0)
+        .arg(font().pointSize())
+        .arg(width())
+        .arg(height());
+}
+
 QString ConsoleTextView::transcript() const {
-    QString result = QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
-                         .arg(_commitedLen)
-                         .arg(_studentProgramCompleted ? 1 : 0)
-                         .arg(font().pointSize())
-                         .arg(width())
-                         .arg(height());
+    QString result = stateLines();
     QString kind, text;
     auto addRun = [&](const QString& runKindName, const QString& runText) {
         if (runText.isEmpty()) return;
         if (runKindName != kind && !text.isEmpty()) {
-            result += kind + " " + quoted(text) + "\n";
+            result += runLine(kind, text);
             text.clear();
         }
         kind = runKindName;
@@ -581,6 +675,6 @@ QString ConsoleTextView::transcript() const {
             addRun(runKind(fragment.charFormat()), fragmentText);
         }
     }
-    if (!text.isEmpty()) result += kind + " " + quoted(text) + "\n";
+    if (!text.isEmpty()) result += runLine(kind, text);
     return result;
 }

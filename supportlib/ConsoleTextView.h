@@ -5,9 +5,11 @@
  * Output of the user program shows in black, error output in red, typed
  * input in blue. Everything before the committed length is frozen: any
  * change aimed there (typing, paste, drop, input methods, cut, undo) lands
- * at the end of the text instead. RETURN or ENTER sends everything typed
- * since the last commit, newline included, as UTF-8 to the program's
- * standard input; after studentProgramCompleted() it asks to terminate.
+ * at the end of the text instead. Output goes in just before the input
+ * being typed, which stays editable at the end. RETURN or ENTER sends
+ * everything typed since the last commit, newline included, as UTF-8 to the
+ * program's standard input; after studentProgramCompleted() it asks to
+ * terminate.
  *
  *     ConsoleTextView* view = ConsoleTextView::createConsoleInWindow();
  *     view->setInput(inWriteEnd, outReadEnd, errReadEnd);
@@ -25,6 +27,7 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -34,6 +37,9 @@ constexpr int kConsoleWidth = 750;
 constexpr int kConsoleHeight = 300;
 /// Distance from the top of the screen to the top of the window's content.
 constexpr int kWindowTop = 100;
+
+/// The most lines the console keeps; beyond it the oldest paragraphs go.
+constexpr int kConsoleLineLimit = 100000;
 
 /// The keys that the console treats specially.
 constexpr int DELETE_KEY_CODE = Qt::Key_Backspace;
@@ -53,13 +59,14 @@ public:
     /// The content size for a console of width x height; size is ignored.
     static QSizeF getContentSize(int size, int width, int height);
 
-    /// An editable, empty console with the fixed-pitch system font.
+    /// An editable, empty console in DejaVu Sans Mono (the system's
+    /// fixed-pitch font where that is missing) at the system's fixed size.
     explicit ConsoleTextView(QWidget* parent = nullptr);
     ~ConsoleTextView() override;
 
     /// Sets the font of all text and of the three colour sets; colours stay.
     void setFont(const QFont& font);
-    /// Fixed-pitch font of point size `size` (the default size when size
+    /// The console's font at point size `size` (the default size when size
     /// is not positive) and a content area of width x height (each clamped
     /// to 0 ... 32000), keeping the window's top-left corner.
     void setConsoleProps(int size, int width, int height);
@@ -69,24 +76,44 @@ public:
     /// Takes the program's standard input (written to) and standard output
     /// and error (read from) pipe ends. The descriptors stay open.
     void setInput(int in, int out, int err);
-    /// Appends text in the given colour set, puts the insertion point at the
-    /// end, scrolls there and commits everything; shows the window.
+    /// Takes the event counter (eventfd) that Ctrl+D on an empty input line
+    /// adds one to, once all the input sent before has been written. After
+    /// the program has finished, Ctrl+D does nothing.
+    void setEndOfInput(int eventFd);
+    /// Inserts text in the given colour set at the committed length, before
+    /// the input being typed, and commits it; the input stays uncommitted
+    /// after it. Puts the insertion point at the end, scrolls there and shows
+    /// the window.
     void appendString(const QString& text, const QTextCharFormat& attrs);
     /// Freezes all text: the committed length becomes the text's length.
+    /// Of more than kConsoleLineLimit lines, the oldest paragraphs go, here
+    /// and when output arrives, so that at most that many lines remain.
     void commit();
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
     void studentProgramCompleted();
+    /// Takes in everything the output and error pipes hold now and shows it
+    /// at once.
+    void drainPipes();
 
+    /// True when the committed text ends with text, the view's line breaks
+    /// read as "\n".
+    bool committedTextEndsWith(const QString& text) const;
     /// The committed length, in the document's character units.
     int committedLength() const { return _commitedLen; }
     /// True once studentProgramCompleted() has run.
     bool isCompleted() const { return _studentProgramCompleted; }
-    /// The console's text and the colour of each run, as documented in the
-    /// README: lines "committed N", "completed 0|1", "font <point size>",
-    /// "content <width>x<height>", then one "output|error|input" line per
-    /// run of one colour with its text quoted, \\ \" \n \t and \xHH escaped.
+    /// The console's state as the transcript file records it: lines
+    /// "committed N", "completed 0|1", "font <point size>" and
+    /// "content <width>x<height>".
+    QString stateLines() const;
+    /// The window's state and text: stateLines(), then one
+    /// "output|error|input" line per run of one colour with its text quoted
+    /// as in the transcript file (see transcriptLine).
     QString transcript() const;
+    /// Reads what the output and error pipes still hold, only for
+    /// textArrived, without showing it; for the end of the application.
+    void readRemainingOutput();
 
     /// The three colour sets: input blue, output black, error red.
     const QTextCharFormat& inputAttributes() const { return _inAttr; }
@@ -103,6 +130,11 @@ signals:
     void beeped();
     /// RETURN after completion, or the window was closed.
     void terminateRequested();
+    /// Text came in, in this order: kind "output" or "error" for the
+    /// program's text as it is read from the pipes (before it shows) or
+    /// appended, "input" for a line as it is sent and for the RETURN that
+    /// ends the application.
+    void textArrived(const QString& kind, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -127,16 +159,20 @@ private:
     void registerForNotifications();
     void gotDataOnOut();
     void gotDataOnErr();
+    std::optional<QString> readChunk(Reader& reader, Stream stream);
     bool readAvailable(Reader& reader, Stream stream);
+    QTextCursor outputCursor();
     void flushPending();
-    void finishAppend();
-    void drainPipes();
+    void finishAppend(int outputEnd, qsizetype lineBreaks);
+    void setCommittedLength(int length, qsizetype lineBreaksAdded);
+    void dropOldestLines();
     void rangeForUserTextChange();
     void beep();
     bool refuseBackspace() const;
     void removeClamped(QTextCursor cursor);
     bool handleSpecialKey(QKeyEvent* event);
     void sendUncommittedText();
+    void endInput();
     void writeInput();
 
     QTextCharFormat _inAttr;
@@ -147,11 +183,15 @@ private:
     Reader _err;
     int _commitedLen = 0;
     bool _studentProgramCompleted = false;
+    qsizetype committedLineBreaks = 0;
 
     std::vector<PendingRun> pending;
+    QByteArray readBuffer;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
     QByteArray unsentInput;
+    int endOfInput = -1;
+    int endsUnsent = 0;
     QSocketNotifier* inputNotifier = nullptr;
 };
 

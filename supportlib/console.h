@@ -26,8 +26,9 @@ extern int pixelHeight;
 /// ("Monaco-12", also "Monaco-12pt") and applies it together with the stored
 /// content size. A name without that form ("Courier-BOLD-18", "Monaco",
 /// "-12", or a size beyond the range of int) keeps the current point size
-/// but still applies the stored values. The console always uses the fixed-pitch
-/// system font; family and style are not used. Never fails.
+/// but still applies the stored values. The console always uses DejaVu Sans Mono
+/// (the system's fixed-pitch font where that is missing); family and style
+/// are not used. Never fails.
 void setConsoleFont(const std::string& font);
 
 /// Sets the console's content area to width x height pixels, each value

@@ -1,7 +1,9 @@
 #include "mainwrapper.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,8 +13,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -30,16 +32,19 @@
 
 #include "ConsoleTextView.h"
 #include "console.h"
+#include "crashreport.h"
 #include "displayprobe.h"
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
 #include "startup.h"
+#include "transcript.h"
 #include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
 bool gAppTerminating = false;
 int gPipesToClose[3] = {-1, -1, -1};
+int gEndOfInput = -1;
 
 namespace {
 
@@ -71,6 +76,44 @@ int (*const orig_errwrite_fn)(void*, const char*, int) = descriptorWrite;
 
 int stdinDescriptor = STDIN_FILENO;
 int stderrDescriptor = STDERR_FILENO;
+
+// Standard input's buffer for the C++ streams. At each end of input it
+// clears the C stream's end-of-file mark, so that a program that clears
+// std::cin after Ctrl+D goes on to read what is typed next, as on a terminal.
+class ConsoleInputBuffer : public __gnu_cxx::stdio_sync_filebuf<char> {
+public:
+    using stdio_sync_filebuf::stdio_sync_filebuf;
+
+protected:
+    int_type underflow() override { return clearedAtEnd(stdio_sync_filebuf::underflow()); }
+    int_type uflow() override { return clearedAtEnd(stdio_sync_filebuf::uflow()); }
+    std::streamsize xsgetn(char* s, std::streamsize n) override {
+        std::streamsize got = stdio_sync_filebuf::xsgetn(s, n);
+        if (got < n) clearerr(file());
+        return got;
+    }
+
+private:
+    int_type clearedAtEnd(int_type c) {
+        if (traits_type::eq_int_type(c, traits_type::eof())) clearerr(file());
+        return c;
+    }
+};
+
+// Waits for the next bytes on the input pipe or an end of input from the
+// console (gEndOfInput), whichever comes first; bytes already sent go first.
+// An end of input gives 0, once for each one the console gave.
+int readInputOrEnd(void* cookie, char* buf, int n) {
+    pollfd waits[2] = {{*static_cast<int*>(cookie), POLLIN, 0}, {gEndOfInput, POLLIN, 0}};
+    while (poll(waits, gEndOfInput >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+    }
+    uint64_t one = 0;
+    if (waits[0].revents == 0 && (waits[1].revents & POLLIN) &&
+        read(gEndOfInput, &one, sizeof one) == sizeof one) {
+        return 0;
+    }
+    return orig_read_fn(cookie, buf, n);
+}
 
 // Adapters between the stream library's cookie functions and the two
 // replacements, which take int counts.
@@ -111,15 +154,84 @@ std::string buildDate() {
     return date;
 }
 
-// Replaces the file whole, so that a reader never sees half a transcript.
-void writeTranscript() {
+// The console's record when CONSOLE_TRANSCRIPT names a file, appended to
+// as text arrives; null otherwise.
+TranscriptFile* transcriptFile = nullptr;
+
+void startTranscript() {
     const char* path = std::getenv("CONSOLE_TRANSCRIPT");
-    if (path == nullptr || *path == '\0' || gConsoleView == nullptr) return;
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(gConsoleView->transcript().toUtf8());
-        file.commit();
+    if (path == nullptr || *path == '\0') return;
+    transcriptFile = new TranscriptFile(path);
+    QObject::connect(gConsoleView, &ConsoleTextView::textArrived,
+                     [](const QString& kind, const QString& text) {
+                         transcriptFile->append(kind.toStdString(), text.toStdString());
+                     });
+}
+
+void recordState() {
+    if (transcriptFile != nullptr) {
+        transcriptFile->appendLines(gConsoleView->stateLines().toStdString());
     }
+}
+
+const char* const kFinishLine = "\n\n[Program finished -- Hit RETURN to exit] ";
+
+// The exit status once the program has finished; 0 while it runs.
+int exitStatus = 0;
+// Written by the user program's thread when it crashes.
+int crashWake[2] = {-1, -1};
+// Never joined nor detached, so that it can be signalled safely even as it
+// ends; it lives until the process ends.
+std::thread* userProgramThread = nullptr;
+
+// On the main thread: the program has finished with the given exit status.
+void programCompleted(int status) {
+    exitStatus = status;
+    gConsoleView->studentProgramCompleted();
+    recordState();
+}
+
+// Takes in everything the stopped program wrote, with what its standard
+// output buffer still holds, unless the program stopped while holding that
+// buffer's lock. The pipe is emptied first, so that the flush cannot block.
+void takeInStoppedProgramsOutput() {
+    gConsoleView->drainPipes();
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    gConsoleView->drainPipes();
+}
+
+void reportCrash() {
+    int signal = crashSignal();
+    takeInStoppedProgramsOutput();
+    gConsoleView->appendString(QString::fromStdString(crashLine(signal)) + "\n",
+                               gConsoleView->errorAttributes());
+    gConsoleView->appendString(kFinishLine, gConsoleView->outputAttributes());
+    programCompleted(128 + signal);
+}
+
+void watchForCrash() {
+    if (pipe(crashWake) != 0) return;
+    for (int fd : crashWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto* notifier = new QSocketNotifier(crashWake[0], QSocketNotifier::Read, gConsoleView);
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier] {
+        notifier->setEnabled(false);
+        reportCrash();
+    });
+}
+
+// Main through the main wrapper; the exit status: 1 when an exception
+// escaped Main, which another type than ErrorException also reports.
+int runMain() {
+    try {
+        mainWrapper();
+    } catch (...) {
+        std::cerr << unexpectedExceptionLine() << std::endl;
+        return 1;
+    }
+    return gErrorEscapedMain ? 1 : 0;
 }
 
 // The application's delegate: About, launching, the user program's
@@ -131,28 +243,32 @@ struct Glue {
                                .arg(kApplicationName, QString::fromStdString(buildDate())));
     }
 
-    static void applicationDidFinishLaunching() { std::thread(studentMain).detach(); }
+    static void applicationDidFinishLaunching() {
+        watchForCrash();
+        userProgramThread = new std::thread(studentMain);
+    }
 
     static void studentMain() {
         std::signal(SIGINT, no_op);
-        try {
-            mainWrapper();
-        } catch (...) {
-        }
+        if (crashWake[1] >= 0) catchCrashesOnThisThread(crashWake[1]);
+        int status = runMain();
         std::cout.clear();
-        std::cout << "\n\n[Program finished -- Hit RETURN to exit] " << std::flush;
-        runOnMainThread([] {
-            gConsoleView->studentProgramCompleted();
-            writeTranscript();
-        });
+        std::cout << kFinishLine << std::flush;
+        markWatchedThreadEnded();
+        runOnMainThread([status] { programCompleted(status); });
     }
 
-    // A program still writing must not die of a broken pipe between the
-    // closing of the console's ends and the end of the process.
+    // The graphics window's picture comes first, before its painter could see
+    // the termination; then the user program stops, so that the transcript
+    // holds all it wrote. A thread of it still writing must not die of a
+    // broken pipe between the closing of the console's ends and the end of
+    // the process.
     static void applicationWillTerminate() {
-        writeGraphicsSnapshot();  // first: the painter must not see the termination
+        writeGraphicsSnapshot();
+        stopWatchedThread();
         gAppTerminating = true;
-        writeTranscript();
+        if (transcriptFile != nullptr) gConsoleView->readRemainingOutput();
+        recordState();
         std::signal(SIGPIPE, SIG_IGN);
         for (int& fd : gPipesToClose) {
             if (fd >= 0) close(fd);
@@ -273,6 +389,7 @@ void CustomApplicationMain(int argc, char** argv) {
     QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
     CreateMenus();
     ConnectConsoleToStdio(gConsoleView);
+    startTranscript();
     applyConsoleFontFile();
     QTimer::singleShot(0, Glue::applicationDidFinishLaunching);
     QApplication::exec();
@@ -297,13 +414,15 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     setvbuf(stderr, nullptr, _IONBF, 0);
     // The C++ streams read and write through the same C streams, so that
     // both levels share one input buffer. These live until the process ends.
-    auto* inputBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stdin);
+    auto* inputBuffer = new ConsoleInputBuffer(stdin);
     auto* errorBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stderr);
     std::cin.rdbuf(inputBuffer);
     std::cerr.rdbuf(errorBuffer);
     std::clog.rdbuf(errorBuffer);
 
     view->setInput(in[1], out[0], err[0]);
+    gEndOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    view->setEndOfInput(gEndOfInput);
 }
 
 int patched_read(void* cookie, char* buf, int n) {
@@ -315,7 +434,7 @@ int patched_read(void* cookie, char* buf, int n) {
     fcntl(fd, F_SETFL, flags);
     bringConsoleForward();
     repaint();
-    return orig_read_fn(cookie, buf, n);
+    return readInputOrEnd(cookie, buf, n);
 }
 
 int patched_errwrite(void* cookie, const char* buf, int n) {
@@ -331,7 +450,7 @@ void TerminateApp() {
         return;
     }
     Glue::applicationWillTerminate();
-    _exit(0);
+    _exit(exitStatus);
 }
 
 void mmSetConsoleProps(int size, int width, int height) {

@@ -31,10 +31,19 @@ extern bool gAppTerminating;
 /// read end and the error pipe's read end; -1 before the console exists.
 extern int gPipesToClose[3];
 
+/// An event counter (eventfd) of the ends of input that the console gave
+/// (Ctrl+D) and the program has not read yet; -1 before the console exists.
+extern int gEndOfInput;
+
 /// Runs the program in console mode: the application, its menus and the
 /// console window on this (the main) thread and mainWrapper() on a new
-/// thread. Returns only when no display can be reached: it then writes one
-/// line saying why on standard error and has run Main() in plain mode.
+/// thread. An exception of another type than ErrorException escaping Main
+/// shows as one red line "Error: unexpected exception " + its type (+ ": " +
+/// what()); a crash of that thread (see crashreport.h) shows, after all it
+/// wrote, as "The program crashed: " + the signal's meaning; the finish line
+/// follows either way. Returns only when no display can be reached: it then
+/// writes one line saying why on standard error and has run Main() in plain
+/// mode.
 void CustomApplicationMain(int argc, char** argv);
 
 /// Gives the console window (gConsoleView's) its menu bar: the application
@@ -52,8 +61,8 @@ void ConnectConsoleToStdio(ConsoleTextView* view);
 /// The read function of standard input in the console (cookie points to the
 /// descriptor): discards up to 1024 bytes typed before the program asked,
 /// without blocking; brings the console forward; then blocks for the next
-/// bytes, normally one line. Returns the byte count, 0 at end of input,
-/// -1 on error.
+/// bytes, normally one line, or an end of input from the console (see
+/// gEndOfInput). Returns the byte count, 0 at end of input, -1 on error.
 int patched_read(void* cookie, char* buf, int n);
 
 /// The write function of standard error in the console (cookie points to the
@@ -62,16 +71,19 @@ int patched_read(void* cookie, char* buf, int n);
 int patched_errwrite(void* cookie, const char* buf, int n);
 
 /// Asks the application to terminate: from any thread; on the main thread
-/// (or at once when no application runs) it marks termination, writes the
-/// console's transcript (see ConsoleTextView::transcript) when the
-/// environment variable CONSOLE_TRANSCRIPT names a file, as it also does
-/// when the program finishes, writes the graphics window's picture when
-/// GWINDOW_SNAPSHOT names a file, closes the console's pipe ends and ends
-/// the process with status 0 at once, whatever the user program's thread is
-/// doing.
+/// it stops the user program's thread where it is (after writing the
+/// graphics window's picture when GWINDOW_SNAPSHOT names a file), marks
+/// termination, and, when the environment variable CONSOLE_TRANSCRIPT names
+/// a file (the console's record, appended to as text arrives), records what
+/// the pipes still hold and the console's state (as also when the program
+/// finishes); then it closes the console's pipe ends and ends the process at
+/// once. With no application running it does all this at once on the
+/// calling thread. The exit status is 0 while the program runs and after it
+/// ended normally, 1 after an exception escaped Main, and 128 + the signal
+/// number after a crash.
 void TerminateApp();
 
-/// Gives the console the fixed-pitch font at point size `size` and a content
+/// Gives the console its monospace font at point size `size` and a content
 /// area of width x height, keeping its top-left corner. Callable from any
 /// thread; does nothing when there is no console.
 void mmSetConsoleProps(int size, int width, int height);

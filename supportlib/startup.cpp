@@ -5,6 +5,7 @@
 #include "error.h"
 
 int _mainFlags = 0;
+bool gErrorEscapedMain = false;
 
 int mainWrapper() {
     _errorsAreCatchable = true;
@@ -13,6 +14,7 @@ int mainWrapper() {
     } catch (ErrorException& ex) {
         std::string line = "Error: " + ex.getMessage();
         std::cerr << line << std::endl;
+        gErrorEscapedMain = true;
         return 1;
     }
 }

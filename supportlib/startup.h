@@ -28,7 +28,12 @@ extern int _mainFlags;
 
 /// Makes errors catchable and calls Main, returning its result. An
 /// ErrorException escaping Main is written as "Error: " + message on
-/// standard error and gives 1; other exceptions pass through.
+/// standard error, sets gErrorEscapedMain and gives 1; other exceptions pass
+/// through.
 int mainWrapper();
+
+/// False until mainWrapper() has caught an ErrorException that escaped Main;
+/// the console then ends with exit status 1.
+extern bool gErrorEscapedMain;
 
 #endif

@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "eventwait.h"
+#include "fontconfig.h"
 #include "mainwrapper.h"
 
 // patched_read lives in the application frame, which needs a user program.
@@ -42,6 +46,7 @@ void quietPlatformWarnings(QtMsgType type, const QMessageLogContext&, const QStr
 
 void ensureApplication() {
     if (QApplication::instance() != nullptr) return;
+    static TestFontConfig fonts;
     qInstallMessageHandler(quietPlatformWarnings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -107,12 +112,17 @@ protected:
         fcntl(in[0], F_SETFL, O_NONBLOCK);
         view = ConsoleTextView::createConsoleInWindow();
         view->setInput(in[1], out[0], err[0]);
+        endOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK);
+        view->setEndOfInput(endOfInput);
+        gEndOfInput = endOfInput;
         QObject::connect(view, &ConsoleTextView::beeped, [this] { ++beeps; });
         QObject::connect(view, &ConsoleTextView::terminateRequested, [this] { ++terminations; });
     }
 
     void TearDown() override {
         gConsoleView = nullptr;
+        gEndOfInput = -1;
+        close(endOfInput);
         delete view->window();
         for (int* ends : {in, out, err}) {
             close(ends[0]);
@@ -122,7 +132,9 @@ protected:
 
     void showOutput(int fd, const std::string& bytes, const QString& shown) {
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        ASSERT_TRUE(waitFor([&] { return view->toPlainText().endsWith(shown); })) << bytes;
+        ASSERT_TRUE(waitFor([&] {
+            return view->toPlainText().left(view->committedLength()).endsWith(shown);
+        })) << bytes;
     }
     void output(const std::string& text) { showOutput(out[1], text, QString::fromStdString(text)); }
     void errorOutput(const std::string& text) {
@@ -149,7 +161,17 @@ protected:
         return lines.join('\n').toStdString();
     }
 
+    // The ends of input that the console has given and no read has taken.
+    int endsGiven() {
+        QCoreApplication::processEvents();
+        int ends = 0;
+        eventfd_t one;
+        while (eventfd_read(endOfInput, &one) == 0) ++ends;
+        return ends;
+    }
+
     int in[2], out[2], err[2];
+    int endOfInput = -1;
     ConsoleTextView* view = nullptr;
     int beeps = 0;
     int terminations = 0;
@@ -319,16 +341,36 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
-TEST_F(Console, OutputArrivingWhileTypingFreezesTheTypedText) {
-    output("> ");
-    QTest::keyClicks(view, "ab");
-    output("OUT\n");
-    QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(
-        transcript(),
-        transcriptOf(9, false,
-                     {{"output", "> "}, {"input", "ab"}, {"output", "OUT\n"}, {"input", "\n"}}));
-    EXPECT_EQ(sent(), "\n");
+// Output and error text go in before the line being typed, which stays
+// editable and is sent whole; also a line broken by a paste, and one whose
+// insertion point was moved into it.
+TEST_F(Console, OutputArrivingWhileTypingGoesBeforeTheTypedText) {
+    struct Row {
+        const char* name;
+        std::vector<Key> keys;
+        std::string sent;
+    };
+    const Row rows[] = {
+        {"typed", {typed("ab")}, "abX\n"},
+        {"moved", {typed("ab"), press(Qt::Key_Left), press(Qt::Key_Left)}, "abX\n"},
+        {"pasted", {press(Qt::Key_V, ctrl)}, "p\nqX\n"},
+    };
+    for (const Row& row : rows) {
+        QGuiApplication::clipboard()->setText("p\nq");
+        view->setPlainText("");
+        view->commit();
+        output("> ");
+        eventsFor(row.keys).simulate(view);
+        output("OUT\n");
+        errorOutput("E\n");
+        QTest::keyClicks(view, "X");
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(transcript(),
+                  transcriptOf(int(8 + row.sent.size()), false,
+                               {{"output", "> OUT\n"}, {"error", "E\n"}, {"input", row.sent}}))
+            << row.name;
+        EXPECT_EQ(sent(), row.sent) << row.name;
+    }
 }
 
 TEST_F(Console, UndoNeverReachesOutput) {
@@ -336,10 +378,11 @@ TEST_F(Console, UndoNeverReachesOutput) {
     output("OUT");
     QTest::keyClicks(view, "c");
     for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Z, ctrl);
+    EXPECT_EQ(view->toPlainText(), "OUTab");
     QTest::keyClick(view, Qt::Key_Z, ctrl | shift);
     QTest::keyClick(view, Qt::Key_Y, ctrl);
-    EXPECT_EQ(view->toPlainText(), "abOUTc");
-    EXPECT_EQ(view->committedLength(), 5);
+    EXPECT_EQ(view->toPlainText(), "OUTabc");
+    EXPECT_EQ(view->committedLength(), 3);
 }
 
 TEST_F(Console, OutputErrorAndInputKeepTheirColours) {
@@ -347,11 +390,11 @@ TEST_F(Console, OutputErrorAndInputKeepTheirColours) {
     errorOutput("Error: bad\n");
     QTest::keyClicks(view, "typed");
     output("more");
-    EXPECT_EQ(transcript(), transcriptOf(24, false,
+    EXPECT_EQ(transcript(), transcriptOf(19, false,
                                          {{"output", "out\n"},
                                           {"error", "Error: bad\n"},
-                                          {"input", "typed"},
-                                          {"output", "more"}}));
+                                          {"output", "more"},
+                                          {"input", "typed"}}));
     EXPECT_EQ(view->outputAttributes().foreground().color(), QColor(Qt::black));
     EXPECT_EQ(view->errorAttributes().foreground().color(), QColor(Qt::red));
     EXPECT_EQ(view->inputAttributes().foreground().color(), QColor(Qt::blue));
@@ -379,6 +422,33 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
     }
 }
 
+// Beyond the line limit the oldest paragraphs go; what stays keeps its
+// colours, the typed line stays uncommitted, and the first line shown is a
+// whole one.
+TEST_F(Console, KeepsTheLastLinesWithTheirColours) {
+    ASSERT_GE(fcntl(out[1], F_SETPIPE_SZ, 1024 * 1024), 1024 * 1024);
+    QTest::keyClicks(view, "typed");
+    std::string lines;
+    const int written = kConsoleLineLimit + 5000;
+    for (int i = 0; i < written; ++i) lines += std::to_string(i) + "\n";
+    showOutput(out[1], lines, QString("\n%1\n").arg(written - 1));
+    errorOutput("E\n");
+    output("last\n");
+    QString text = view->toPlainText();
+    qsizetype shown = text.count('\n') + 1;
+    EXPECT_LE(shown, kConsoleLineLimit);
+    EXPECT_GT(shown, kConsoleLineLimit - 200);
+    int first = text.section('\n', 0, 0).toInt();
+    EXPECT_EQ(first, written - (shown - 3)) << "first line " << first;
+    EXPECT_TRUE(text.endsWith(QString("\n%1\nE\nlast\ntyped").arg(written - 1)));
+    EXPECT_EQ(view->committedLength(), text.size() - 5);
+    std::string runs = transcript();
+    const std::string lastRuns = "\\n\"\nerror \"E\\n\"\noutput \"last\\n\"\ninput \"typed\"\n";
+    EXPECT_EQ(runs.substr(runs.size() - std::min(runs.size(), lastRuns.size())), lastRuns);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(sent(), "typed\n");
+}
+
 TEST_F(Console, CopiedOutputHasItsNewlines) {
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";
@@ -400,9 +470,22 @@ TEST_F(Console, FontChangeKeepsColoursAndTheTopLeftCorner) {
     waitFor([&] { return view->size() == QSize(500, 200); });
     EXPECT_EQ(transcript(), before);
     EXPECT_EQ(view->font().pointSize(), 24);
-    EXPECT_TRUE(view->font().fixedPitch() || QFontInfo(view->font()).fixedPitch());
     EXPECT_EQ(view->size(), QSize(500, 200));
     EXPECT_EQ(view->window()->geometry().topLeft(), corner);
+}
+
+// The tests' font configuration makes "monospace" a family whose
+// characters differ in width; the console asks for its own family instead.
+TEST_F(Console, FontIsDejaVuSansMonoWhateverMonospaceResolvesTo) {
+    QFontInfo system(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ASSERT_FALSE(system.fixedPitch()) << system.family().toStdString();
+    for (int size : {0, 24}) {
+        if (size > 0) view->setConsoleProps(size, 500, 200);
+        QFontInfo console(view->font());
+        EXPECT_EQ(console.family().toStdString(), "DejaVu Sans Mono") << size;
+        EXPECT_TRUE(console.fixedPitch()) << size;
+        EXPECT_EQ(console.pointSize(), size > 0 ? size : system.pointSize());
+    }
 }
 
 TEST_F(Console, WindowStartsHiddenAt750By300AndShowsWithOutput) {
@@ -575,6 +658,65 @@ TEST_F(Console, LongInputIsSentWithoutBlockingTheWindow) {
         return received.size() >= line.size() + 1;
     });
     EXPECT_EQ(received, line + "\n");
+}
+
+TEST_F(Console, CtrlDOnAnEmptyLineGivesOneEndOfInput) {
+    struct Row {
+        const char* name;
+        std::vector<Key> keys;
+        std::string sent;
+        int ends;
+        bool completed = false;
+    };
+    const Row rows[] = {
+        {"empty line", {press(Qt::Key_D, ctrl)}, "", 1},
+        {"twice", {press(Qt::Key_D, ctrl), press(Qt::Key_D, ctrl)}, "", 2},
+        {"after typed text", {typed("ab"), press(Qt::Key_D, ctrl)}, "", 0},
+        {"after a line", {typed("ab"), press(Qt::Key_Return), press(Qt::Key_D, ctrl)}, "ab\n", 1},
+        {"after the program finished", {press(Qt::Key_D, ctrl)}, "", 0, true},
+    };
+    for (const Row& row : rows) {
+        if (row.completed) view->studentProgramCompleted();
+        eventsFor(row.keys).simulate(view);
+        EXPECT_EQ(sent(), row.sent) << row.name;
+        EXPECT_EQ(endsGiven(), row.ends) << row.name;
+        view->setPlainText("");
+        view->commit();
+    }
+}
+
+TEST_F(Console, CtrlDAfterALongLineWaitsUntilTheLineIsWritten) {
+    std::string line(300000, 'k');
+    QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    QTest::keyClick(view, Qt::Key_V, ctrl);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_D, ctrl);
+    EXPECT_EQ(endsGiven(), 0);
+    std::string received;
+    waitFor([&] {
+        received += sent();
+        return received.size() >= line.size() + 1;
+    });
+    EXPECT_EQ(received.size(), line.size() + 1);
+    EXPECT_EQ(endsGiven(), 1);
+}
+
+TEST_F(Console, AReadAfterCtrlDGetsTheEndOfInput) {
+    int readEnd = in[0];
+    fcntl(readEnd, F_SETFL, 0);
+    QTest::keyClick(view, Qt::Key_D, ctrl);
+    std::atomic<int> n = -1;
+    std::thread reader([&] {
+        char buffer[16];
+        n = patched_read(&readEnd, buffer, sizeof buffer);
+    });
+    bool returned = waitFor([&] { return n >= 0; });
+    if (!returned) {
+        EXPECT_EQ(write(in[1], "\n", 1), 1);
+    }
+    reader.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(n, 0);
 }
 
 // What patched_read gives a program that reads after input was typed early.

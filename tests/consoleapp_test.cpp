@@ -15,11 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fontconfig.h"
 #include "subprocess.h"
 
 namespace {
@@ -144,40 +146,56 @@ public:
     }
 
     // True once a thread of the program is blocked reading standard input,
-    // and the time a person takes to see the prompt has passed.
+    // and the time a person takes to see the prompt has passed. The console's
+    // read waits in poll() on two descriptors, the input pipe and the end of
+    // input, without a timeout; the event loop polls more.
     bool waitUntilReading() {
         bool reading = waitFor([&] {
             std::string tasks = "/proc/" + std::to_string(pid) + "/task";
             std::error_code error;
             for (const auto& task : fs::directory_iterator(tasks, error)) {
-                if (readFile(task.path() / "syscall").rfind("0 0x0 ", 0) == 0) return true;
+                std::istringstream call(readFile(task.path() / "syscall"));
+                std::string number, fds, count;
+                call >> number >> fds >> count;
+                if (number == "7" && count == "0x2") return true;
             }
             return false;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return reading;
     }
-    bool waitUntilCompleted() {
-        return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; });
+    bool waitUntilCompleted(int seconds = 20) {
+        return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; },
+                       seconds);
     }
     // The exit status, or -1 when the program did not end in time.
     int exitStatus() {
         waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // True once the program has ended, by a signal or with an exit status
+    // other than 0.
+    bool failed() { return exitStatus() != 0 && status != kRunning; }
 
     std::string transcript() const { return readFile(scratch / "transcript"); }
     // The file that the reread program waits for.
     fs::path gate() const { return scratch / "gate"; }
     std::string log() const { return readFile(scratch / "log"); }
 
-    // The lines of the transcript that show the runs of text.
+    // The lines of the transcript that show the runs of text, those of one
+    // kind in a row joined into one.
     std::string runs() const {
         std::istringstream lines(transcript());
-        std::string line, result;
+        std::string line, result, lastKind;
         while (std::getline(lines, line)) {
-            for (const char* kind : {"output ", "error ", "input "}) {
-                if (line.rfind(kind, 0) == 0) result += line + "\n";
+            for (std::string kind : {"output ", "error ", "input "}) {
+                if (line.rfind(kind, 0) != 0) continue;
+                if (kind == lastKind) {
+                    result.erase(result.size() - 2);  // the closing quote and newline
+                    line.erase(0, kind.size() + 1);   // the kind and the opening quote
+                }
+                result += line + "\n";
+                lastKind = kind;
             }
         }
         return result;
@@ -187,8 +205,8 @@ public:
 
 private:
     static constexpr int kRunning = -1;
-    static bool waitFor(const std::function<bool()>& check) {
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+    static bool waitFor(const std::function<bool()>& check, int seconds = 20) {
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (!check()) {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -204,10 +222,17 @@ private:
 
 class ConsoleApp : public testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new VirtualDisplay; }
-    static void TearDownTestSuite() { delete server; }
+    static void SetUpTestSuite() {
+        fonts = new TestFontConfig;
+        server = new VirtualDisplay;
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete fonts;
+    }
     void SetUp() override { ASSERT_FALSE(server->name.empty()) << "Xvfb did not start"; }
     static inline VirtualDisplay* server = nullptr;
+    static inline TestFontConfig* fonts = nullptr;
 };
 
 TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
@@ -230,6 +255,68 @@ TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
               "input \"\\n\"\n");
 }
 
+TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
+    ConsoleProgram program(server->name, "ticker");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("hello world");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    std::string runs = program.runs();
+    EXPECT_NE(runs.find("input \"hello world\\n\"\n"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("got [hello world]\\n"), std::string::npos) << runs;
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
+    ConsoleProgram program(server->name, "sum");
+    for (const char* number : {"3", "4"}) {
+        ASSERT_TRUE(program.waitUntilReading()) << program.log();
+        program.type(number);
+        program.key("Return");
+    }
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.key("ctrl+d");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("5");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "input \"3\\n4\\n\"\n"
+              "output \"sum 7\\n\"\n"
+              "input \"5\\n\"\n"
+              "output \"then 5\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// The window keeps the last lines only, so endless output does not make the
+// program grow: the memory after 2,000,000 lines is within a few tens of MB
+// of that after 200,000.
+TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
+    // The address sanitizer keeps up to 256 MB of freed memory from reuse;
+    // with less, what is measured is the console's own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::optional<std::string> previous;
+    if (sanitizer != nullptr) previous = sanitizer;
+    setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
+    ConsoleProgram program(server->name, "flood");
+    if (previous) {
+        setenv("ASAN_OPTIONS", previous->c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+    ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
+    long afterFirst = 0, afterAll = 0;
+    std::ifstream(program.gate()) >> afterFirst >> afterAll;
+    ASSERT_GT(afterFirst, 0);
+    // The window's text store swings by a few tens of MB as it grows and
+    // is compacted; without the line limit the program grows by 150 MB.
+    EXPECT_LT(afterAll - afterFirst, 64L << 20) << afterFirst << " then " << afterAll;
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
     for (const char* action : {"loop", "block"}) {
         ConsoleProgram program(server->name, action);
@@ -245,6 +332,29 @@ TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
         EXPECT_NE(transcript.find(std::string(action) == "loop" ? "line 1" : "waiting"),
                   std::string::npos)
             << action;
+    }
+}
+
+// The transcript is written as the text arrives: after Quit in the middle
+// of a flood it holds every line whose write had returned.
+TEST_F(ConsoleApp, TranscriptAfterQuitHoldsEveryLineWritten) {
+    ConsoleProgram program(server->name, "recorded");
+    ASSERT_FALSE(program.window().empty()) << program.log();
+    long recorded = -1;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (recorded < 20000 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream(program.gate()) >> recorded;
+    }
+    program.key("ctrl+q");
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
+    std::ifstream(program.gate()) >> recorded;
+    ASSERT_GE(recorded, 20000);
+    std::string runs = program.runs();
+    EXPECT_EQ(runs.rfind("output \"line 0\\n", 0), 0u);
+    for (long line : {1L, recorded / 2, recorded - 1, recorded}) {
+        EXPECT_NE(runs.find("\\nline " + std::to_string(line) + "\\n"), std::string::npos)
+            << line << " of " << recorded;
     }
 }
 
@@ -271,14 +381,48 @@ TEST_F(ConsoleApp, ReadingAgainBringsTheConsoleForwardAsTheKeyWindow) {
     EXPECT_EQ(focused(), first.window());
 }
 
-TEST_F(ConsoleApp, AnotherExceptionStillGetsTheFinishLine) {
-    ConsoleProgram program(server->name, "throwother");
-    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
-    EXPECT_EQ(program.runs(),
-              "output \"about to throw\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n"
-              "input \"\\n\"\n");
+// How a program ends: what the console shows after its output, and the
+// exit status at RETURN.
+TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
+    const std::string crashOutput = "output \"before the crash\\npartial\"\n";
+    const std::string finish = "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n";
+    struct Row {
+        const char* action;
+        std::string runs;
+        int status;
+    };
+    const Row rows[] = {
+        {"throwother",
+         "output \"about to throw\\n\"\n"
+         "error \"Error: unexpected exception std::runtime_error: not an ErrorException\\n\"\n" +
+             finish,
+         1},
+        {"throwint", "error \"Error: unexpected exception int\\n\"\n" + finish, 1},
+        {"nullpointer",
+         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
+         128 + SIGSEGV},
+        {"recursion",
+         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
+         128 + SIGSEGV},
+        {"abort", crashOutput + "error \"The program crashed: aborted\\n\"\n" + finish,
+         128 + SIGABRT},
+        {"returnone", finish, 0},
+    };
+    for (const Row& row : rows) {
+        ConsoleProgram program(server->name, row.action);
+        ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
+        EXPECT_EQ(program.runs(), row.runs + "input \"\\n\"\n") << row.action;
+    }
+}
+
+// Only the thread that runs Main is watched: a crash on another thread
+// ends the program as it would without the console.
+TEST_F(ConsoleApp, ACrashOnAnotherThreadEndsTheProgram) {
+    ConsoleProgram program(server->name, "threadcrash");
+    EXPECT_TRUE(program.failed()) << program.log();
+    EXPECT_EQ(program.transcript().find("completed 1"), std::string::npos);
 }
 
 // The pixels of an XWD screenshot of the whole screen (TrueColor, 8 bits a
@@ -351,7 +495,7 @@ TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
     EXPECT_GT(shot.count(x, y, w, h, red), 150);
     EXPECT_GT(shot.count(x, y, w, h, black), 150);
     program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.exitStatus(), 1);
 }
 
 TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {

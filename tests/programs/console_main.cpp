@@ -7,9 +7,31 @@
 //   TEST_ACTION=loop       writes output without end
 //   TEST_ACTION=block      waits for input without end
 //   TEST_ACTION=throwother ends with a standard exception
+//   TEST_ACTION=throwint   ends with an exception that is an int
+//   TEST_ACTION=nullpointer, recursion, abort
+//                          prints a line and part of one, then crashes
+//                          through a null pointer, an endless recursion or
+//                          abort()
+//   TEST_ACTION=threadcrash crashes on a thread of its own
+//   TEST_ACTION=returnone  returns 1 from Main
+//   TEST_ACTION=sum        sums numbers until the end of input, prints the
+//                          sum, then clears the stream and reads one more
+//   TEST_ACTION=recorded   prints numbered lines without end, and after each
+//                          line's write has returned, its number into the
+//                          file TEST_GATE
+//   TEST_ACTION=flood      prints 2,000,000 lines of 40 bytes and writes into the
+//                          file TEST_GATE its resident memory, in bytes, once
+//                          the console shows the first 200,000 and once it
+//                          shows all
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
+//   TEST_ACTION=ticker     reads a line while another thread prints a line
+//                          every 50 ms, then echoes it
 //   anything else          prints one line
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +41,11 @@
 #include <string>
 #include <thread>
 
+#include "ConsoleTextView.h"
 #include "console.h"
 #include "error.h"
+#include "mainthread.h"
+#include "mainwrapper.h"
 
 namespace {
 
@@ -69,6 +94,96 @@ int errorOutput() {
     error("shown in red");
 }
 
+int ticker() {
+    std::atomic<bool> reading = true;
+    std::thread ticks([&] {
+        for (int i = 0; reading; ++i) {
+            std::cout << "tick " << i << std::endl;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::string line;
+    std::getline(std::cin, line);
+    reading = false;
+    ticks.join();
+    std::cout << "got [" << line << "]" << std::endl;
+    return 0;
+}
+
+// Deep enough to overflow any stack: every call keeps a frame of its own.
+int recurse(long depth) {
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth < 0) return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+int crash(const std::string& how) {
+    if (how == "threadcrash") {
+        std::thread([] { crash("nullpointer"); }).join();
+    }
+    std::cout << "before the crash" << std::endl;
+    std::cout << "partial";
+    if (how == "nullpointer") {
+        // Where a field at offset 16 of a null pointer lies, in the page that
+        // is never mapped; the compiler cannot see it, nor can the undefined
+        // behaviour sanitizer, which checks for null itself.
+        auto* nowhere = reinterpret_cast<int*>(std::strtoul("16", nullptr, 10));
+        *nowhere = 1;
+    }
+    if (how == "recursion") return recurse(0);
+    std::abort();
+}
+
+int sum() {
+    int number = 0, total = 0;
+    while (std::cin >> number) total += number;
+    std::cout << "sum " << total << std::endl;
+    std::cin.clear();
+    if (std::cin >> number) std::cout << "then " << number << std::endl;
+    return 0;
+}
+
+long residentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Prints the lines from `from` to `to`, then waits until the console shows
+// the last.
+void printLinesUntilShown(int from, int to) {
+    auto line = [](int i) { return QString("%1\n").arg(i, 39, 10, QChar('.')).toStdString(); };
+    for (int i = from; i < to; ++i) std::cout << line(i);
+    std::cout << std::flush;
+    QString last = QString::fromStdString(line(to - 1));
+    std::atomic<int> shown = 0;
+    while (shown != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        shown = -1;
+        runOnMainThread([&] { shown = gConsoleView->committedTextEndsWith(last) ? 1 : 0; });
+        while (shown < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int recordedLines() {
+    int record = open(std::getenv("TEST_GATE"), O_WRONLY | O_CREAT, 0644);
+    for (long i = 0;; ++i) {
+        std::cout << "line " << i << std::endl;
+        char number[24];
+        int length = std::snprintf(number, sizeof number, "%20ld\n", i);
+        if (pwrite(record, number, size_t(length), 0) != length) return 1;
+    }
+}
+
+int flood() {
+    printLinesUntilShown(0, 200000);
+    long afterFirst = residentBytes();
+    printLinesUntilShown(200000, 2000000);
+    std::ofstream(std::getenv("TEST_GATE")) << afterFirst << " " << residentBytes() << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int Main() {
@@ -91,6 +206,15 @@ int Main() {
         throw std::runtime_error("not an ErrorException");
     }
     if (what == "error") return errorOutput();
+    if (what == "ticker") return ticker();
+    if (what == "nullpointer" || what == "recursion" || what == "abort" || what == "threadcrash") {
+        return crash(what);
+    }
+    if (what == "throwint") throw 7;
+    if (what == "returnone") return 1;
+    if (what == "sum") return sum();
+    if (what == "flood") return flood();
+    if (what == "recorded") return recordedLines();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");

@@ -1,0 +1,42 @@
+/*
+ * transcript.h - the console's record for tests and graders, appended to a
+ * file as text arrives (see the README for its lines).
+ *
+ *     TranscriptFile record("/tmp/run.txt");
+ *     record.append("output", "hello\n");
+ *     record.appendLines("completed 1\n");
+ *
+ * Free of the window toolkit.
+ */
+#ifndef SUPPORTLIB_TRANSCRIPT_H
+#define SUPPORTLIB_TRANSCRIPT_H
+
+#include <string>
+
+/// One line of the record: kind ("output", "error" or "input"), a space and
+/// the UTF-8 text in double quotes, with \\, \", \n, \t and \xHH (for the
+/// other bytes below 0x20) escaped, and a newline.
+std::string transcriptLine(const std::string& kind, const std::string& text);
+
+/// A record file, emptied when opened and then only appended to, each line
+/// in one write, so that what was recorded stays even if the process ends
+/// at once.
+class TranscriptFile {
+public:
+    /// Opens the file at path, empty. When it cannot be opened, what is
+    /// appended goes nowhere.
+    explicit TranscriptFile(const std::string& path);
+    ~TranscriptFile();
+    TranscriptFile(const TranscriptFile&) = delete;
+    TranscriptFile& operator=(const TranscriptFile&) = delete;
+
+    /// Appends transcriptLine(kind, text); nothing for empty text.
+    void append(const std::string& kind, const std::string& text);
+    /// Appends lines as they are.
+    void appendLines(const std::string& lines);
+
+private:
+    int fd;
+};
+
+#endif
