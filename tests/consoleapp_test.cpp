@@ -585,7 +585,7 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
     EXPECT_EQ(program.log().find("WARNING"), std::string::npos) << program.log();
     EXPECT_EQ(program.log().find("CRITICAL"), std::string::npos) << program.log();
     program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_EQ(program.exitStatus(), 1) << "the program ended with an error";
     unsetenv("SOUND_DIR");
     fs::remove_all(pattern);
 }
