@@ -25,6 +25,7 @@
 
 #include "ConsoleTextView.h"
 #include "mainthread.h"
+#include "mainthreadprobe.h"
 #include "mainwrapper.h"
 
 namespace {
@@ -71,22 +72,15 @@ void writeFlood(const std::string& text, const std::string& kind, size_t from = 
     std::cout << std::flush;
 }
 
-// Runs question on the main thread and waits for its answer.
-long askMainThread(const std::function<long()>& question) {
-    std::atomic<long> answer{-1};
-    runOnMainThread([&] { answer = question(); });
-    while (answer < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return answer;
-}
-
 // True once the console's text ends with the line, newline included.
 bool consoleEndsWith(const std::string& line) {
     QString wanted = QString::fromStdString(line);
-    return askMainThread([&] { return long(gConsoleView->committedTextEndsWith(wanted)); }) == 1;
+    return askMainThread<long>([&] { return long(gConsoleView->committedTextEndsWith(wanted)); }) ==
+           1;
 }
 
 long consoleLength() {
-    return askMainThread([] { return long(gConsoleView->document()->characterCount() - 1); });
+    return askMainThread<long>([] { return long(gConsoleView->document()->characterCount() - 1); });
 }
 
 // Waits until the console shows what was written up to `to`: a line of
@@ -106,23 +100,11 @@ void waitUntilShown(const std::string& text, const std::string& kind, size_t to,
 
 // Paints the console now, laying out what it shows, as the screen would.
 void paintConsole() {
-    askMainThread([] {
+    askMainThread<long>([] {
         gConsoleView->viewport()->repaint();
         return 0L;
     });
 }
-
-// Records the longest gap between firings of a 1 ms timer on the main thread.
-struct StallMeter {
-    std::atomic<long> longestMicros{0};
-    Clock::time_point last = Clock::now();
-    MainThreadTimer timer{[this] {
-        auto now = Clock::now();
-        long gap = long(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
-        longestMicros = std::max(longestMicros.load(), gap);
-        last = now;
-    }};
-};
 
 void report(const std::string& line) {
     std::ofstream(variable("FLOOD_RESULT"), std::ios::app) << line << "\n";

@@ -16,6 +16,7 @@
 
 #include "gwindow.h"
 #include "mainthread.h"
+#include "mainthreadprobe.h"
 #include "mainwrapper.h"
 
 namespace {
@@ -32,30 +33,6 @@ double threadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-// Runs question on the main thread and waits for its answer.
-double askMainThread(const std::function<double()>& question) {
-    std::atomic<bool> done{false};
-    double answer = 0;
-    runOnMainThread([&] {
-        answer = question();
-        done = true;
-    });
-    while (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return answer;
-}
-
-// The longest gap between firings of a 1 ms main-thread timer.
-struct StallWatch {
-    std::atomic<long> longestMicros{0};
-    Clock::time_point last = Clock::now();
-    MainThreadTimer timer{[this] {
-        auto now = Clock::now();
-        long gap = long(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
-        longestMicros = std::max(longestMicros.load(), gap);
-        last = now;
-    }};
-};
 
 void drawFrame(GWindow& gw, int frame) {
     gw.clear();
@@ -75,16 +52,16 @@ int Main() {
     GWindow gw;
     gw.setPainter(countFlush);
     pause(500);
-    StallWatch watch;
+    StallMeter watch;
     watch.last = Clock::now();
     watch.timer.start(0.001, 0.001);
-    double cpuBefore = askMainThread(threadCpuSeconds);
+    double cpuBefore = askMainThread<double>(threadCpuSeconds);
     long flushesBefore = flushes;
     auto start = Clock::now();
     int frames = 0;
     while (Clock::now() - start < std::chrono::seconds(5)) drawFrame(gw, frames++), pause(16);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double cpuAfter = askMainThread(threadCpuSeconds);
+    double cpuAfter = askMainThread<double>(threadCpuSeconds);
     long shown = flushes - flushesBefore;
     watch.timer.stop();
 

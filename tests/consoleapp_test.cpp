@@ -23,6 +23,7 @@
 
 #include "fontconfig.h"
 #include "subprocess.h"
+#include "xdisplay.h"
 
 namespace {
 
@@ -36,49 +37,11 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// An Xvfb server on a display number that it picks itself; it does not
-// reset when its last client leaves, which the X tools here do often.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (!number.empty()) name = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string name;
-
-private:
-    pid_t pid = -1;
-};
-
 // A program started in console mode on the display, with a scratch
 // directory for its transcript and home directory.
 class ConsoleProgram {
 public:
-    ConsoleProgram(const std::string& display, const std::string& action,
+    ConsoleProgram(const VirtualDisplay& display, const std::string& action,
                    const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM)
         : display(display) {
         char pattern[] = "/tmp/consoleapp.XXXXXX";
@@ -91,7 +54,7 @@ public:
             int log = open((scratch / "log").c_str(), O_WRONLY | O_CREAT, 0644);
             dup2(log, 1);
             dup2(log, 2);
-            setenv("DISPLAY", display.c_str(), 1);
+            setenv("DISPLAY", display.name.c_str(), 1);
             setenv("HOME", scratch.c_str(), 1);
             setenv("TEST_ACTION", action.c_str(), 1);
             setenv("CONSOLE_TRANSCRIPT", (scratch / "transcript").c_str(), 1);
@@ -112,27 +75,18 @@ public:
     }
 
     // Runs an X tool on the program's display and returns what it printed.
-    std::string x(std::vector<std::string> argv) const {
-        ProcessOptions options;
-        options.environment["DISPLAY"] = display;
-        options.timeoutSeconds = 20;
-        return runProcess(argv, options).standardOutput;
+    std::map<std::string, int> geometry(const std::string& window) const {
+        return display.geometryOf(window);
     }
+    std::string x(std::vector<std::string> argv) const { return display.run(std::move(argv)); }
     std::string xdotool(std::vector<std::string> args) const {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        return x(args);
+        return display.xdotool(std::move(args));
     }
 
     // The console window's id, once it shows; focused for the keyboard.
     std::string window() {
         if (!windowId.empty()) return windowId;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (windowId.empty() && Clock::now() < deadline) {
-            std::istringstream found(xdotool({"search", "--all", "--onlyvisible", "--pid",
-                                              std::to_string(pid), "--name", "Console Window"}));
-            found >> windowId;
-            if (windowId.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        windowId = display.findWindow(pid, "Console Window");
         if (!windowId.empty()) xdotool({"windowfocus", "--sync", windowId});
         return windowId;
     }
@@ -214,7 +168,7 @@ private:
         return true;
     }
 
-    std::string display;
+    const VirtualDisplay& display;
     fs::path scratch;
     std::string windowId;
     int status = kRunning;
@@ -236,7 +190,7 @@ protected:
 };
 
 TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
-    ConsoleProgram program(server->name, "echo");
+    ConsoleProgram program(*server, "echo");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
     program.type("Ada");
     program.key("Return");
@@ -256,7 +210,7 @@ TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
 }
 
 TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
-    ConsoleProgram program(server->name, "ticker");
+    ConsoleProgram program(*server, "ticker");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
     program.type("hello world");
     program.key("Return");
@@ -269,7 +223,7 @@ TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
 }
 
 TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
-    ConsoleProgram program(server->name, "sum");
+    ConsoleProgram program(*server, "sum");
     for (const char* number : {"3", "4"}) {
         ASSERT_TRUE(program.waitUntilReading()) << program.log();
         program.type(number);
@@ -300,7 +254,7 @@ TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
     std::optional<std::string> previous;
     if (sanitizer != nullptr) previous = sanitizer;
     setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
-    ConsoleProgram program(server->name, "flood");
+    ConsoleProgram program(*server, "flood");
     if (previous) {
         setenv("ASAN_OPTIONS", previous->c_str(), 1);
     } else {
@@ -319,7 +273,7 @@ TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
 
 TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
     for (const char* action : {"loop", "block"}) {
-        ConsoleProgram program(server->name, action);
+        ConsoleProgram program(*server, action);
         ASSERT_FALSE(program.window().empty()) << action << program.log();
         if (std::string(action) == "block") {
             ASSERT_TRUE(program.waitUntilReading());
@@ -338,7 +292,7 @@ TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {
 // The transcript is written as the text arrives: after Quit in the middle
 // of a flood it holds every line whose write had returned.
 TEST_F(ConsoleApp, TranscriptAfterQuitHoldsEveryLineWritten) {
-    ConsoleProgram program(server->name, "recorded");
+    ConsoleProgram program(*server, "recorded");
     ASSERT_FALSE(program.window().empty()) << program.log();
     long recorded = -1;
     auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -359,11 +313,11 @@ TEST_F(ConsoleApp, TranscriptAfterQuitHoldsEveryLineWritten) {
 }
 
 TEST_F(ConsoleApp, ReadingAgainBringsTheConsoleForwardAsTheKeyWindow) {
-    ConsoleProgram first(server->name, "reread");
+    ConsoleProgram first(*server, "reread");
     ASSERT_TRUE(first.waitUntilReading()) << first.log();
     first.type("x");
     first.key("Return");
-    ConsoleProgram second(server->name, "block");
+    ConsoleProgram second(*server, "block");
     ASSERT_TRUE(second.waitUntilReading()) << second.log();
     second.window();
     auto focused = [&] {
@@ -409,7 +363,7 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
         {"returnone", finish, 0},
     };
     for (const Row& row : rows) {
-        ConsoleProgram program(server->name, row.action);
+        ConsoleProgram program(*server, row.action);
         ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
@@ -420,65 +374,19 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
 // Only the thread that runs Main is watched: a crash on another thread
 // ends the program as it would without the console.
 TEST_F(ConsoleApp, ACrashOnAnotherThreadEndsTheProgram) {
-    ConsoleProgram program(server->name, "threadcrash");
+    ConsoleProgram program(*server, "threadcrash");
     EXPECT_TRUE(program.failed()) << program.log();
     EXPECT_EQ(program.transcript().find("completed 1"), std::string::npos);
 }
 
-// The pixels of an XWD screenshot of the whole screen (TrueColor, 8 bits a
-// channel).
-struct Screenshot {
-    uint32_t width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 0, lsbFirst = 0, offset = 0;
-    std::string data;
-    explicit Screenshot(std::string bytes) : data(std::move(bytes)) {
-        if (data.size() < 100) return;
-        auto field = [&](int index) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + 4 * index;
-            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-        };
-        width = field(4);
-        height = field(5);
-        lsbFirst = field(7) == 0;
-        bytesPerPixel = field(11) / 8;
-        bytesPerLine = field(12);
-        offset = field(0) + field(19) * 12;
-    }
-    // Counts the pixels inside the rectangle for which test(r, g, b) holds.
-    int count(int x0, int y0, int w, int h, bool (*test)(int, int, int)) const {
-        int found = 0;
-        for (int y = std::max(y0, 0); y < std::min<int>(y0 + h, int(height)); ++y) {
-            for (int x = std::max(x0, 0); x < std::min<int>(x0 + w, int(width)); ++x) {
-                size_t at = offset + size_t(y) * bytesPerLine + size_t(x) * bytesPerPixel;
-                if (at + bytesPerPixel > data.size()) return found;
-                auto byte = [&](int i) { return int(static_cast<unsigned char>(data[at + i])); };
-                int last = int(bytesPerPixel) - 1;
-                int r = lsbFirst ? byte(2) : byte(last - 2),
-                    g = lsbFirst ? byte(1) : byte(last - 1), b = lsbFirst ? byte(0) : byte(last);
-                if (test(r, g, b)) ++found;
-            }
-        }
-        return found;
-    }
-};
-
 // The position and size of one of the program's windows, the console by
 // default.
 std::map<std::string, int> geometryOf(ConsoleProgram& program, std::string window = "") {
-    if (window.empty()) window = program.window();
-    std::istringstream lines(program.xdotool({"getwindowgeometry", "--shell", window}));
-    std::map<std::string, int> values;
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-        }
-    }
-    return values;
+    return program.geometry(window.empty() ? program.window() : window);
 }
 
 TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
-    ConsoleProgram program(server->name, "error");
+    ConsoleProgram program(*server, "error");
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(program.runs(),
               "output \"before\\n\"\n"
@@ -499,7 +407,7 @@ TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
 }
 
 TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {
-    ConsoleProgram program(server->name, "settings");
+    ConsoleProgram program(*server, "settings");
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     std::string transcript = program.transcript();
     EXPECT_NE(transcript.find("\nfont 20\n"), std::string::npos) << transcript;
@@ -518,7 +426,7 @@ TEST_F(ConsoleApp, TheConsoleFontFileSetsTheFontAndTheStoredSize) {
     for (const Row& row :
          {Row{"Monaco-14\nignored-30\n", "\nfont 14\n", "\ncontent 600x300\n"},
           Row{"\n", "\nfont 18\n", "\ncontent 600x300\n"}, Row{"", "", "\ncontent 750x300\n"}}) {
-        ConsoleProgram program(server->name, "plain", row.file);
+        ConsoleProgram program(*server, "plain", row.file);
         ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
         std::string transcript = program.transcript();
         EXPECT_NE(transcript.find(row.font), std::string::npos) << row.file << transcript;
@@ -529,7 +437,7 @@ TEST_F(ConsoleApp, TheConsoleFontFileSetsTheFontAndTheStoredSize) {
 }
 
 TEST_F(ConsoleApp, MiddleButtonPastesTheSelectedWordAtTheEnd) {
-    ConsoleProgram program(server->name, "pick");
+    ConsoleProgram program(*server, "pick");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
     auto frame = geometryOf(program);
     // The first line of text: below the menu bar, at the left margin.
@@ -556,7 +464,7 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
         for (int i = 0; i < times; ++i) text += unsupported;
         return text;
     };
-    ConsoleProgram program(server->name, "", "", QUILLET);
+    ConsoleProgram program(*server, "", "", QUILLET);
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(program.runs(),
               "output \"42\\n" + unsupportedTimes(3) + "7\\n" + unsupported + "3\\n" + unsupported +
@@ -574,7 +482,7 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
     char pattern[] = "/tmp/consoleapp-sound.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     setenv("SOUND_DIR", pattern, 1);
-    ConsoleProgram program(server->name, "", "", SOUND_PROGRAM);
+    ConsoleProgram program(*server, "", "", SOUND_PROGRAM);
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(program.runs(),
               "output \"half.wav took 0.5 s to 1 s: yes\\nsound off: missing.wav skipped\\n\"\n"
@@ -610,7 +518,7 @@ std::string otherWindow(ConsoleProgram& program, const std::string& pattern = ""
 }
 
 TEST_F(ConsoleApp, TheApplicationMenuShowsTheAboutBox) {
-    ConsoleProgram program(server->name, "block");
+    ConsoleProgram program(*server, "block");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
     auto click = [&](const std::string& window, int dx, int dy) {
         auto frame = geometryOf(program, window);
