@@ -470,8 +470,10 @@ void ensureApplication() {
 }
 
 // The screen, null before an application exists or without one.
+// The console's screen; none in the terminal, where the application that
+// the layer makes for fonts and images has only a stand-in screen.
 QScreen* primaryScreen() {
-    return QCoreApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    return gConsoleView != nullptr ? QGuiApplication::primaryScreen() : nullptr;
 }
 
 double queryResolution(bool horizontal) {

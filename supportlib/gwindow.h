@@ -229,13 +229,13 @@ int convertColorToRGB(std::string colorName);
 /// "#RRGGBB" for the low 24 bits of rgb, "" for -1.
 std::string convertRGBToColor(int rgb);
 
-/// The screen's width in pixels (0 without a screen).
+/// The screen's width in pixels (0 without a console, when there is no screen).
 double getScreenWidth();
-/// The screen's height in pixels (0 without a screen).
+/// The screen's height in pixels (0 without a console).
 double getScreenHeight();
-/// The screen's horizontal resolution in dots per inch (72 without a screen).
+/// The screen's horizontal resolution in dots per inch (72 without a console).
 double getScreenResolution();
-/// The screen's vertical resolution in dots per inch (72 without a screen).
+/// The screen's vertical resolution in dots per inch (72 without a console).
 double getYResolution();
 /// Before the first window: the size that setWindowSize stores (the first
 /// window's own size still wins). Afterwards: nothing.

@@ -55,6 +55,7 @@ TEST(GraphicsInTheTerminal, BeforeTheFirstWindowQueriesFailAndRepaintDoesNothing
               "repaint: ok\n"
               "resolution 72\n"
               "size 500x300\n"
+              "screen 0x0 at 72\n"
               "title Graphics Window\n");
     EXPECT_EQ(result.standardError, "");
 }

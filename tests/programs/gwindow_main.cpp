@@ -34,6 +34,8 @@ void beforeAnyWindow() {
     setWindowSize(800, 600);
     GWindow gw;
     std::cout << "size " << gw.getWidth() << "x" << gw.getHeight() << std::endl;
+    std::cout << "screen " << getScreenWidth() << "x" << getScreenHeight() << " at "
+              << getScreenResolution() << std::endl;
     std::cout << "title " << gw.getWindowTitle() << std::endl;
 }
 
