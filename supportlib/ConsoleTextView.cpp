@@ -420,12 +420,10 @@ void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) 
 }
 
 // Drops whole paragraphs from the top while the committed text holds more
-// than kConsoleLineLimit lines; the committed length follows. The removed
-// text stays in the document's store until the store is compacted, which
-// copies all the text that is kept: that happens (undo off for the removal,
-// which is when the document compacts) only once as much text has been
-// removed as is kept, so that the store stays within twice the text shown
-// and the copying costs at most one character per character removed.
+// than kConsoleLineLimit lines; the committed length follows. Undo is off
+// for the removal only: switching it off is when the document compacts its
+// store of text once much of it is removed text (appends leave undo on,
+// which saves a compaction attempt at each of them).
 void ConsoleTextView::dropOldestLines() {
     qsizetype dropped = 0;
     QTextBlock keep = document()->begin();
@@ -438,14 +436,9 @@ void ConsoleTextView::dropOldestLines() {
     int droppedLength = keep.position();
     QTextCursor top(document());
     top.setPosition(droppedLength, QTextCursor::KeepAnchor);
-    removedSinceCompaction += droppedLength;
-    bool compact = removedSinceCompaction >= _commitedLen - droppedLength;
-    if (compact) {
-        document()->setUndoRedoEnabled(false);
-        removedSinceCompaction = 0;
-    }
+    document()->setUndoRedoEnabled(false);
     top.removeSelectedText();
-    if (compact) document()->setUndoRedoEnabled(true);
+    document()->setUndoRedoEnabled(true);
     _commitedLen -= droppedLength;
     committedLineBreaks -= dropped;
 }

@@ -184,8 +184,6 @@ private:
     int _commitedLen = 0;
     bool _studentProgramCompleted = false;
     qsizetype committedLineBreaks = 0;
-    /// Characters dropped from the top since the document last compacted its store.
-    qsizetype removedSinceCompaction = 0;
 
     std::vector<PendingRun> pending;
     QByteArray readBuffer;
