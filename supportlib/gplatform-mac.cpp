@@ -293,6 +293,15 @@ private:
     double cx, cy, a, b;
 };
 
+// A shape in the box of a rectangle, oval or arc, drawn under the drawing
+// protocol; nothing for an empty box.
+template <typename Draw>
+void drawInBox(int id, double x, double y, double width, double height, Draw draw) {
+    ShapeBox box(x, y, width, height);
+    if (box.empty()) return;
+    drawShape(id, [&](QPainter& p) { draw(p, box); });
+}
+
 // The arc's range of angles, counter-clockwise from 3 o'clock, from the
 // layer's degrees through the surface's whole degrees (0 at 12 o'clock,
 // clockwise): surface start Round(90 - start), extent Round(-sweep).
@@ -469,7 +478,6 @@ void ensureApplication() {
     new QGuiApplication(argc, argv);
 }
 
-// The screen, null before an application exists or without one.
 // The console's screen; none in the terminal, where the application that
 // the layer makes for fonts and images has only a stand-in screen.
 QScreen* primaryScreen() {
@@ -638,46 +646,39 @@ void GPlatform::drawLine(int id, double x0, double y0, double x1, double y1) {
 }
 
 void GPlatform::drawRect(int id, double x, double y, double width, double height) {
-    ShapeBox box(x, y, width, height);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) {
+    drawInBox(id, x, y, width, height, [](QPainter& p, const ShapeBox& box) {
         outlinePen(p);
         p.drawRect(box.outline());
     });
 }
 
 void GPlatform::fillRect(int id, double x, double y, double width, double height) {
-    ShapeBox box(x, y, width, height);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { p.fillRect(box.area(), penQColor()); });
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { p.fillRect(box.area(), penQColor()); });
 }
 
 void GPlatform::drawOval(int id, double x, double y, double width, double height) {
-    ShapeBox box(x, y, width, height);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { drawOvalOn(p, box, true); });
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, true); });
 }
 
 void GPlatform::fillOval(int id, double x, double y, double width, double height) {
-    ShapeBox box(x, y, width, height);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { drawOvalOn(p, box, false); });
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, false); });
 }
 
 void GPlatform::drawArc(int id, double x, double y, double width, double height, double start,
                         double sweep) {
-    ShapeBox box(x, y, width, height);
     ArcRange range(start, sweep);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { drawArcOn(p, box, range, false); });
+    drawInBox(id, x, y, width, height,
+              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, false); });
 }
 
 void GPlatform::fillArc(int id, double x, double y, double width, double height, double start,
                         double sweep) {
-    ShapeBox box(x, y, width, height);
     ArcRange range(start, sweep);
-    if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { drawArcOn(p, box, range, true); });
+    drawInBox(id, x, y, width, height,
+              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, true); });
 }
 
 void GPlatform::drawPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {

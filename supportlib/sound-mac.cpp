@@ -11,7 +11,7 @@
  *                          | the next call tries again
  *   framework present      | the "playbin" and "fakesink" elements exist, else
  *                          | "You must have GStreamer to play sounds"
- *   file specification     | FSSpec: the absolute path of folder + "/" + name,
+ *   the file to play       | FSSpec: the absolute path of folder + "/" + name,
  *                          | a readable regular file (realpath, stat, access)
  *   open the file as media | a playbin on the file's URI, brought to PAUSED;
  *                          | an error message on its bus gives "Not a sound

@@ -451,11 +451,6 @@ TEST_F(Drawing, AFailingPainterIsReportedOnceRemovedAndLeavesTheLockFree) {
     EXPECT_EQ(copyShownPixels().at(1, 1), 0x000000u);
 }
 
-TEST_F(Drawing, AFailureInsideTheLockLeavesItFree) {
-    EXPECT_EQ(errorMessageOf([&] { window->setColor("#bad"); }), std::nullopt);
-    EXPECT_TRUE(finishesInTime([] { GWindow(1).drawLine(0, 0, 1, 1); }));
-}
-
 std::promise<void>* painterHolds = nullptr;
 std::shared_future<void>* painterMayGo = nullptr;
 

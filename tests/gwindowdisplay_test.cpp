@@ -94,4 +94,12 @@ TEST_F(GraphicsWindow, ShowsText) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+// Reading standard input shows what was drawn so far, with no repaint asked.
+TEST_F(GraphicsWindow, ReadingStandardInputShowsThePicture) {
+    GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", "read"}});
+    ASSERT_FALSE(program.window("Reading").empty());
+    EXPECT_TRUE(
+        waitFor([&] { return Screenshot::of(*server).at(50, kContentTop + 50) == 0xFF0000; }));
+}
+
 }  // namespace

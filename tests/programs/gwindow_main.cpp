@@ -60,6 +60,16 @@ void exitInTheMiddle() {
     std::cout << "still running" << std::endl;
 }
 
+// Draws without asking for a repaint, then waits for a line of input.
+void drawThenRead() {
+    GWindow gw;
+    gw.setWindowTitle("Reading");
+    gw.setColor("red");
+    gw.fillRect(0, 0, 99, 99);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 }  // namespace
 
 int Main() {
@@ -68,5 +78,6 @@ int Main() {
     if (which == "before") beforeAnyWindow();
     if (which == "currentgone") currentWindowGone();
     if (which == "exit") exitInTheMiddle();
+    if (which == "read") drawThenRead();
     return 0;
 }
