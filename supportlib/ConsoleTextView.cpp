@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -26,13 +27,17 @@ namespace {
 // costs one append per interval instead of one per write, while output that
 // comes after a pause shows at once.
 constexpr int kFlushIntervalMs = 15;
-// At most this many characters are appended per turn of the event loop
-// (a long line is laid out anew at each append, so fewer appends of it are
-// cheaper), and reading stops while this many wait, so that the window stays
-// responsive and a fast writer is held back by the pipe instead of by memory.
+// About this many characters (at most one run more) are appended per turn
+// of the event loop (a long line is laid out anew at each append, so fewer
+// appends of it are cheaper), and reading stops while this many wait, so
+// that the window stays responsive and a fast writer is held back by the
+// pipe instead of by memory.
 constexpr qsizetype kFlushChars = 1024 * 1024;
 constexpr qsizetype kPendingLimit = 4 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
+// Small reads of one stream are gathered into runs of about this many
+// characters, so that a flush inserts few runs and none of them is large.
+constexpr qsizetype kRunChars = 64 * 1024;
 // Output lines are gathered into paragraphs of about this many characters,
 // joined by line separators, which show and copy as line breaks: the text
 // document's cost is per paragraph, while laying out a paragraph costs per
@@ -145,35 +150,40 @@ void setNonBlocking(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// The text with its newlines turned into line separators, except where the
+// True for the characters that begin a new line in the view: the text
+// document makes a paragraph of a newline or a lone carriage return.
+bool isLineBreak(QChar ch) {
+    return ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator ||
+           ch == QChar::ParagraphSeparator;
+}
+
+// Turns the text's newlines into line separators, in place, except where the
 // paragraph, which holds paragraphLength characters so far, has grown long.
-// A carriage return before a newline goes, as the text document would drop it.
-QString joinLines(const QString& text, int& paragraphLength) {
-    QString joined;
-    joined.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar ch = text[i];
-        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+// A carriage return before a newline goes, as the text document would drop
+// it. Returns the line breaks that the text then holds.
+qsizetype joinLines(QString& text, int& paragraphLength) {
+    QChar* out = text.data();
+    const QChar* in = out;
+    const QChar* end = in + text.size();
+    qsizetype breaks = 0;
+    for (; in != end; ++in) {
+        QChar ch = *in;
+        if (ch == u'\r' && in + 1 != end && in[1] == u'\n') continue;
         if (ch == u'\n' && paragraphLength >= kParagraphChars) {
             paragraphLength = 0;
         } else {
             if (ch == u'\n') ch = QChar::LineSeparator;
             ++paragraphLength;
         }
-        joined += ch;
+        breaks += isLineBreak(ch);
+        *out++ = ch;
     }
-    return joined;
+    text.truncate(out - text.constData());
+    return breaks;
 }
 
-// The characters that begin a new line in the view: the text document makes
-// a paragraph of a newline or a lone carriage return.
 qsizetype lineBreaksIn(const QString& text) {
-    qsizetype breaks = 0;
-    for (QChar ch : text) {
-        breaks += ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator ||
-                  ch == QChar::ParagraphSeparator;
-    }
-    return breaks;
+    return std::count_if(text.begin(), text.end(), isLineBreak);
 }
 
 // True for keys that change the text when the editor handles them.
@@ -296,10 +306,9 @@ void ConsoleTextView::gotDataOnOut() { readAvailable(_out, Stream::Output); }
 
 void ConsoleTextView::gotDataOnErr() { readAvailable(_err, Stream::Error); }
 
-// Reads one chunk of what the pipe holds, decoding UTF-8 with the state kept
-// between reads, and tells textArrived; nothing when the pipe is empty for
-// now or has closed.
-std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream) {
+// Reads once from the pipe into readBuffer and returns the bytes read; 0
+// when the pipe is empty for now or has closed.
+qsizetype ConsoleTextView::readOnce(Reader& reader) {
     if (readBuffer.size() != qsizetype(kReadChunk)) readBuffer.resize(kReadChunk);
     while (reader.open) {
         ssize_t n = read(reader.fd, readBuffer.data(), kReadChunk);
@@ -310,30 +319,47 @@ std::optional<QString> ConsoleTextView::readChunk(Reader& reader, Stream stream)
             reader.notifier->setEnabled(false);
             break;
         }
-        QString text = reader.decoder(QByteArrayView(readBuffer.constData(), n));
-        emit textArrived(stream == Stream::Output ? "output" : "error", text);
-        return text;
+        return n;
     }
-    return std::nullopt;
+    return 0;
 }
 
-// Reads what the pipe holds now and queues it for the next flush. True when
-// it stopped because enough output is waiting, with more perhaps left in
-// the pipe.
-bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
-    qsizetype queued = 0;
-    for (const PendingRun& run : pending) queued += run.text.size();
-    while (queued < kPendingLimit) {
-        std::optional<QString> text = readChunk(reader, stream);
-        if (!text) break;
-        queued += text->size();
-        if (!pending.empty() && pending.back().stream == stream) {
-            pending.back().text += *text;
-        } else {
-            pending.push_back({stream, *text});
-        }
+// The pending run that output of `stream` joins: the last one while it is of
+// that stream and short, else a new one with room for a few reads.
+ConsoleTextView::PendingRun& ConsoleTextView::runFor(Stream stream) {
+    if (pending.empty() || pending.back().stream != stream ||
+        pending.back().text.size() >= kRunChars) {
+        pending.push_back({stream, QString()});
+        pending.back().text.reserve(kRunChars + qsizetype(kReadChunk));
     }
-    bool full = queued >= kPendingLimit;
+    return pending.back();
+}
+
+// Decodes the `bytes` in readBuffer as UTF-8, with the state kept between
+// reads, into the pending output, and tells textArrived.
+void ConsoleTextView::queueRead(Reader& reader, Stream stream, qsizetype bytes) {
+    QString& text = runFor(stream).text;
+    qsizetype before = text.size();
+    text.resize(before + reader.decoder.requiredSpace(bytes));
+    QChar* end = reader.decoder.appendToBuffer(text.data() + before,
+                                               QByteArrayView(readBuffer.constData(), bytes));
+    text.truncate(end - text.constData());
+    pendingChars += text.size() - before;
+    if (isSignalConnected(QMetaMethod::fromSignal(&ConsoleTextView::textArrived))) {
+        emit textArrived(stream == Stream::Output ? "output" : "error", text.mid(before));
+    }
+}
+
+// Reads what the pipe holds now and queues it for the next flush; a short
+// read means the pipe is empty for now. True when it stopped because enough
+// output is waiting, with more perhaps left in the pipe.
+bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
+    while (pendingChars < kPendingLimit) {
+        qsizetype bytes = readOnce(reader);
+        if (bytes > 0) queueRead(reader, stream, bytes);
+        if (bytes < qsizetype(kReadChunk)) break;
+    }
+    bool full = pendingChars >= kPendingLimit;
     if (full) reader.notifier->setEnabled(false);
     if (!pending.empty() && !flushTimer.isActive()) {
         flushTimer.start(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed()));
@@ -343,8 +369,7 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
 
 void ConsoleTextView::readRemainingOutput() {
     for (auto [reader, stream] : {std::pair{&_err, Stream::Error}, {&_out, Stream::Output}}) {
-        while (readChunk(*reader, stream)) {
-        }
+        while (qsizetype bytes = readOnce(*reader)) queueRead(*reader, stream, bytes);
     }
 }
 
@@ -355,26 +380,18 @@ QTextCursor ConsoleTextView::outputCursor() {
     return at;
 }
 
-// Inserts up to kFlushChars of the queued output in one go and commits it.
+// Inserts about kFlushChars of the queued output in one go and commits it.
 void ConsoleTextView::flushPending() {
     QTextCursor end = outputCursor();
     end.beginEditBlock();
-    qsizetype budget = kFlushChars;
     int paragraphLength = _commitedLen - end.block().position();
     qsizetype lineBreaks = 0;
-    while (!pending.empty() && budget > 0) {
+    for (qsizetype taken = 0; !pending.empty() && taken < kFlushChars; pending.pop_front()) {
         PendingRun& run = pending.front();
-        QString part = run.text.left(budget);
-        qsizetype taken = part.size();
-        QString joined = joinLines(part, paragraphLength);
-        lineBreaks += lineBreaksIn(joined);
-        end.insertText(joined, run.stream == Stream::Output ? _outAttr : _errAttr);
-        budget -= taken;
-        if (taken == run.text.size()) {
-            pending.erase(pending.begin());
-        } else {
-            run.text.remove(0, taken);
-        }
+        taken += run.text.size();
+        pendingChars -= run.text.size();
+        lineBreaks += joinLines(run.text, paragraphLength);
+        end.insertText(run.text, run.stream == Stream::Output ? _outAttr : _errAttr);
     }
     end.endEditBlock();
     finishAppend(end.position(), lineBreaks);

@@ -27,8 +27,8 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <deque>
 #include <optional>
-#include <vector>
 
 class QSocketNotifier;
 
@@ -111,8 +111,8 @@ public:
     /// "output|error|input" line per run of one colour with its text quoted
     /// as in the transcript file (see transcriptLine).
     QString transcript() const;
-    /// Reads what the output and error pipes still hold, only for
-    /// textArrived, without showing it; for the end of the application.
+    /// Reads what the output and error pipes still hold, for textArrived,
+    /// without showing it; for the end of the application.
     void readRemainingOutput();
 
     /// The three colour sets: input blue, output black, error red.
@@ -159,7 +159,9 @@ private:
     void registerForNotifications();
     void gotDataOnOut();
     void gotDataOnErr();
-    std::optional<QString> readChunk(Reader& reader, Stream stream);
+    qsizetype readOnce(Reader& reader);
+    PendingRun& runFor(Stream stream);
+    void queueRead(Reader& reader, Stream stream, qsizetype bytes);
     bool readAvailable(Reader& reader, Stream stream);
     QTextCursor outputCursor();
     void flushPending();
@@ -185,7 +187,9 @@ private:
     bool _studentProgramCompleted = false;
     qsizetype committedLineBreaks = 0;
 
-    std::vector<PendingRun> pending;
+    // Output read but not yet shown, one run per read from a pipe.
+    std::deque<PendingRun> pending;
+    qsizetype pendingChars = 0;
     QByteArray readBuffer;
     QTimer flushTimer;
     QElapsedTimer sinceFlush;
