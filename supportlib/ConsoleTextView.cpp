@@ -251,6 +251,8 @@ ConsoleTextView::ConsoleTextView(QWidget* parent) : QPlainTextEdit(parent) {
     flushTimer.setSingleShot(true);
     sinceFlush.start();
     connect(&flushTimer, &QTimer::timeout, this, &ConsoleTextView::flushPending);
+    dropTimer.setSingleShot(true);
+    connect(&dropTimer, &QTimer::timeout, this, &ConsoleTextView::dropOldestLines);
 }
 
 ConsoleTextView::~ConsoleTextView() = default;
@@ -361,9 +363,7 @@ bool ConsoleTextView::readAvailable(Reader& reader, Stream stream) {
     }
     bool full = pendingChars >= kPendingLimit;
     if (full) reader.notifier->setEnabled(false);
-    if (!pending.empty() && !flushTimer.isActive()) {
-        flushTimer.start(std::max<qint64>(0, kFlushIntervalMs - sinceFlush.elapsed()));
-    }
+    scheduleFlush(kFlushIntervalMs - sinceFlush.elapsed());
     return full;
 }
 
@@ -399,7 +399,15 @@ void ConsoleTextView::flushPending() {
     for (Reader* reader : {&_out, &_err}) {
         if (reader->open) reader->notifier->setEnabled(true);
     }
-    if (!pending.empty()) flushTimer.start(0);
+    scheduleFlush(0);
+}
+
+// Shows the queued output after delayMs, unless a flush is due already; never
+// in the same turn of the event loop as dropping old lines, which takes long
+// when the text store is compacted: the drop schedules it when done.
+void ConsoleTextView::scheduleFlush(qint64 delayMs) {
+    if (pending.empty() || flushTimer.isActive() || dropTimer.isActive()) return;
+    flushTimer.start(std::max<qint64>(0, delayMs));
 }
 
 void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& attrs) {
@@ -432,15 +440,15 @@ void ConsoleTextView::commit() {
 void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) {
     _commitedLen = length;
     committedLineBreaks += lineBreaksAdded;
-    dropOldestLines();
+    if (committedLineBreaks >= kConsoleLineLimit && !dropTimer.isActive()) {
+        flushTimer.stop();
+        dropTimer.start(0);
+    }
     document()->clearUndoRedoStacks();
 }
 
 // Drops whole paragraphs from the top while the committed text holds more
-// than kConsoleLineLimit lines; the committed length follows. Undo is off
-// for the removal only: switching it off is when the document compacts its
-// store of text once much of it is removed text (appends leave undo on,
-// which saves a compaction attempt at each of them).
+// than kConsoleLineLimit lines, then lets the queued output show.
 void ConsoleTextView::dropOldestLines() {
     qsizetype dropped = 0;
     QTextBlock keep = document()->begin();
@@ -449,15 +457,23 @@ void ConsoleTextView::dropOldestLines() {
         dropped += lineBreaksIn(keep.text()) + 1;
         keep = keep.next();
     }
-    if (dropped == 0) return;
-    int droppedLength = keep.position();
+    if (dropped > 0) removeTop(keep.position(), dropped);
+    scheduleFlush(0);
+}
+
+// Removes the first `length` characters, which hold `lineBreaks` line
+// breaks, from the committed text; the committed length follows. Undo is off
+// for the removal only: switching it off is when the document compacts its
+// store of text once much of it is removed text (appends leave undo on,
+// which saves a compaction attempt at each of them).
+void ConsoleTextView::removeTop(int length, qsizetype lineBreaks) {
     QTextCursor top(document());
-    top.setPosition(droppedLength, QTextCursor::KeepAnchor);
+    top.setPosition(length, QTextCursor::KeepAnchor);
     document()->setUndoRedoEnabled(false);
     top.removeSelectedText();
     document()->setUndoRedoEnabled(true);
-    _commitedLen -= droppedLength;
-    committedLineBreaks -= dropped;
+    _commitedLen -= length;
+    committedLineBreaks -= lineBreaks;
 }
 
 // Takes in everything the pipes hold now and shows it at once.

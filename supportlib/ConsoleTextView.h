@@ -86,8 +86,9 @@ public:
     /// the window.
     void appendString(const QString& text, const QTextCharFormat& attrs);
     /// Freezes all text: the committed length becomes the text's length.
-    /// Of more than kConsoleLineLimit lines, the oldest paragraphs go, here
-    /// and when output arrives, so that at most that many lines remain.
+    /// Of more than kConsoleLineLimit lines, the oldest paragraphs go at the
+    /// next turn of the event loop, here and when output arrives, so that at
+    /// most that many lines remain.
     void commit();
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
@@ -165,9 +166,11 @@ private:
     bool readAvailable(Reader& reader, Stream stream);
     QTextCursor outputCursor();
     void flushPending();
+    void scheduleFlush(qint64 delayMs);
     void finishAppend(int outputEnd, qsizetype lineBreaks);
     void setCommittedLength(int length, qsizetype lineBreaksAdded);
     void dropOldestLines();
+    void removeTop(int length, qsizetype lineBreaks);
     void rangeForUserTextChange();
     void beep();
     bool refuseBackspace() const;
@@ -192,6 +195,7 @@ private:
     qsizetype pendingChars = 0;
     QByteArray readBuffer;
     QTimer flushTimer;
+    QTimer dropTimer;
     QElapsedTimer sinceFlush;
     QByteArray unsentInput;
     int endOfInput = -1;
