@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "transcript.h"
 #include "windowfocus.h"
@@ -160,10 +161,13 @@ bool isLineBreak(QChar ch) {
 // Turns the text's newlines into line separators, in place, except where the
 // paragraph, which holds paragraphLength characters so far, has grown long.
 // A carriage return before a newline goes, as the text document would drop
-// it. Returns the line breaks that the text then holds.
-qsizetype joinLines(QString& text, int& paragraphLength) {
-    QChar* out = text.data();
-    const QChar* in = out;
+// it. Where a paragraph reaches kConsoleLongLine without a newline, its
+// position goes into `cuts`: a new paragraph starts there. Returns the line
+// breaks that the text then holds, cuts included.
+qsizetype joinLines(QString& text, int& paragraphLength, std::vector<qsizetype>& cuts) {
+    QChar* begin = text.data();
+    QChar* out = begin;
+    const QChar* in = begin;
     const QChar* end = in + text.size();
     qsizetype breaks = 0;
     for (; in != end; ++in) {
@@ -172,14 +176,31 @@ qsizetype joinLines(QString& text, int& paragraphLength) {
         if (ch == u'\n' && paragraphLength >= kParagraphChars) {
             paragraphLength = 0;
         } else {
+            if (paragraphLength >= kConsoleLongLine) {
+                cuts.push_back(out - begin);
+                paragraphLength = 0;
+                ++breaks;
+            }
             if (ch == u'\n') ch = QChar::LineSeparator;
             ++paragraphLength;
         }
         breaks += isLineBreak(ch);
         *out++ = ch;
     }
-    text.truncate(out - text.constData());
+    text.truncate(out - begin);
     return breaks;
+}
+
+// Inserts text at the cursor, starting a new paragraph at each of the cuts.
+void insertCut(QTextCursor& at, const QString& text, const std::vector<qsizetype>& cuts,
+               const QTextCharFormat& format) {
+    qsizetype from = 0;
+    for (qsizetype cut : cuts) {
+        at.insertText(text.mid(from, cut - from), format);
+        at.insertText(QString(QChar::ParagraphSeparator), format);
+        from = cut;
+    }
+    at.insertText(from == 0 ? text : text.mid(from), format);
 }
 
 qsizetype lineBreaksIn(const QString& text) {
@@ -390,8 +411,9 @@ void ConsoleTextView::flushPending() {
         PendingRun& run = pending.front();
         taken += run.text.size();
         pendingChars -= run.text.size();
-        lineBreaks += joinLines(run.text, paragraphLength);
-        end.insertText(run.text, run.stream == Stream::Output ? _outAttr : _errAttr);
+        std::vector<qsizetype> cuts;
+        lineBreaks += joinLines(run.text, paragraphLength, cuts);
+        insertCut(end, run.text, cuts, run.stream == Stream::Output ? _outAttr : _errAttr);
     }
     end.endEditBlock();
     finishAppend(end.position(), lineBreaks);
@@ -440,19 +462,27 @@ void ConsoleTextView::commit() {
 void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) {
     _commitedLen = length;
     committedLineBreaks += lineBreaksAdded;
-    if (committedLineBreaks >= kConsoleLineLimit && !dropTimer.isActive()) {
+    if (holdsTooMuch(0, 0) && !dropTimer.isActive()) {
         flushTimer.stop();
         dropTimer.start(0);
     }
     document()->clearUndoRedoStacks();
 }
 
+// True while the committed text, less its first `lines` lines and `chars`
+// characters, holds more than the console keeps.
+bool ConsoleTextView::holdsTooMuch(qsizetype lines, int chars) const {
+    return committedLineBreaks - lines >= kConsoleLineLimit ||
+           _commitedLen - chars > kConsoleCharLimit;
+}
+
 // Drops whole paragraphs from the top while the committed text holds more
-// than kConsoleLineLimit lines, then lets the queued output show.
+// than kConsoleLineLimit lines or kConsoleCharLimit characters, then lets the
+// queued output show.
 void ConsoleTextView::dropOldestLines() {
     qsizetype dropped = 0;
     QTextBlock keep = document()->begin();
-    while (committedLineBreaks - dropped >= kConsoleLineLimit && keep.next().isValid() &&
+    while (holdsTooMuch(dropped, keep.position()) && keep.next().isValid() &&
            keep.next().position() <= _commitedLen) {
         dropped += lineBreaksIn(keep.text()) + 1;
         keep = keep.next();

@@ -38,8 +38,14 @@ constexpr int kConsoleHeight = 300;
 /// Distance from the top of the screen to the top of the window's content.
 constexpr int kWindowTop = 100;
 
-/// The most lines the console keeps; beyond it the oldest paragraphs go.
+/// The most lines and characters the console keeps; beyond either the oldest
+/// paragraphs go.
 constexpr int kConsoleLineLimit = 100000;
+constexpr int kConsoleCharLimit = 8 * 1024 * 1024;
+/// A line longer than this shows in pieces of this many characters, each
+/// on a line of its own, so that a line that never ends is laid out piece by
+/// piece and its oldest pieces can go.
+constexpr int kConsoleLongLine = 16384;
 
 /// The keys that the console treats specially.
 constexpr int DELETE_KEY_CODE = Qt::Key_Backspace;
@@ -86,9 +92,9 @@ public:
     /// the window.
     void appendString(const QString& text, const QTextCharFormat& attrs);
     /// Freezes all text: the committed length becomes the text's length.
-    /// Of more than kConsoleLineLimit lines, the oldest paragraphs go at the
-    /// next turn of the event loop, here and when output arrives, so that at
-    /// most that many lines remain.
+    /// Of more than kConsoleLineLimit lines or kConsoleCharLimit characters,
+    /// the oldest paragraphs go at the next turn of the event loop, here and
+    /// when output arrives, so that at most that much remains.
     void commit();
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
@@ -169,6 +175,7 @@ private:
     void scheduleFlush(qint64 delayMs);
     void finishAppend(int outputEnd, qsizetype lineBreaks);
     void setCommittedLength(int length, qsizetype lineBreaksAdded);
+    bool holdsTooMuch(qsizetype lines, int chars) const;
     void dropOldestLines();
     void removeTop(int length, qsizetype lineBreaks);
     void rangeForUserTextChange();

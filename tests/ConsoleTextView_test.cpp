@@ -137,6 +137,21 @@ protected:
         })) << bytes;
     }
     void output(const std::string& text) { showOutput(out[1], text, QString::fromStdString(text)); }
+    // Writes more than a pipe holds, the console reading as it goes, and
+    // waits until it is shown and nothing beyond the limits remains.
+    void flood(const std::string& bytes, const QString& shown) {
+        fcntl(out[1], F_SETFL, O_NONBLOCK);
+        for (size_t at = 0; at < bytes.size();) {
+            ssize_t n = write(out[1], bytes.data() + at, bytes.size() - at);
+            if (n > 0) at += size_t(n);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(waitFor([&] {
+            QString text = view->toPlainText();
+            return text.endsWith(shown) && text.size() <= kConsoleCharLimit &&
+                   text.count('\n') < kConsoleLineLimit;
+        }));
+    }
     void errorOutput(const std::string& text) {
         showOutput(err[1], text, QString::fromStdString(text));
     }
@@ -447,6 +462,34 @@ TEST_F(Console, KeepsTheLastLinesWithTheirColours) {
     EXPECT_EQ(runs.substr(runs.size() - std::min(runs.size(), lastRuns.size())), lastRuns);
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(sent(), "typed\n");
+}
+
+// A line longer than kConsoleLongLine shows in pieces of that many
+// characters, each on a line of its own; a newline still ends the line.
+TEST_F(Console, AVeryLongLineShowsInPieces) {
+    const std::string piece(kConsoleLongLine, 'x');
+    flood(piece + piece + "tail\nlast\n", "\nlast\n");
+    QString text = view->toPlainText();
+    std::vector<qsizetype> lengths;
+    for (const QString& line : text.split('\n')) lengths.push_back(line.size());
+    EXPECT_EQ(lengths, (std::vector<qsizetype>{kConsoleLongLine, kConsoleLongLine, 4, 4, 0}));
+    EXPECT_EQ(text.count('x'), 2 * kConsoleLongLine);
+    EXPECT_EQ(view->committedLength(), text.size());
+}
+
+// Long lines reach the character limit before the line limit: the oldest
+// lines go, whole, and the last ones stay.
+TEST_F(Console, KeepsAtMostTheCharacterLimit) {
+    auto line = [](int i) { return QString("%1\n").arg(i, 999, 10, QChar('.')).toStdString(); };
+    const int written = kConsoleCharLimit / 1000 + 500;
+    std::string lines;
+    for (int i = 0; i < written; ++i) lines += line(i);
+    flood(lines, QString::fromStdString(line(written - 1)));
+    QString text = view->toPlainText();
+    EXPECT_GT(text.size(), kConsoleCharLimit - 2 * kConsoleLongLine);
+    qsizetype shown = text.count('\n');
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(line(int(written - shown)))))
+        << text.left(40).toStdString();
 }
 
 TEST_F(Console, CopiedOutputHasItsNewlines) {

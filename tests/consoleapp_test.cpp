@@ -244,31 +244,36 @@ TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
-// The window keeps the last lines only, so endless output does not make the
-// program grow: the memory after 2,000,000 lines is within a few tens of MB
-// of that after 200,000.
+// The window keeps the last lines only, and a line that never ends in
+// pieces, the oldest of which go, so endless output does not make the
+// program grow: the memory after 2,000,000 pieces of 40 bytes, lines or one
+// line, is within a few tens of MB of that after 200,000.
 TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
     // The address sanitizer keeps up to 256 MB of freed memory from reuse;
     // with less, what is measured is the console's own.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     std::optional<std::string> previous;
     if (sanitizer != nullptr) previous = sanitizer;
-    setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
-    ConsoleProgram program(*server, "flood");
-    if (previous) {
-        setenv("ASAN_OPTIONS", previous->c_str(), 1);
-    } else {
-        unsetenv("ASAN_OPTIONS");
+    for (const char* action : {"flood", "longflood"}) {
+        setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
+        ConsoleProgram program(*server, action);
+        if (previous) {
+            setenv("ASAN_OPTIONS", previous->c_str(), 1);
+        } else {
+            unsetenv("ASAN_OPTIONS");
+        }
+        ASSERT_TRUE(program.waitUntilCompleted(120)) << action << program.log();
+        long afterFirst = 0, afterAll = 0;
+        std::ifstream(program.gate()) >> afterFirst >> afterAll;
+        ASSERT_GT(afterFirst, 0) << action;
+        // The window's text store swings by a few tens of MB as it grows and
+        // is compacted; without the limits the program grows by 150 MB or
+        // more.
+        EXPECT_LT(afterAll - afterFirst, 64L << 20)
+            << action << ": " << afterFirst << " then " << afterAll;
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 0) << action;
     }
-    ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
-    long afterFirst = 0, afterAll = 0;
-    std::ifstream(program.gate()) >> afterFirst >> afterAll;
-    ASSERT_GT(afterFirst, 0);
-    // The window's text store swings by a few tens of MB as it grows and
-    // is compacted; without the line limit the program grows by 150 MB.
-    EXPECT_LT(afterAll - afterFirst, 64L << 20) << afterFirst << " then " << afterAll;
-    program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
 }
 
 TEST_F(ConsoleApp, QuitWhileTheProgramRunsEndsWithZeroAndNoFinishLine) {

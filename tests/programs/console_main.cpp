@@ -23,6 +23,7 @@
 //                          file TEST_GATE its resident memory, in bytes, once
 //                          the console shows the first 200,000 and once it
 //                          shows all
+//   TEST_ACTION=longflood  the same with one line of 80 MB, no newline
 //   TEST_ACTION=error      writes error output, then lets an error escape Main
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
@@ -31,6 +32,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QTextBlock>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -150,19 +152,28 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Prints the lines from `from` to `to`, then waits until the console shows
-// the last.
-void printLinesUntilShown(int from, int to) {
-    auto line = [](int i) { return QString("%1\n").arg(i, 39, 10, QChar('.')).toStdString(); };
-    for (int i = from; i < to; ++i) std::cout << line(i);
+// True once the console shows `text` at its end: a line as it is, the end of
+// a line that never ends with the breaks between its pieces left out.
+bool consoleEndsWith(const QString& text) {
+    std::atomic<int> shown = -1;
+    runOnMainThread([&] {
+        QTextBlock last = gConsoleView->document()->lastBlock();
+        bool ends = text.endsWith('\n') ? gConsoleView->committedTextEndsWith(text)
+                                        : (last.previous().text() + last.text()).endsWith(text);
+        shown = ends ? 1 : 0;
+    });
+    while (shown < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return shown == 1;
+}
+
+// Prints the pieces of 40 bytes from `from` to `to`, each numbered and ending
+// with `end`, then waits until the console shows the last.
+void printUntilShown(int from, int to, char end) {
+    auto piece = [end](int i) { return QString("%1%2").arg(i, 39, 10, QChar('.')).arg(end); };
+    for (int i = from; i < to; ++i) std::cout << piece(i).toStdString();
     std::cout << std::flush;
-    QString last = QString::fromStdString(line(to - 1));
-    std::atomic<int> shown = 0;
-    while (shown != 1) {
+    while (!consoleEndsWith(piece(to - 1))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        shown = -1;
-        runOnMainThread([&] { shown = gConsoleView->committedTextEndsWith(last) ? 1 : 0; });
-        while (shown < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -176,10 +187,12 @@ int recordedLines() {
     }
 }
 
-int flood() {
-    printLinesUntilShown(0, 200000);
+// Prints 2,000,000 pieces, lines or one line without end, and records the
+// resident memory after the first 200,000 and after all.
+int flood(char end) {
+    printUntilShown(0, 200000, end);
     long afterFirst = residentBytes();
-    printLinesUntilShown(200000, 2000000);
+    printUntilShown(200000, 2000000, end);
     std::ofstream(std::getenv("TEST_GATE")) << afterFirst << " " << residentBytes() << "\n";
     return 0;
 }
@@ -213,7 +226,8 @@ int Main() {
     if (what == "throwint") throw 7;
     if (what == "returnone") return 1;
     if (what == "sum") return sum();
-    if (what == "flood") return flood();
+    if (what == "flood") return flood('\n');
+    if (what == "longflood") return flood(' ');
     if (what == "recorded") return recordedLines();
     if (what == "settings") {
         setConsoleSize(500.4, 199.5);
