@@ -203,6 +203,7 @@ void insertCut(QTextCursor& at, const QString& text, const std::vector<qsizetype
     at.insertText(from == 0 ? text : text.mid(from), format);
 }
 
+// The characters of text that begin a new line in the view.
 qsizetype lineBreaksIn(const QString& text) {
     return std::count_if(text.begin(), text.end(), isLineBreak);
 }

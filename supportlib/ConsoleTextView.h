@@ -28,7 +28,6 @@
 #include <QTextCharFormat>
 #include <QTimer>
 #include <deque>
-#include <optional>
 
 class QSocketNotifier;
 

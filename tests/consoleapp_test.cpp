@@ -267,8 +267,8 @@ TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
         std::ifstream(program.gate()) >> afterFirst >> afterAll;
         ASSERT_GT(afterFirst, 0) << action;
         // The window's text store swings by a few tens of MB as it grows and
-        // is compacted; without the limits the program grows by 150 MB or
-        // more.
+        // is compacted. Without the line limit the lines grow the program by
+        // 150 MB; without the pieces the one line never shows in time.
         EXPECT_LT(afterAll - afterFirst, 64L << 20)
             << action << ": " << afterFirst << " then " << afterAll;
         program.key("Return");
