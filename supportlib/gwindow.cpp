@@ -3,11 +3,11 @@
 #include <cctype>
 #include <iomanip>
 #include <locale>
+#include <map>
 #include <sstream>
 
 #include "error.h"
 #include "gmath.h"
-#include "map.h"
 #include "private/gplatform.h"
 #include "private/gwindowpriv.h"
 
@@ -222,22 +222,16 @@ void pause(double milliseconds) { gp.pause(milliseconds); }
 
 namespace {
 
-Map<std::string, int> colorTable;
-
-void initColorTable() {
-    colorTable["black"] = 0x000000;
-    colorTable["darkgray"] = 0x595959;
-    colorTable["gray"] = 0x999999;
-    colorTable["lightgray"] = 0xBFBFBF;
-    colorTable["white"] = 0xFFFFFF;
-    colorTable["red"] = 0xFF0000;
-    colorTable["yellow"] = 0xFFFF00;
-    colorTable["green"] = 0x00FF00;
-    colorTable["cyan"] = 0x00FFFF;
-    colorTable["blue"] = 0x0000FF;
-    colorTable["magenta"] = 0xFF00FF;
-    colorTable["orange"] = 0xFFC800;
-    colorTable["pink"] = 0xFFAFAF;
+// The colour names: a constant made at first use (a thread-safe static),
+// looked up by the user program's thread and by a painter on the main thread.
+// Never destroyed, since the painter also runs for the snapshot at exit.
+const std::map<std::string, int>& colorTable() {
+    static const auto* table = new std::map<std::string, int>{
+        {"black", 0x000000}, {"darkgray", 0x595959}, {"gray", 0x999999},    {"lightgray", 0xBFBFBF},
+        {"white", 0xFFFFFF}, {"red", 0xFF0000},      {"yellow", 0xFFFF00},  {"green", 0x00FF00},
+        {"cyan", 0x00FFFF},  {"blue", 0x0000FF},     {"magenta", 0xFF00FF}, {"orange", 0xFFC800},
+        {"pink", 0xFFAFAF}};
+    return *table;
 }
 
 bool isColorNameSpace(char ch) {
@@ -273,9 +267,9 @@ int convertColorToRGB(std::string colorName) {
     if (colorName.empty()) return -1;
     if (colorName[0] == '#') return hexColorValue(colorName);
     std::string name = canonicalColorName(colorName);
-    if (colorTable.size() == 0) initColorTable();
-    if (!colorTable.containsKey(name)) error("setColor: Undefined color - " + colorName);
-    return colorTable[name];
+    auto found = colorTable().find(name);
+    if (found == colorTable().end()) error("setColor: Undefined color - " + colorName);
+    return found->second;
 }
 
 std::string convertRGBToColor(int rgb) {

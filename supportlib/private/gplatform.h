@@ -34,7 +34,7 @@ public:
     /// Always true.
     bool isVisible(int id);
     /// The content width in pixels. Errors: those of the entry check (see
-    /// the file comment of gplatform-mac.cpp).
+    /// private/gdrawingscope.h).
     double getWindowWidth(int id);
     /// The content height in pixels. Errors as getWindowWidth.
     double getWindowHeight(int id);

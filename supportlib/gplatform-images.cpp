@@ -1,0 +1,125 @@
+/*
+ * gplatform-images.cpp - the graphics window's images on Qt 6: finding and
+ * decoding image files, the picture list, and drawing pictures.
+ *
+ * | Service                  | Here                                                     |
+ * |--------------------------|----------------------------------------------------------|
+ * | graphics importers       | QImageReader, format from the contents; one shared       |
+ * |                          | decode per unchanged file (gimagecache)                  |
+ * | pictures                 | QImage (RGB32, or premultiplied ARGB blended over)       |
+ * | where files are found    | openImage and drawImage: the working directory, then its |
+ * |                          | folder "images"; named pictures: the folder "Pictures"   |
+ *
+ * Files are decoded whole by Qt's image readers, the format recognised from
+ * the contents (see the README for the formats). Every openImage appends an
+ * entry to pics; entries of an unchanged file share one decode (gimagecache),
+ * so a program that draws one sprite every frame costs a QImage handle per
+ * call and decodes once. Pictures with alpha are drawn over the pixels
+ * beneath; the others replace them.
+ *
+ * Shared state: pics, under picsLock, appended to and read by the user
+ * program's thread and by the painter on the main thread.
+ */
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "error.h"
+#include "gwindow.h"
+#include "private/gdrawingscope.h"
+#include "private/gimagecache.h"
+#include "private/gpixelrules.h"
+#include "private/gplatform.h"
+#include "vector.h"
+
+using gplatform::DrawingScope;
+
+namespace {
+
+std::mutex picsLock;
+Vector<QImage> pics;  // under picsLock
+
+std::optional<gimagecache::ImageFile> findImageFile(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = gimagecache::find("./" + name);
+    return file ? file : gimagecache::find("images/" + name);
+}
+
+int openImageFile(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = findImageFile(name);
+    if (!file) error("Cannot find image named " + name);
+    QImage picture;
+    gimagecache::Outcome outcome = gimagecache::load(*file, picture);
+    if (outcome == gimagecache::Outcome::NoReader) error("Invalid image format for " + name);
+    if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open image for " + name);
+    std::lock_guard<std::mutex> hold(picsLock);
+    pics.add(picture);
+    return pics.size() - 1;
+}
+
+QImage pictureAt(int index) {
+    std::lock_guard<std::mutex> hold(picsLock);
+    return pics[index];
+}
+
+// getPictHandle: the picture from the folder "Pictures", decoded for one call.
+QImage namedPicture(const std::string& name) {
+    std::optional<gimagecache::ImageFile> file = gimagecache::find("Pictures/" + name);
+    if (!file) {
+        error("Cannot find picture named " + name +
+              ".  Make sure that it exists and is in the Pictures folder.");
+    }
+    QImage picture;
+    gimagecache::Outcome outcome = gimagecache::decode(*file, picture);
+    if (outcome == gimagecache::Outcome::NoReader) error("Invalid picture format: " + name);
+    if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open picture: " + name);
+    return picture;
+}
+
+void drawPicture(const DrawingScope& scope, const QImage& picture, QPoint topLeft) {
+    QPainter* p = scope.surface();
+    if (p == nullptr) return;
+    gplatform::BlendingOver blend(*p);
+    p->drawImage(topLeft, picture);
+}
+
+}  // namespace
+
+int GPlatform::openImage(std::string name) { return openImageFile(name); }
+
+int GPlatform::getImageWidth(int index) { return pictureAt(index).width(); }
+
+int GPlatform::getImageHeight(int index) { return pictureAt(index).height(); }
+
+void GPlatform::drawImage(int id, std::string name, double x, double y) {
+    DrawingScope scope(id);
+    QPoint topLeft(gpixelrules::Round(x), gpixelrules::Round(y));
+    QImage picture = pictureAt(openImageFile(name));
+    drawPicture(scope, picture, topLeft);
+}
+
+void GPlatform::drawImage(int, std::string, double, double, double, double) {
+    error("Not yet implemented");
+}
+
+void GPlatform::closeImage(int) {}
+
+int openImage(std::string name) { return openImageFile(name); }
+
+int getImageWidth(int index) { return pictureAt(index).width(); }
+
+int getImageHeight(int index) { return pictureAt(index).height(); }
+
+void closeImage(int) {}
+
+double getPictureWidth(std::string name) { return namedPicture(name).width(); }
+
+double getPictureHeight(std::string name) { return namedPicture(name).height(); }
+
+void drawNamedPicture(int id, std::string name) {
+    QImage picture = namedPicture(name);
+    DrawingScope scope(id);
+    drawPicture(scope, picture, QPoint(gplatform::kPenX, gplatform::kPenY));
+}

@@ -1,0 +1,170 @@
+/*
+ * gplatform-shapes.cpp - the graphics window's shapes on Qt 6: lines,
+ * rectangles, polygons, ovals, arcs and wedges, each one drawing step on
+ * the current surface in the pen colour.
+ *
+ * | Service                  | Here                                                     |
+ * |--------------------------|----------------------------------------------------------|
+ * | pen, shapes              | one-pixel pen, no antialiasing, pixels replaced; Qt's    |
+ * |                          | lines, rectangles and polygons; ovals, arcs and wedges   |
+ * |                          | as the runs of gpixelrules, in boxes of w + 1 by h + 1   |
+ * | arc angles               | surface start Round(90 - start), extent Round(-sweep),   |
+ * |                          | measured on the oval stretched to a circle               |
+ * | polygon regions          | QPolygon, filled with the even-odd rule                  |
+ *
+ * Shared state: none of its own. Each shape runs inside a DrawingScope,
+ * so the surface and the pen colour are read with osLock held.
+ */
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRect>
+#include <algorithm>
+
+#include "private/gdrawingscope.h"
+#include "private/gpixelrules.h"
+#include "private/gplatform.h"
+
+using gpixelrules::ArcRange;
+using gpixelrules::PixelRun;
+using gpixelrules::Round;
+using gpixelrules::ShapeBox;
+using gplatform::DrawingScope;
+using gplatform::penQColor;
+
+namespace {
+
+// The pen for outlines and the brush for fills, both in the pen colour.
+void outlinePen(QPainter& p) {
+    p.setPen(QPen(penQColor(), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+void fillBrush(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(penQColor());
+}
+
+QRect outlineRect(const ShapeBox& box) { return QRect(box.x, box.y, box.w, box.h); }  // 1-pixel pen
+QRect areaRect(const ShapeBox& box) { return QRect(box.x, box.y, box.w + 1, box.h + 1); }  // filled
+
+// A shape drawn on the current surface under the drawing protocol.
+template <typename Draw>
+void drawShape(int id, Draw draw) {
+    DrawingScope scope(id);
+    QPainter* p = scope.surface();
+    if (p != nullptr) draw(*p);
+}
+
+// A shape in the box of a rectangle, oval or arc, drawn under the drawing
+// protocol; nothing for an empty box.
+template <typename Draw>
+void drawInBox(int id, double x, double y, double width, double height, Draw draw) {
+    ShapeBox box(x, y, width, height);
+    if (box.empty()) return;
+    drawShape(id, [&](QPainter& p) { draw(p, box); });
+}
+
+// The surface's pixels, which every surface (the buffer, what the window
+// shows) has, since both are images.
+QImage& surfaceImage(QPainter& p) { return *static_cast<QImage*>(p.device()); }
+
+// Fills runs of the surface in the pen colour; the runs lie within it.
+class RunFiller {
+public:
+    explicit RunFiller(QPainter& p) : image(surfaceImage(p)), color(penQColor().rgb()) {}
+    void operator()(const PixelRun& run) const {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(run.row));
+        std::fill(line + run.first, line + run.last + 1, color);
+    }
+    int width() const { return image.width(); }
+    int height() const { return image.height(); }
+
+private:
+    QImage& image;
+    QRgb color;
+};
+
+void drawOvalOn(QPainter& p, const ShapeBox& box, bool outline) {
+    RunFiller fill(p);
+    gpixelrules::ovalRuns(box, outline, fill.width(), fill.height(), fill);
+}
+
+void drawArcOn(QPainter& p, const ShapeBox& box, const ArcRange& range, bool wedge) {
+    RunFiller fill(p);
+    gpixelrules::arcRuns(box, range, wedge, fill.width(), fill.height(), fill);
+}
+
+QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
+    QPolygon polygon;
+    polygon.reserve(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        const GPoint& p = points.get(i);
+        polygon << QPoint(Round(p.getX() + dx), Round(p.getY() + dy));
+    }
+    return polygon;
+}
+
+}  // namespace
+
+void GPlatform::drawLine(int id, double x0, double y0, double x1, double y1) {
+    QPoint from(Round(x0), Round(y0)), to(Round(x1), Round(y1));
+    drawShape(id, [&](QPainter& p) {
+        outlinePen(p);
+        p.drawLine(from, to);
+    });
+}
+
+void GPlatform::drawRect(int id, double x, double y, double width, double height) {
+    drawInBox(id, x, y, width, height, [](QPainter& p, const ShapeBox& box) {
+        outlinePen(p);
+        p.drawRect(outlineRect(box));
+    });
+}
+
+void GPlatform::fillRect(int id, double x, double y, double width, double height) {
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { p.fillRect(areaRect(box), penQColor()); });
+}
+
+void GPlatform::drawOval(int id, double x, double y, double width, double height) {
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, true); });
+}
+
+void GPlatform::fillOval(int id, double x, double y, double width, double height) {
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, false); });
+}
+
+void GPlatform::drawArc(int id, double x, double y, double width, double height, double start,
+                        double sweep) {
+    ArcRange range(start, sweep);
+    drawInBox(id, x, y, width, height,
+              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, false); });
+}
+
+void GPlatform::fillArc(int id, double x, double y, double width, double height, double start,
+                        double sweep) {
+    ArcRange range(start, sweep);
+    drawInBox(id, x, y, width, height,
+              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, true); });
+}
+
+void GPlatform::drawPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {
+    if (points.size() <= 1) return;
+    QPolygon polygon = surfacePolygon(points, dx, dy);
+    drawShape(id, [&](QPainter& p) {
+        outlinePen(p);
+        p.drawPolygon(polygon);
+    });
+}
+
+void GPlatform::fillPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {
+    if (points.size() <= 1) return;
+    QPolygon polygon = surfacePolygon(points, dx, dy);
+    drawShape(id, [&](QPainter& p) {
+        fillBrush(p);
+        p.drawPolygon(polygon, Qt::OddEvenFill);
+    });
+}

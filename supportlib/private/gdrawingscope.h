@@ -1,0 +1,89 @@
+/*
+ * gdrawingscope.h - what the graphics platform's sources share: the drawing
+ * lock, the scope of one drawing step and the surface it draws on, the
+ * entry check, and the pen colour in the surface's form. Uses Qt; for the
+ * platform sources (gplatform-*.cpp) only.
+ *
+ *     void GPlatform::fillRect(int id, ...) {
+ *         DrawingScope scope(id);          // osLock held, the buffer chosen
+ *         QPainter* p = scope.surface();   // null before the first window
+ *         if (p != nullptr) p->fillRect(area, penQColor());
+ *     }
+ *
+ * Surfaces: a step with id 0 or above draws into the buffer (what the
+ * program draws); a step with a negative id comes from the painter during
+ * the flush, which holds the lock and has chosen what the window shows.
+ */
+#ifndef SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
+#define SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
+
+#include <QColor>
+#include <QPainter>
+#include <mutex>
+
+namespace gplatform {
+
+/// The drawing lock: guards the buffer, what the window shows, the painter,
+/// the surface choice and the pen (colour, font, saved states). Re-entrant,
+/// because the painter draws while the flush holds it. Taken by the user
+/// program's thread for each drawing step and by the main thread for the
+/// flush; see docs/conventions.md for the order of the locks.
+extern std::recursive_timed_mutex osLock;
+
+/// Holds osLock for one step that reads or changes the pen.
+using DrawingLock = std::lock_guard<std::recursive_timed_mutex>;
+
+/// The entry check: "initGraphics has not been called" before the first
+/// window, "Graphics window has been closed" for id 0; once the application
+/// is terminating it ends the process with status 0.
+void initCheck(int id);
+
+/// beginDrawing and endDrawing: for ids 0 and above (and always when asked)
+/// the scope holds osLock and draws into the buffer; for negative ids the
+/// caller holds the lock and has chosen the surface. The lock is left also
+/// when an error leaves the scope.
+class DrawingScope {
+public:
+    explicit DrawingScope(int id, bool always = false);
+    ~DrawingScope();
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+
+    /// The surface to draw on, null when there is none.
+    QPainter* surface() const;
+
+private:
+    bool locked;
+};
+
+/// The pen colour, through the surface's 16-bit form, 257 x c. Call with
+/// osLock held.
+QColor penQColor();
+
+/// The pen's current point, (0, 0): nothing moves it.
+constexpr int kPenX = 0;
+constexpr int kPenY = 0;
+
+/// Drawing that blends over the pixels beneath (glyph edges, pictures with
+/// alpha) instead of replacing them as the shapes do, for the life of the
+/// object.
+class BlendingOver {
+public:
+    explicit BlendingOver(QPainter& p) : p(p), mode(p.compositionMode()) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    ~BlendingOver() { p.setCompositionMode(mode); }
+    BlendingOver(const BlendingOver&) = delete;
+    BlendingOver& operator=(const BlendingOver&) = delete;
+
+private:
+    QPainter& p;
+    QPainter::CompositionMode mode;
+};
+
+/// Resets the pen to black and the font to "Default-10" (gplatform-text.cpp).
+void initGraphicsState();
+
+}  // namespace gplatform
+
+#endif
