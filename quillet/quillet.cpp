@@ -50,7 +50,9 @@ int Main() {
     TokenScanner scanner;
     scanner.ignoreWhitespace();
     scanner.scanStrings();
-    std::ifstream infile("marbet-data.txt");
+    const std::string dataFile = "marbet-data.txt";
+    std::ifstream infile(dataFile);
+    if (!infile) error("Cannot open data file " + dataFile);
     scanner.setInput(infile);
     while (true) {
         try {

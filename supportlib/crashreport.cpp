@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <typeinfo>
+
+#include "error.h"
 
 namespace {
 
@@ -136,14 +139,28 @@ std::string crashLine(int signal) {
     return std::string("The program crashed: ") + meaning;
 }
 
-std::string unexpectedExceptionLine() {
+std::string escapedExceptionMessage() {
+    try {
+        throw;
+    } catch (ErrorException& ex) {
+        return ex.getMessage();
+    } catch (const char* text) {
+        return std::string("unexpected exception: ") + (text != nullptr ? text : "(null)");
+    } catch (const std::string& text) {
+        return "unexpected exception: " + text;
+    } catch (...) {
+    }
     const std::type_info* type = abi::__cxa_current_exception_type();
-    std::string line = "Error: unexpected exception " + demangled(type ? type->name() : "?");
+    std::string message = "unexpected exception " + demangled(type ? type->name() : "?");
     try {
         throw;
     } catch (const std::exception& ex) {
-        line += std::string(": ") + ex.what();
+        message += std::string(": ") + ex.what();
     } catch (...) {
     }
-    return line;
+    return message;
+}
+
+void reportEscapedException() {
+    std::cerr << "Error: " + escapedExceptionMessage() + "\n" << std::flush;
 }

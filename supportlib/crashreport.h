@@ -8,7 +8,7 @@
  *
  *     catchCrashesOnThisThread(wakeWriteEnd);
  *     try { mainWrapper(); }
- *     catch (...) { std::cerr << unexpectedExceptionLine() << std::endl; }
+ *     catch (...) { reportEscapedException(); }
  *
  * and on the main thread, once a byte arrives on the wake pipe:
  *
@@ -51,9 +51,18 @@ void stopWatchedThread();
 /// means, for example "The program crashed: segmentation fault".
 std::string crashLine(int signal);
 
-/// The red line for the exception being handled: "Error: unexpected
-/// exception " and its type's readable name, then ": " and what() when it is
-/// a std::exception. Call only inside a catch block.
-std::string unexpectedExceptionLine();
+/// What the red line for the exception being handled says after "Error: ":
+/// an ErrorException's message; for a thrown text (const char* or
+/// std::string) "unexpected exception: " and the text; otherwise
+/// "unexpected exception " and its type's readable name, then ": " and
+/// what() when it is a std::exception. Call only while an exception is
+/// handled (in a catch block or a terminate handler).
+std::string escapedExceptionMessage();
+
+/// Writes the red line for the exception being handled, "Error: " +
+/// escapedExceptionMessage() and a newline, on standard error in one write:
+/// for an exception that escaped Main or another function that the program
+/// runs. Call only while an exception is handled.
+void reportEscapedException();
 
 #endif

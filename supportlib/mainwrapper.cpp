@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -228,7 +229,7 @@ int runMain() {
     try {
         mainWrapper();
     } catch (...) {
-        std::cerr << unexpectedExceptionLine() << std::endl;
+        reportEscapedException();
         return 1;
     }
     return gErrorEscapedMain ? 1 : 0;
@@ -360,11 +361,22 @@ void pipeOnto(int ends[2], int keep, int target) {
     setCloseOnExec(ends[1]);
 }
 
+// Main on this thread, without the console; an exception escaping it shows
+// as in the console and ends the program with status 1.
+void runMainPlainly() {
+    try {
+        Main();
+    } catch (...) {
+        reportEscapedException();
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 void startupMain(int argc, char** argv) {
     if (std::getenv("NOCONSOLE") != nullptr) {
-        Main();
+        runMainPlainly();
     } else {
         CustomApplicationMain(argc, argv);
     }
@@ -376,12 +388,15 @@ void CustomApplicationMain(int argc, char** argv) {
     if (!display.reason.empty()) {
         std::fprintf(stderr, "The program runs in the terminal: no console window (%s).\n",
                      display.reason.c_str());
-        Main();
+        runMainPlainly();
         return;
     }
     if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
     static int applicationArgc = argc;
     auto* application = new QApplication(applicationArgc, argv);
+    // Qt's start-up takes the user's locale for the C library; the program
+    // computes in the "C" locale, as it would without the console.
+    std::setlocale(LC_ALL, "C");
     closeDisplayProbe();
     application->setQuitOnLastWindowClosed(false);
     ChdirToAppDirectory();
@@ -425,13 +440,9 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     view->setEndOfInput(gEndOfInput);
 }
 
+// What the user sent before the program asked for it stays in the pipe, in
+// order, as a terminal keeps type-ahead.
 int patched_read(void* cookie, char* buf, int n) {
-    int fd = *static_cast<int*>(cookie);
-    int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    char early[1024];
-    orig_read_fn(cookie, early, sizeof early);
-    fcntl(fd, F_SETFL, flags);
     bringConsoleForward();
     repaint();
     return readInputOrEnd(cookie, buf, n);

@@ -59,10 +59,11 @@ void CreateMenus();
 void ConnectConsoleToStdio(ConsoleTextView* view);
 
 /// The read function of standard input in the console (cookie points to the
-/// descriptor): discards up to 1024 bytes typed before the program asked,
-/// without blocking; brings the console forward; then blocks for the next
-/// bytes, normally one line, or an end of input from the console (see
-/// gEndOfInput). Returns the byte count, 0 at end of input, -1 on error.
+/// descriptor): brings the console forward and repaints the graphics window;
+/// then returns the bytes the user has sent and the program not yet read, or
+/// blocks for the next ones (normally one line), or an end of input from the
+/// console (see gEndOfInput). Nothing sent is ever dropped. Returns the byte
+/// count, 0 at end of input, -1 on error.
 int patched_read(void* cookie, char* buf, int n);
 
 /// The write function of standard error in the console (cookie points to the

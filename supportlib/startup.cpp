@@ -1,7 +1,6 @@
 #include "startup.h"
 
-#include <iostream>
-
+#include "crashreport.h"
 #include "error.h"
 
 int _mainFlags = 0;
@@ -11,9 +10,8 @@ int mainWrapper() {
     _errorsAreCatchable = true;
     try {
         return Main();
-    } catch (ErrorException& ex) {
-        std::string line = "Error: " + ex.getMessage();
-        std::cerr << line << std::endl;
+    } catch (ErrorException&) {
+        reportEscapedException();
         gErrorEscapedMain = true;
         return 1;
     }

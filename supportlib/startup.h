@@ -23,7 +23,10 @@ extern int _mainFlags;
 
 /// Chooses how Main runs: directly on this thread when the environment
 /// variable NOCONSOLE exists (even empty), otherwise inside the console
-/// window. Ends the process with status 0 when the program is done.
+/// window. Ends the process with status 0 when the program is done. Without
+/// the console an exception escaping Main is written as in the console (see
+/// reportEscapedException in crashreport.h) and ends the process with
+/// status 1.
 [[noreturn]] void startupMain(int argc, char** argv);
 
 /// Makes errors catchable and calls Main, returning its result. An

@@ -762,35 +762,26 @@ TEST_F(Console, AReadAfterCtrlDGetsTheEndOfInput) {
     EXPECT_EQ(n, 0);
 }
 
-// What patched_read gives a program that reads after input was typed early.
+// patched_read gives a program everything sent before it asked, in order,
+// however much it is.
 class EarlyInput : public Console {
 protected:
-    std::string readAfterEarlyInput(const std::string& early, const std::string& late) {
+    std::string readAfterEarlyInput(const std::string& early) {
         int readEnd = in[0];
         fcntl(readEnd, F_SETFL, 0);
         QGuiApplication::clipboard()->setText(QString::fromStdString(early));
         QTest::keyClick(view, Qt::Key_V, ctrl);
         QTest::keyClick(view, Qt::Key_Return);
         std::string got(4096, '\0');
-        std::atomic<int> n = -1;
-        std::thread reader([&] { n = patched_read(&readEnd, got.data(), int(got.size())); });
-        waitFor([&] { return bytesWaiting(readEnd) < int(early.size() + 1) || n >= 0; });
-        if (!late.empty() && n < 0) {
-            QTest::keyClicks(view, QString::fromStdString(late));
-            QTest::keyClick(view, Qt::Key_Return);
-        }
-        reader.join();
-        return n < 0 ? std::string() : got.substr(0, size_t(n.load()));
+        int n = patched_read(&readEnd, got.data(), int(got.size()));
+        return n < 0 ? std::string() : got.substr(0, size_t(n));
     }
 };
 
-TEST_F(EarlyInput, ALineTypedBeforeTheReadIsLost) {
-    EXPECT_EQ(readAfterEarlyInput("early", "late"), "late\n");
-}
-
-TEST_F(EarlyInput, OnlyTheFirst1024BytesAreDiscarded) {
-    std::string early(1500, 'e');
-    EXPECT_EQ(readAfterEarlyInput(early, ""), std::string(1500 - 1024, 'e') + "\n");
+TEST_F(EarlyInput, EverythingSentBeforeTheReadIsReadFirst) {
+    for (const std::string& early : {std::string("early"), std::string(1500, 'e')}) {
+        EXPECT_EQ(readAfterEarlyInput(early), early + "\n") << early.size() << " bytes";
+    }
 }
 
 void ignoreSignal(int) {}

@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +122,10 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return reading;
     }
+    // True once the transcript holds text.
+    bool waitUntilShown(const std::string& text, int seconds = 20) {
+        return waitFor([&] { return transcript().find(text) != std::string::npos; }, seconds);
+    }
     bool waitUntilCompleted(int seconds = 20) {
         return waitFor([&] { return transcript().find("completed 1\n") != std::string::npos; },
                        seconds);
@@ -134,6 +142,8 @@ public:
     std::string transcript() const { return readFile(scratch / "transcript"); }
     // The file that the reread program waits for.
     fs::path gate() const { return scratch / "gate"; }
+    // A file of the test's own in the program's scratch directory.
+    fs::path scratchFile(const std::string& name) const { return scratch / name; }
     std::string log() const { return readFile(scratch / "log"); }
 
     // The lines of the transcript that show the runs of text, those of one
@@ -242,6 +252,110 @@ TEST_F(ConsoleApp, CtrlDOnAnEmptyLineEndsTheInputOnce) {
               "output \"then 5\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// Lines sent before the program reads are kept for it, as a terminal keeps
+// what is typed ahead.
+TEST_F(ConsoleApp, LinesTypedBeforeTheProgramReadsAllArrive) {
+    ConsoleProgram program(*server, "typeahead");
+    ASSERT_TRUE(program.waitUntilShown("ready")) << program.log();
+    program.type("one");
+    program.key("Return");
+    program.type("two");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilShown("two\\n")) << program.log();
+    std::ofstream(program.gate()) << "open";
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"ready\\n\"\n"
+              "input \"one\\ntwo\\n\"\n"
+              "output \"got [one] [two]\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// A megabyte on the clipboard, short lines and one of 500,000 characters,
+// pasted and sent with RETURN: the program reads every byte of it, once.
+TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
+    std::string lines;
+    for (int i = 0; lines.size() < 500000; ++i) {
+        lines +=
+            "line " + std::to_string(i) + std::string(size_t(i % 70), char('a' + i % 26)) + "\n";
+    }
+    for (int i = 0; i < 500000; ++i) lines += char('!' + i % 94);
+    lines += "\n\nlast\n";
+    ConsoleProgram program(*server, "pasteback");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    fs::path clipboard = program.scratchFile("clipboard");
+    std::ofstream(clipboard, std::ios::binary) << lines << "end";
+    // xclip stays in the background, serving the clipboard, until the display ends.
+    program.x({"/bin/sh", "-c",
+               "exec /usr/bin/xclip -selection clipboard -i '" + clipboard.string() +
+                   "' </dev/null >/dev/null 2>&1"});
+    ASSERT_EQ(program.x({"/usr/bin/xclip", "-o", "-selection", "clipboard"}).size(),
+              lines.size() + 3);
+    program.key("ctrl+v");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
+    std::string copy = readFile(program.gate());
+    EXPECT_EQ(copy.size(), lines.size());
+    EXPECT_TRUE(copy == lines) << "the program read other bytes than were pasted";
+    long count = std::count(lines.begin(), lines.end(), '\n');
+    EXPECT_NE(program.runs().find("lines " + std::to_string(count) + "\\n"), std::string::npos);
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// Makes the locales de_DE.UTF-8 and tr_TR.UTF-8 in a directory of their
+// own, for LOCPATH, and removes them at the end.
+class GeneratedLocales {
+public:
+    GeneratedLocales() {
+        char pattern[] = "/tmp/consoleapp-locales.XXXXXX";
+        directory = mkdtemp(pattern);
+        for (const char* name : {"de_DE", "tr_TR"}) {
+            runProcess({"/usr/bin/localedef", "-c", "-i", name, "-f", "UTF-8",
+                        (directory / (std::string(name) + ".UTF-8")).string()});
+        }
+    }
+    ~GeneratedLocales() { fs::remove_all(directory); }
+    fs::path directory;
+};
+
+// Qt's start-up gives the C library the user's locale; the program still
+// computes as in the "C" locale, and UTF-8 text goes both ways.
+TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
+    GeneratedLocales locales;
+    setenv("LOCPATH", locales.directory.c_str(), 1);
+    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        // The locale exists, and differs from "C" where the program looks.
+        locale_t users = newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(users, nullptr) << name;
+        locale_t previous = uselocale(users);
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.2f", 2.5);
+        bool differs = std::string(printed) == "2,50" || std::toupper('i') != 'I';
+        uselocale(previous);
+        freelocale(users);
+        EXPECT_TRUE(differs) << name;
+
+        setenv("LC_ALL", name, 1);
+        ConsoleProgram program(*server, "locale");
+        unsetenv("LC_ALL");
+        ASSERT_TRUE(program.waitUntilReading()) << name << program.log();
+        program.type("gr\u00fc\u00dfe");
+        program.key("Return");
+        ASSERT_TRUE(program.waitUntilCompleted()) << name << program.log();
+        EXPECT_NE(program.runs().find("output \"2.50 2.5 2.500000 QUIT gr\u00fc\u00dfe\\n\"\n"
+                                      "input \"gr\u00fc\u00dfe\\n\"\n"
+                                      "output \"got [gr\u00fc\u00dfe] 7 bytes\\n"),
+                  std::string::npos)
+            << name << "\n"
+            << program.runs();
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 0) << name;
+    }
+    unsetenv("LOCPATH");
 }
 
 // The window keeps the last lines only, and a line that never ends in
@@ -357,6 +471,7 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
              finish,
          1},
         {"throwint", "error \"Error: unexpected exception int\\n\"\n" + finish, 1},
+        {"throwtext", "error \"Error: unexpected exception: list is empty\\n\"\n" + finish, 1},
         {"nullpointer",
          crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
          128 + SIGSEGV},
@@ -479,6 +594,23 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
                   "\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// A copy of quillet with no data file beside it says so in red and fails.
+TEST_F(ConsoleApp, QuilletWithoutItsDataFileSaysSoAndFails) {
+    char pattern[] = "/tmp/consoleapp-quillet.XXXXXX";
+    fs::path alone = mkdtemp(pattern);
+    fs::copy_file(QUILLET, alone / "quillet");
+    {
+        ConsoleProgram program(*server, "", "", (alone / "quillet").string());
+        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_EQ(program.runs(),
+                  "error \"Error: Cannot open data file marbet-data.txt\\n\"\n"
+                  "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 1);
+    }
+    fs::remove_all(alone);
 }
 
 // The sound program in its console: the user program's thread plays a sound

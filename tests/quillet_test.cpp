@@ -15,6 +15,7 @@
 namespace {
 
 const std::string kDone = "\nEverything's been read in and printed out.\n";
+const std::string kCannotOpen = "Error: Cannot open data file marbet-data.txt\n";
 const std::string kUnsupported = "JSON element type passed to parseJSON not yet supported.\n";
 
 std::string illegal(const std::string& token) {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainQuillet,
                                          Run{"bad_integer_after_good_ones", "5 6 12abc 7", "5\n6\n",
                                              "Error: " + illegal("12abc"), 1},
                                          Run{"empty_file", "", kDone, "", 0},
-                                         Run{"missing_file", std::nullopt, kDone, "", 0},
+                                         Run{"missing_file", std::nullopt, "", kCannotOpen, 1},
                                          Run{"unterminated_string", "1 \"abc", "1\n",
                                              "Error: TokenScanner found unterminated string\n", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "3\n" + kUnsupported + "5\n" + illegal("12abc") + kDone,
                         "", 0},
                     Run{"empty_file", "", kDone, "", 0},
-                    Run{"missing_file", std::nullopt, kDone, "", 0},
+                    Run{"missing_file", std::nullopt, "", kCannotOpen, 1},
                     Run{"leading_zeros_and_zero", "007 0", "7\n0\n" + kDone, "", 0},
                     Run{"minus_sign", "-5", kUnsupported + "5\n" + kDone, "", 0},
                     Run{"fraction", "3.5", "3\n" + kUnsupported + "5\n" + kDone, "", 0},

@@ -96,6 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ProgramRun{"PlainNormalEnd", ERROR_PROGRAM, withAction(plainMode(), "none"), 0,
                    "Main ran\n", ""},
+        ProgramRun{"PlainOtherException", ERROR_PROGRAM, withAction(plainMode(), "throwother"), 1,
+                   "", "Error: unexpected exception std::runtime_error: other\n"},
+        ProgramRun{"PlainThrownText", ERROR_PROGRAM, withAction(plainMode(), "throwtext"), 1, "",
+                   "Error: unexpected exception: list is empty\n"},
+        ProgramRun{"PlainThrownString", ERROR_PROGRAM, withAction(plainMode(), "throwstring"), 1,
+                   "", "Error: unexpected exception: no such name\n"},
+        ProgramRun{"PlainThrownInt", ERROR_PROGRAM, withAction(plainMode(), "throwint"), 1, "",
+                   "Error: unexpected exception int\n"},
         ProgramRun{"WrappedErrorEscapes", WRAPPED_ERROR_PROGRAM,
                    withAction(wrappedMode(), "error", "bad"), 1, "", "Error: bad\n"},
         ProgramRun{"WrappedEmptyMessage", WRAPPED_ERROR_PROGRAM,
@@ -115,7 +123,7 @@ TEST(NoDisplay, ProgramRunsInTheTerminalAndSaysWhy) {
     struct Row {
         std::optional<std::string> display;
         const char* action;
-        int status;  // -1: ended by a signal
+        int status;
         std::string out, err;
     };
     const std::string prefix = "The program runs in the terminal: no console window (";
@@ -123,8 +131,9 @@ TEST(NoDisplay, ProgramRunsInTheTerminalAndSaysWhy) {
         {std::nullopt, "plain", 0, "plain\n",
          prefix + "DISPLAY and WAYLAND_DISPLAY are not set).\n"},
         {":4242", "plain", 0, "plain\n", prefix + "the X display \":4242\" does not answer).\n"},
-        {std::nullopt, "throwother", -1, "about to throw\n",
-         prefix + "DISPLAY and WAYLAND_DISPLAY are not set).\n"},
+        {std::nullopt, "throwother", 1, "about to throw\n",
+         prefix + "DISPLAY and WAYLAND_DISPLAY are not set).\nError: unexpected exception "
+                  "std::runtime_error: not an ErrorException\n"},
     };
     for (const Row& row : rows) {
         ProcessOptions options;
@@ -144,12 +153,6 @@ TEST(PlainMode, NoconsoleWithAValueAlsoSelectsPlainMode) {
     ProcessOptions options = withAction(plainMode(), "error", "x");
     options.environment["NOCONSOLE"] = "1";
     EXPECT_EQ(runProcess({ERROR_PROGRAM}, options).exitStatus, 1);
-}
-
-TEST(PlainMode, OtherExceptionEndsTheProgramAbnormally) {
-    ProcessResult result = runProcess({ERROR_PROGRAM}, withAction(plainMode(), "throwother"));
-    EXPECT_NE(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 //   TEST_ACTION=block      waits for input without end
 //   TEST_ACTION=throwother ends with a standard exception
 //   TEST_ACTION=throwint   ends with an exception that is an int
+//   TEST_ACTION=throwtext  ends with a thrown C string
 //   TEST_ACTION=nullpointer, recursion, abort
 //                          prints a line and part of one, then crashes
 //                          through a null pointer, an endless recursion or
@@ -28,12 +29,20 @@
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
+//   TEST_ACTION=typeahead  prints "ready", waits until the file TEST_GATE
+//                          exists, then reads two lines and echoes them
+//   TEST_ACTION=pasteback  writes each line it reads into the file TEST_GATE
+//                          until the line "end", then prints how many
+//   TEST_ACTION=locale     prints 2.5 through printf, std::stod and
+//                          std::to_string, "quit" through toupper, and
+//                          UTF-8 text, then echoes a line
 //   anything else          prints one line
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QTextBlock>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,14 +84,53 @@ int pick() {
     return 0;
 }
 
+void waitForGate() {
+    while (!std::ifstream(std::getenv("TEST_GATE"))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 int reread() {
     std::string line;
     std::getline(std::cin, line);
     std::cout << "first " << line << std::endl;
-    while (!std::ifstream(std::getenv("TEST_GATE"))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitForGate();
     std::getline(std::cin, line);
+    return 0;
+}
+
+int typeAhead() {
+    std::cout << "ready" << std::endl;
+    waitForGate();
+    std::string first, second;
+    std::getline(std::cin, first);
+    std::getline(std::cin, second);
+    std::cout << "got [" << first << "] [" << second << "]" << std::endl;
+    return 0;
+}
+
+int pasteBack() {
+    std::ofstream copy(std::getenv("TEST_GATE"), std::ios::binary);
+    long lines = 0;
+    std::string line;
+    while (std::getline(std::cin, line) && line != "end") {
+        copy << line << "\n";
+        ++lines;
+    }
+    std::cout << "lines " << lines << std::endl;
+    return 0;
+}
+
+int numbersAndCase() {
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.2f", 2.5);
+    std::string word = "quit";
+    for (char& ch : word) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::cout << printed << " " << std::stod("2.5") << " " << std::to_string(2.5) << " " << word
+              << " gr\u00fc\u00dfe" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    std::cout << "got [" << line << "] " << line.size() << " bytes" << std::endl;
     return 0;
 }
 
@@ -204,6 +252,9 @@ int Main() {
     if (what == "echo") return echo();
     if (what == "pick") return pick();
     if (what == "reread") return reread();
+    if (what == "typeahead") return typeAhead();
+    if (what == "pasteback") return pasteBack();
+    if (what == "locale") return numbersAndCase();
     if (what == "loop") {
         for (long i = 0;; ++i) std::cout << "line " << i << "\n";
     }
@@ -224,6 +275,7 @@ int Main() {
         return crash(what);
     }
     if (what == "throwint") throw 7;
+    if (what == "throwtext") throw "list is empty";
     if (what == "returnone") return 1;
     if (what == "sum") return sum();
     if (what == "flood") return flood('\n');

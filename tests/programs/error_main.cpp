@@ -4,6 +4,8 @@
 //   TEST_ACTION=catch      calls error() inside a handler for ErrorException
 //   TEST_ACTION=return5    returns 5
 //   TEST_ACTION=throwother throws a standard exception
+//   TEST_ACTION=throwtext, throwstring, throwint
+//                          throws a C string, a std::string or an int
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -32,6 +34,9 @@ int Main() {
     }
     if (action == "return5") return 5;
     if (action == "throwother") throw std::runtime_error("other");
+    if (action == "throwtext") throw "list is empty";
+    if (action == "throwstring") throw std::string("no such name");
+    if (action == "throwint") throw 42;
     std::cout << "Main ran" << std::endl;
     return 0;
 }
