@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -17,6 +19,7 @@
 #include <typeinfo>
 
 #include "error.h"
+#include "transcript.h"
 
 namespace {
 
@@ -24,46 +27,97 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Enough for the handler and for a sanitizer's interceptors that it calls.
 constexpr size_t kAlternateStackBytes = 256 * 1024;
 
-std::atomic<int> crashedSignal{0};
+// The program's end, kind and value packed into one word, so that the first
+// end is claimed in one step, also in a signal handler.
+std::atomic<int64_t> endState{0};
 std::atomic<bool> installed{false};
-std::atomic<bool> stopped{false};
-std::atomic<bool> ended{false};
+std::atomic<bool> watchedMarked{false};
+std::atomic<bool> watchedStopped{false};
+std::atomic<bool> stopRequested{false};
 pthread_t watchedThread;
+pid_t mainThreadId = 0;
 int wakeDescriptor = -1;
-struct sigaction previousActions[NSIG];
+int terminalDescriptor = -1;
+int transcriptDescriptor = -1;
+// Written before the handlers are installed, so that a crash of the main
+// thread writes them without allocating.
+std::string terminalText[NSIG];
+std::string transcriptText[NSIG];
 thread_local bool onWatchedThread = false;
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free int");
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the handlers need a lock-free word");
 
-// Never returns: every signal stays blocked, so the thread sleeps until the
-// process ends.
-[[noreturn]] void parkForGood() {
-    sigset_t all;
-    sigfillset(&all);
-    for (;;) sigsuspend(&all);
+int64_t packed(ProgramEnd::Kind kind, int value) { return (int64_t(kind) << 32) | uint32_t(value); }
+
+// True when this call ended the program; false when it had ended before.
+bool claimEnd(ProgramEnd::Kind kind, int value) {
+    int64_t running = 0;
+    return endState.compare_exchange_strong(running, packed(kind, value));
+}
+
+bool onMainThread() { return gettid() == mainThreadId; }
+
+void writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (fd >= 0 && done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+void wakeMainThread() {
+    char byte = 1;
+    while (write(wakeDescriptor, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// On a thread of the program: the first end it claims wakes the main
+// thread, which shows it; then the thread stops, whether or not it was first.
+[[noreturn]] void endProgramHere(ProgramEnd::Kind kind, int value) {
+    if (claimEnd(kind, value)) wakeMainThread();
+    stopHereForGood();
+}
+
+// A failure of the main thread, which the window can no longer show: the
+// red line's text on the terminal and, as an "error" line, in the
+// transcript; then the process ends. Safe in a signal handler.
+[[noreturn]] void reportMainThreadFailure(const std::string& line, const std::string& recorded,
+                                          int status) {
+    writeAll(terminalDescriptor, line);
+    writeAll(transcriptDescriptor, recorded);
+    _exit(status);
 }
 
 // Runs on the thread that received the signal, on its alternate stack when
 // it has one; calls only functions that are safe in a signal handler.
 void onFatalSignal(int signal) {
-    if (!onWatchedThread) {
-        // Back to the handler from before; a fault then happens again on
-        // return, and a raised signal is delivered once the handler ends.
-        sigaction(signal, &previousActions[signal], nullptr);
-        raise(signal);
-        return;
+    if (onMainThread()) {
+        reportMainThreadFailure(terminalText[signal], transcriptText[signal], 128 + signal);
     }
-    int none = 0;
-    crashedSignal.compare_exchange_strong(none, signal);
-    char byte = 1;
-    while (write(wakeDescriptor, &byte, 1) < 0 && errno == EINTR) {
-    }
-    parkForGood();
+    endProgramHere(ProgramEnd::Crashed, signal);
 }
 
+// Only the stop that stopWatchedThread asks for stops a thread; any other
+// SIGRTMIN, from outside, is ignored.
 void onStopRequest(int) {
-    stopped = true;
-    parkForGood();
+    if (onWatchedThread && stopRequested) stopHereForGood();
+}
+
+// An exception escaped a function of the program (or std::terminate was
+// called); without one, the program aborts as usual.
+[[noreturn]] void onTerminate() {
+    if (std::current_exception() == nullptr) std::abort();
+    if (onMainThread()) {
+        std::string line = "Error: " + escapedExceptionMessage() + "\n";
+        reportMainThreadFailure(line, transcriptLine("error", line), 1);
+    }
+    if (claimEnd(ProgramEnd::Threw, 1)) {
+        reportEscapedException();
+        wakeMainThread();
+    }
+    stopHereForGood();
 }
 
 // Mapped rather than allocated: a sanitizer unmaps the alternate stack of a
@@ -85,35 +139,101 @@ std::string demangled(const char* name) {
     return status == 0 && readable ? readable.get() : name;
 }
 
-}  // namespace
+void prepareMainThreadTexts() {
+    for (int signal : kFatalSignals) {
+        terminalText[signal] = crashLine(signal) + "\n";
+        transcriptText[signal] = transcriptLine("error", terminalText[signal]);
+    }
+}
 
-void catchCrashesOnThisThread(int wakeFd) {
-    if (installed.exchange(true)) return;
-    wakeDescriptor = wakeFd;
-    onWatchedThread = true;
-    giveThreadAnAlternateStack();
+void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int signal : kFatalSignals) sigaction(signal, &action, &previousActions[signal]);
-    watchedThread = pthread_self();
+    for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     action.sa_handler = onStopRequest;
     sigaction(SIGRTMIN, &action, nullptr);
 }
 
-void markWatchedThreadEnded() { ended = true; }
+}  // namespace
 
-void stopWatchedThread() {
-    if (!installed || ended || crashedSignal != 0) return;
-    if (pthread_kill(watchedThread, SIGRTMIN) != 0) return;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!stopped && !ended && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+// exit() in the program's own code comes here (the library's users link
+// with --wrap=exit): on a thread of the program other than the main one it
+// ends the program as a return from Main with that status, so that the
+// console keeps its window; everywhere else it is the usual exit.
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    if (!installed || onMainThread()) __real_exit(status);
+    if (claimEnd(ProgramEnd::Exited, status & 0xFF)) {
+        std::fflush(stdout);
+        wakeMainThread();
+    }
+    stopHereForGood();
+}
+
+int ProgramEnd::exitStatus() const {
+    switch (kind) {
+        case Crashed:
+            return 128 + value;
+        case Threw:
+            return 1;
+        case Exited:
+            return value;
+        default:
+            return 0;
     }
 }
 
-int crashSignal() { return crashedSignal.load(); }
+void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd) {
+    if (installed) return;
+    wakeDescriptor = wakeFd;
+    terminalDescriptor = terminalFd;
+    transcriptDescriptor = transcriptFd;
+    mainThreadId = gettid();
+    prepareMainThreadTexts();
+    giveThreadAnAlternateStack();
+    std::set_terminate(onTerminate);
+    installSignalHandlers();
+    installed = true;
+}
+
+void catchCrashesOnThisThread() {
+    if (watchedMarked) return;
+    onWatchedThread = true;
+    watchedThread = pthread_self();
+    giveThreadAnAlternateStack();
+    watchedMarked = true;
+}
+
+ProgramEnd programEnd() {
+    int64_t state = endState.load();
+    ProgramEnd end;
+    end.kind = ProgramEnd::Kind(state >> 32);
+    end.value = int32_t(uint32_t(state));
+    return end;
+}
+
+bool claimReturnFromMain() { return claimEnd(ProgramEnd::Returned, 0); }
+
+// Every signal stays blocked, so the thread sleeps until the process ends.
+void stopHereForGood() {
+    if (onWatchedThread) watchedStopped = true;
+    sigset_t all;
+    sigfillset(&all);
+    for (;;) sigsuspend(&all);
+}
+
+void stopWatchedThread() {
+    if (!watchedMarked || watchedStopped || programEnd().kind == ProgramEnd::Returned) return;
+    stopRequested = true;
+    if (pthread_kill(watchedThread, SIGRTMIN) != 0) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!watchedStopped && programEnd().kind != ProgramEnd::Returned &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
 
 std::string crashLine(int signal) {
     const char* meaning = "a fatal signal";

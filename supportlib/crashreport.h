@@ -1,18 +1,25 @@
 /*
- * crashreport.h - how the console reports a user program that fails: an
- * exception of a type other than ErrorException escaping Main, or a fatal
- * signal (a null pointer, an infinite recursion, abort) on its thread; and
- * how that thread is stopped when the application ends.
+ * crashreport.h - how the console notices and reports a user program that
+ * ends otherwise than by returning from Main: a fatal signal (a null
+ * pointer, an infinite recursion, abort) or an exception escaping on any of
+ * its threads, or exit() called on one of them; how the main thread reports
+ * its own crash; and how the thread that runs Main is stopped.
  *
- * On the user program's thread, before Main:
+ * On the main thread, before the program's threads start:
  *
- *     catchCrashesOnThisThread(wakeWriteEnd);
- *     try { mainWrapper(); }
- *     catch (...) { reportEscapedException(); }
+ *     watchProgramEnds(wakeWriteEnd, terminalStderr, transcriptFd);
+ *
+ * on the thread that runs Main:
+ *
+ *     catchCrashesOnThisThread();
+ *     try { mainWrapper(); } catch (...) { reportEscapedException(); }
+ *     if (!claimReturnFromMain()) stopHereForGood();
  *
  * and on the main thread, once a byte arrives on the wake pipe:
  *
- *     showInRed(crashLine(crashSignal()));
+ *     ProgramEnd end = programEnd();
+ *     stopWatchedThread();
+ *     if (end.kind == ProgramEnd::Crashed) showInRed(crashLine(end.value));
  *
  * Free of the window toolkit.
  */
@@ -21,30 +28,63 @@
 
 #include <string>
 
-/// Gives the calling thread an alternate signal stack of its own, so that a
-/// stack overflow is caught too, and installs handlers for SIGSEGV, SIGBUS,
-/// SIGFPE, SIGILL and SIGABRT, and one for SIGRTMIN, which
-/// stopWatchedThread sends. When one of the first arrives on this thread, the
-/// handler records it (see crashSignal), writes one byte to wakeFd and stops
-/// the thread for good: it never runs again, so the locks it may hold stay
-/// taken. The same signals on any other thread go to the handler that was
-/// there before, which by default ends the process. Call once, on one
-/// thread; does nothing more when called again.
-void catchCrashesOnThisThread(int wakeFd);
+/// How the program ended; the first end on any of its threads counts.
+struct ProgramEnd {
+    enum Kind {
+        Running,   ///< not ended yet
+        Returned,  ///< Main returned (claimReturnFromMain)
+        Crashed,   ///< a fatal signal on a thread of the program; value: the signal
+        Threw,     ///< an exception escaped a thread other than Main's
+        Exited,    ///< exit() on a thread of the program; value: the status given
+    };
+    Kind kind = Running;
+    int value = 0;
 
-/// The signal that stopped the watched thread, or 0 while it has not
-/// crashed. Callable from any thread.
-int crashSignal();
+    /// The process's exit status for this end: 128 + the signal for a
+    /// crash, 1 for an escaped exception, the status given to exit() (its
+    /// low byte), and 0 otherwise.
+    int exitStatus() const;
+};
 
-/// Tells that the watched thread has done its work and is about to end.
-/// Call on that thread.
-void markWatchedThreadEnded();
+/// Installs, for the whole process, handlers for the fatal signals SIGSEGV,
+/// SIGBUS, SIGFPE, SIGILL and SIGABRT, for SIGRTMIN (see stopWatchedThread),
+/// for std::terminate and for exit() (through the link option
+/// --wrap=exit), and records the calling thread as the main thread. Then:
+/// - on a thread other than the main one, a fatal signal, an exception
+///   escaping it or a call of exit() ends the program (see programEnd): the
+///   thread writes one byte to wakeFd and stops for good, never to run
+///   again, so the locks it may hold stay taken; an escaping exception first
+///   writes its red line (reportEscapedException). Once the program has
+///   ended, such a thread only stops.
+/// - on the main thread, where the window can no longer be drawn, a fatal
+///   signal or an escaping exception writes its red line's text to
+///   terminalFd and, as an "error" line, to the transcript transcriptFd (-1
+///   for none), then ends the process with ProgramEnd's exit status; exit()
+///   ends the process as usual.
+/// Call once, on the main thread; does nothing more when called again.
+void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd);
 
-/// Stops the watched thread for good where it is, as a crash would, and
-/// returns once it has stopped, or after a second at most; at once when the
-/// thread has ended or crashed or was never watched. A write it was making
-/// does not return to it. For the end of the application, so that nothing
-/// the thread writes is missed. Call on another thread.
+/// Marks the calling thread as the one that runs Main and gives it an
+/// alternate signal stack of its own, so that a stack overflow there is
+/// caught too. Call once, after watchProgramEnds.
+void catchCrashesOnThisThread();
+
+/// How the program has ended so far. Callable from any thread.
+ProgramEnd programEnd();
+
+/// Claims the program's end as a return from Main; false when it had already
+/// ended otherwise (another thread crashed or called exit), and the caller
+/// then stops with stopHereForGood(). Call on the thread that runs Main.
+bool claimReturnFromMain();
+
+/// Stops the calling thread for good: it never runs again.
+[[noreturn]] void stopHereForGood();
+
+/// Stops the thread that runs Main for good where it is, as a crash would,
+/// and returns once it has stopped, or after a second at most; at once when
+/// it has returned from Main or stopped already, or was never marked. A
+/// write it was making does not return to it. An outside SIGRTMIN that this
+/// did not ask for stops no thread. Call on another thread.
 void stopWatchedThread();
 
 /// The red line for a crash: "The program crashed: " and what the signal

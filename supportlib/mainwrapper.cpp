@@ -43,6 +43,7 @@
 #include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
+int gTerminalError = STDERR_FILENO;
 bool gAppTerminating = false;
 int gPipesToClose[3] = {-1, -1, -1};
 int gEndOfInput = -1;
@@ -179,7 +180,8 @@ const char* const kFinishLine = "\n\n[Program finished -- Hit RETURN to exit] ";
 
 // The exit status once the program has finished; 0 while it runs.
 int exitStatus = 0;
-// Written by the user program's thread when it crashes.
+// Written by a thread of the user program when the program ends there other
+// than by returning from Main.
 int crashWake[2] = {-1, -1};
 // Never joined nor detached, so that it can be signalled safely even as it
 // ends; it lives until the process ends.
@@ -195,32 +197,50 @@ void programCompleted(int status) {
 // Takes in everything the stopped program wrote, with what its standard
 // output buffer still holds, unless the program stopped while holding that
 // buffer's lock. The pipe is emptied first, so that the flush cannot block.
+// What its other threads write afterwards goes nowhere, as if the process
+// had ended.
 void takeInStoppedProgramsOutput() {
     gConsoleView->drainPipes();
     if (ftrylockfile(stdout) == 0) {
         fflush_unlocked(stdout);
         funlockfile(stdout);
     }
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
     gConsoleView->drainPipes();
 }
 
-void reportCrash() {
-    int signal = crashSignal();
-    takeInStoppedProgramsOutput();
+// The red line for a fatal signal on a thread of the program.
+void showFatalSignal(int signal) {
     gConsoleView->appendString(QString::fromStdString(crashLine(signal)) + "\n",
                                gConsoleView->errorAttributes());
-    gConsoleView->appendString(kFinishLine, gConsoleView->outputAttributes());
-    programCompleted(128 + signal);
 }
 
-void watchForCrash() {
+// On the main thread: the program ended on one of its threads by a crash, an
+// escaping exception (whose red line that thread wrote) or exit(). The
+// thread that runs Main stops where it is, then the console shows what the
+// program wrote, the red line of a crash and the finish line.
+void showProgramEnd() {
+    ProgramEnd end = programEnd();
+    stopWatchedThread();
+    takeInStoppedProgramsOutput();
+    if (end.kind == ProgramEnd::Crashed) showFatalSignal(end.value);
+    gConsoleView->appendString(kFinishLine, gConsoleView->outputAttributes());
+    programCompleted(end.exitStatus());
+}
+
+void watchForProgramEnd() {
     if (pipe(crashWake) != 0) return;
     for (int fd : crashWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
     auto* notifier = new QSocketNotifier(crashWake[0], QSocketNotifier::Read, gConsoleView);
     QObject::connect(notifier, &QSocketNotifier::activated, [notifier] {
         notifier->setEnabled(false);
-        reportCrash();
+        showProgramEnd();
     });
+    watchProgramEnds(crashWake[1], gTerminalError,
+                     transcriptFile != nullptr ? transcriptFile->descriptor() : -1);
 }
 
 // Main through the main wrapper; the exit status: 1 when an exception
@@ -245,17 +265,18 @@ struct Glue {
     }
 
     static void applicationDidFinishLaunching() {
-        watchForCrash();
+        watchForProgramEnd();
         userProgramThread = new std::thread(studentMain);
     }
 
+    // When another thread of the program ended it first, this one stops.
     static void studentMain() {
         std::signal(SIGINT, no_op);
-        if (crashWake[1] >= 0) catchCrashesOnThisThread(crashWake[1]);
+        catchCrashesOnThisThread();
         int status = runMain();
+        if (!claimReturnFromMain()) stopHereForGood();
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
-        markWatchedThreadEnded();
         runOnMainThread([status] { programCompleted(status); });
     }
 
@@ -414,6 +435,7 @@ void CustomApplicationMain(int argc, char** argv) {
 void ConnectConsoleToStdio(ConsoleTextView* view) {
     int out[2], err[2], in[2];
     pipeOnto(out, 1, STDOUT_FILENO);
+    gTerminalError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     pipeOnto(err, 1, STDERR_FILENO);
     pipeOnto(in, 0, STDIN_FILENO);
     // A larger output pipe lets the console take in more at each read.

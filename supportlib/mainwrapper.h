@@ -23,6 +23,11 @@ class ConsoleTextView;
 /// user program's thread starts.
 extern ConsoleTextView* gConsoleView;
 
+/// The terminal's standard error as it was before the console took
+/// descriptor 2 (STDERR_FILENO until then, and in plain mode), for what must
+/// reach the person who started the program when the window cannot show it.
+extern int gTerminalError;
+
 /// Set on the main thread when the application terminates; a graphics call
 /// that sees it ends the process.
 extern bool gAppTerminating;
@@ -37,13 +42,16 @@ extern int gEndOfInput;
 
 /// Runs the program in console mode: the application, its menus and the
 /// console window on this (the main) thread and mainWrapper() on a new
-/// thread. An exception of another type than ErrorException escaping Main
-/// shows as one red line "Error: unexpected exception " + its type (+ ": " +
-/// what()); a crash of that thread (see crashreport.h) shows, after all it
-/// wrote, as "The program crashed: " + the signal's meaning; the finish line
-/// follows either way. Returns only when no display can be reached: it then
-/// writes one line saying why on standard error and has run Main() in plain
-/// mode.
+/// thread. An exception escaping Main, or any other thread of the program,
+/// shows as one red line (see reportEscapedException in crashreport.h); a
+/// crash of any thread of the program but the main one shows, after all it
+/// wrote, as "The program crashed: " + the signal's meaning; exit() on such
+/// a thread ends the program as a return from Main with that status. The
+/// finish line follows each of these, and the program's threads write
+/// nothing more. A crash of the main thread writes its red line on
+/// gTerminalError and into the transcript and ends the process. Returns only
+/// when no display can be reached: it then writes one line saying why on
+/// standard error and has run Main() in plain mode.
 void CustomApplicationMain(int argc, char** argv);
 
 /// Gives the console window (gConsoleView's) its menu bar: the application
@@ -79,9 +87,9 @@ int patched_errwrite(void* cookie, const char* buf, int n);
 /// the pipes still hold and the console's state (as also when the program
 /// finishes); then it closes the console's pipe ends and ends the process at
 /// once. With no application running it does all this at once on the
-/// calling thread. The exit status is 0 while the program runs and after it
-/// ended normally, 1 after an exception escaped Main, and 128 + the signal
-/// number after a crash.
+/// calling thread. The exit status is 0 while the program runs and after
+/// Main returned, 1 after an exception escaped, the status given to exit(),
+/// and 128 + the signal number after a crash.
 void TerminateApp();
 
 /// Gives the console its monospace font at point size `size` and a content

@@ -34,6 +34,8 @@ public:
     void append(const std::string& kind, const std::string& text);
     /// Appends lines as they are.
     void appendLines(const std::string& lines);
+    /// The open file's descriptor, or -1 when it could not be opened.
+    int descriptor() const { return fd; }
 
 private:
     int fd;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,17 @@ public:
         window();
         xdotool({"key", name});
     }
+    // Puts text on the clipboard, where xclip serves it from the background
+    // until the display ends, and pastes it with Ctrl+V.
+    void paste(const std::string& text) {
+        fs::path file = scratch / "clipboard";
+        std::ofstream(file, std::ios::binary) << text;
+        x({"/bin/sh", "-c",
+           "exec /usr/bin/xclip -selection clipboard -i '" + file.string() +
+               "' </dev/null >/dev/null 2>&1"});
+        ASSERT_EQ(x({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), text);
+        key("ctrl+v");
+    }
 
     // True once a thread of the program is blocked reading standard input,
     // and the time a person takes to see the prompt has passed. The console's
@@ -135,15 +147,12 @@ public:
         waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // True once the program has ended, by a signal or with an exit status
-    // other than 0.
-    bool failed() { return exitStatus() != 0 && status != kRunning; }
+    // True while the program has not ended.
+    bool running() { return status == kRunning && waitpid(pid, &status, WNOHANG) == 0; }
 
     std::string transcript() const { return readFile(scratch / "transcript"); }
     // The file that the reread program waits for.
     fs::path gate() const { return scratch / "gate"; }
-    // A file of the test's own in the program's scratch directory.
-    fs::path scratchFile(const std::string& name) const { return scratch / name; }
     std::string log() const { return readFile(scratch / "log"); }
 
     // The lines of the transcript that show the runs of text, those of one
@@ -286,15 +295,7 @@ TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
     lines += "\n\nlast\n";
     ConsoleProgram program(*server, "pasteback");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
-    fs::path clipboard = program.scratchFile("clipboard");
-    std::ofstream(clipboard, std::ios::binary) << lines << "end";
-    // xclip stays in the background, serving the clipboard, until the display ends.
-    program.x({"/bin/sh", "-c",
-               "exec /usr/bin/xclip -selection clipboard -i '" + clipboard.string() +
-                   "' </dev/null >/dev/null 2>&1"});
-    ASSERT_EQ(program.x({"/usr/bin/xclip", "-o", "-selection", "clipboard"}).size(),
-              lines.size() + 3);
-    program.key("ctrl+v");
+    program.paste(lines + "end");
     program.key("Return");
     ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
     std::string copy = readFile(program.gate());
@@ -326,34 +327,37 @@ public:
 // computes as in the "C" locale, and UTF-8 text goes both ways.
 TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
     GeneratedLocales locales;
+    struct Row {
+        const char* locale;
+        std::vector<std::string> tool;
+        std::string toolInput, toolOutput;  // the locale differs from "C" there
+    };
+    const Row rows[] = {
+        {"de_DE.UTF-8", {"/usr/bin/printf", "%.2f", "2.5"}, "", "2,50"},
+        {"tr_TR.UTF-8", {"/usr/bin/tr", "[:lower:]", "[:upper:]"}, "quit", "QUiT"},
+    };
     setenv("LOCPATH", locales.directory.c_str(), 1);
-    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
-        // The locale exists, and differs from "C" where the program looks.
-        locale_t users = newlocale(LC_ALL_MASK, name, nullptr);
-        ASSERT_NE(users, nullptr) << name;
-        locale_t previous = uselocale(users);
-        char printed[16];
-        std::snprintf(printed, sizeof printed, "%.2f", 2.5);
-        bool differs = std::string(printed) == "2,50" || std::toupper('i') != 'I';
-        uselocale(previous);
-        freelocale(users);
-        EXPECT_TRUE(differs) << name;
+    for (const Row& row : rows) {
+        ProcessOptions inLocale;
+        inLocale.environment["LC_ALL"] = row.locale;
+        inLocale.input = row.toolInput;
+        EXPECT_EQ(runProcess(row.tool, inLocale).standardOutput, row.toolOutput) << row.locale;
 
-        setenv("LC_ALL", name, 1);
+        setenv("LC_ALL", row.locale, 1);
         ConsoleProgram program(*server, "locale");
         unsetenv("LC_ALL");
-        ASSERT_TRUE(program.waitUntilReading()) << name << program.log();
-        program.type("gr\u00fc\u00dfe");
+        ASSERT_TRUE(program.waitUntilReading()) << row.locale << program.log();
+        program.paste("gr\u00fc\u00dfe");
         program.key("Return");
-        ASSERT_TRUE(program.waitUntilCompleted()) << name << program.log();
+        ASSERT_TRUE(program.waitUntilCompleted()) << row.locale << program.log();
         EXPECT_NE(program.runs().find("output \"2.50 2.5 2.500000 QUIT gr\u00fc\u00dfe\\n\"\n"
                                       "input \"gr\u00fc\u00dfe\\n\"\n"
                                       "output \"got [gr\u00fc\u00dfe] 7 bytes\\n"),
                   std::string::npos)
-            << name << "\n"
+            << row.locale << "\n"
             << program.runs();
         program.key("Return");
-        EXPECT_EQ(program.exitStatus(), 0) << name;
+        EXPECT_EQ(program.exitStatus(), 0) << row.locale;
     }
     unsetenv("LOCPATH");
 }
@@ -472,14 +476,14 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
          1},
         {"throwint", "error \"Error: unexpected exception int\\n\"\n" + finish, 1},
         {"throwtext", "error \"Error: unexpected exception: list is empty\\n\"\n" + finish, 1},
-        {"nullpointer",
-         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
-         128 + SIGSEGV},
+        {"threadthrow",
+         "output \"about to throw\\n\"\n"
+         "error \"Error: unexpected exception std::runtime_error: from a thread\\n\"\n" +
+             finish,
+         1},
         {"recursion",
          crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
          128 + SIGSEGV},
-        {"abort", crashOutput + "error \"The program crashed: aborted\\n\"\n" + finish,
-         128 + SIGABRT},
         {"returnone", finish, 0},
     };
     for (const Row& row : rows) {
@@ -491,12 +495,79 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
     }
 }
 
-// Only the thread that runs Main is watched: a crash on another thread
-// ends the program as it would without the console.
-TEST_F(ConsoleApp, ACrashOnAnotherThreadEndsTheProgram) {
-    ConsoleProgram program(*server, "threadcrash");
-    EXPECT_TRUE(program.failed()) << program.log();
-    EXPECT_EQ(program.transcript().find("completed 1"), std::string::npos);
+// A fatal signal on Main's thread or on any other thread of the program:
+// the program stops, what it wrote shows, then the red line naming the
+// signal and the finish line; the status at RETURN is 128 + the signal.
+TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
+    struct Row {
+        const char* action;
+        const char* meaning;
+        int signal;
+    };
+    const Row rows[] = {
+        {"nullpointer", "segmentation fault", SIGSEGV},
+        {"divide", "arithmetic error", SIGFPE},
+        {"illegal", "illegal instruction", SIGILL},
+        {"bus", "bus error", SIGBUS},
+        {"abort", "aborted", SIGABRT},
+    };
+    for (const Row& row : rows) {
+        for (const char* thread : {"", "thread:"}) {
+            std::string action = std::string(thread) + row.action;
+            ConsoleProgram program(*server, action);
+            ASSERT_TRUE(program.waitUntilCompleted()) << action << program.log();
+            EXPECT_EQ(program.runs(),
+                      "output \"before the crash\\npartial\"\n"
+                      "error \"The program crashed: " +
+                          std::string(row.meaning) +
+                          "\\n\"\n"
+                          "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n")
+                << action;
+            program.key("Return");
+            EXPECT_EQ(program.exitStatus(), 128 + row.signal) << action << program.log();
+        }
+    }
+}
+
+// exit() on any thread of the program ends it as a return from Main with
+// that status: the window stays until RETURN.
+TEST_F(ConsoleApp, ExitKeepsTheWindowAndGivesItsStatusAtReturn) {
+    for (const char* action : {"exit", "thread:exit"}) {
+        ConsoleProgram program(*server, action);
+        ASSERT_TRUE(program.waitUntilCompleted()) << action << program.log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(program.running()) << action;
+        EXPECT_EQ(program.runs(),
+                  "output \"before the crash\\npartial\\n\\n[Program finished -- Hit RETURN to "
+                  "exit] \"\n")
+            << action;
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 3) << action << program.log();
+    }
+}
+
+// SIGRTMIN sent from outside to every thread of the program, the window's
+// among them, stops none: the console still takes typed lines.
+TEST_F(ConsoleApp, AnOutsideRealTimeSignalLeavesTheConsoleWorking) {
+    ConsoleProgram program(*server, "echo");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    int signalled = 0;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(program.pid) + "/task")) {
+        pid_t thread = std::stoi(task.path().filename().string());
+        if (syscall(SYS_tgkill, program.pid, thread, SIGRTMIN) == 0) ++signalled;
+    }
+    EXPECT_GE(signalled, 2);
+    kill(program.pid, SIGRTMIN);
+    program.type("Ada");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("21");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_NE(program.runs().find("twice 42"), std::string::npos) << program.runs();
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
 }
 
 // The position and size of one of the program's windows, the console by

@@ -9,11 +9,17 @@
 //   TEST_ACTION=throwother ends with a standard exception
 //   TEST_ACTION=throwint   ends with an exception that is an int
 //   TEST_ACTION=throwtext  ends with a thrown C string
-//   TEST_ACTION=nullpointer, recursion, abort
+//   TEST_ACTION=nullpointer, divide, illegal, bus, abort, recursion
 //                          prints a line and part of one, then crashes
-//                          through a null pointer, an endless recursion or
-//                          abort()
-//   TEST_ACTION=threadcrash crashes on a thread of its own
+//                          through a null pointer, an integer division by
+//                          zero, an illegal instruction, a bus error,
+//                          abort() or an endless recursion
+//   TEST_ACTION=thread:<one of these>
+//                          the same on a std::thread, which Main joins
+//   TEST_ACTION=threadthrow lets a standard exception escape a std::thread
+//   TEST_ACTION=exit, thread:exit
+//                          prints a line and part of one, then calls
+//                          exit(3) on Main's thread or on a std::thread
 //   TEST_ACTION=returnone  returns 1 from Main
 //   TEST_ACTION=sum        sums numbers until the end of input, prints the
 //                          sum, then clears the stream and reads one more
@@ -38,6 +44,7 @@
 //                          UTF-8 text, then echoes a line
 //   anything else          prints one line
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QTextBlock>
@@ -168,12 +175,28 @@ int recurse(long depth) {
     return recurse(depth + 1) + frame[0];
 }
 
-int crash(const std::string& how) {
-    if (how == "threadcrash") {
-        std::thread([] { crash("nullpointer"); }).join();
+// The compiler and the undefined behaviour sanitizer must let the division
+// happen, so that the processor raises the signal.
+__attribute__((no_sanitize("integer-divide-by-zero"))) int divide(int a, int b) { return a / b; }
+
+// A read past the end of a file mapped into memory.
+int readPastMappedFile() {
+    FILE* empty = std::tmpfile();
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fileno(empty), 0);
+    if (page == MAP_FAILED) return 1;
+    return *static_cast<volatile char*>(page);
+}
+
+// Ends the program the way `how` names, after a line and part of one.
+int endAbruptly(const std::string& how) {
+    if (how.rfind("thread:", 0) == 0) {
+        std::thread([how] { endAbruptly(how.substr(7)); }).join();
+        return 0;
     }
     std::cout << "before the crash" << std::endl;
     std::cout << "partial";
+    // Numbers the compiler cannot see.
+    int zero = int(std::strtol("0", nullptr, 10));
     if (how == "nullpointer") {
         // Where a field at offset 16 of a null pointer lies, in the page that
         // is never mapped; the compiler cannot see it, nor can the undefined
@@ -181,8 +204,20 @@ int crash(const std::string& how) {
         auto* nowhere = reinterpret_cast<int*>(std::strtoul("16", nullptr, 10));
         *nowhere = 1;
     }
+    if (how == "divide") return divide(7, zero);
+    if (how == "illegal") __builtin_trap();
+    if (how == "bus") return readPastMappedFile();
     if (how == "recursion") return recurse(0);
+    if (how == "exit") std::exit(3 + zero);
     std::abort();
+}
+
+bool endsAbruptly(const std::string& how) {
+    for (const char* way :
+         {"nullpointer", "divide", "illegal", "bus", "abort", "recursion", "exit"}) {
+        if (how == way || how == std::string("thread:") + way) return true;
+    }
+    return false;
 }
 
 int sum() {
@@ -271,8 +306,10 @@ int Main() {
     }
     if (what == "error") return errorOutput();
     if (what == "ticker") return ticker();
-    if (what == "nullpointer" || what == "recursion" || what == "abort" || what == "threadcrash") {
-        return crash(what);
+    if (endsAbruptly(what)) return endAbruptly(what);
+    if (what == "threadthrow") {
+        std::cout << "about to throw" << std::endl;
+        std::thread([] { throw std::runtime_error("from a thread"); }).join();
     }
     if (what == "throwint") throw 7;
     if (what == "throwtext") throw "list is empty";
