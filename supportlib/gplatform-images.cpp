@@ -17,6 +17,9 @@
  * call and decodes once. Pictures with alpha are drawn over the pixels
  * beneath; the others replace them.
  *
+ * Files are found and decoded before the drawing lock is taken, so neither
+ * the flush nor the painter waits for a file.
+ *
  * Shared state: pics, under picsLock, appended to and read by the user
  * program's thread and by the painter on the main thread.
  */
@@ -78,7 +81,9 @@ QImage namedPicture(const std::string& name) {
     return picture;
 }
 
-void drawPicture(const DrawingScope& scope, const QImage& picture, QPoint topLeft) {
+// Draws a picture already decoded, so that no file is read under the lock.
+void drawPicture(int id, const QImage& picture, QPoint topLeft) {
+    DrawingScope scope(id);
     QPainter* p = scope.surface();
     if (p == nullptr) return;
     gplatform::BlendingOver blend(*p);
@@ -94,10 +99,8 @@ int GPlatform::getImageWidth(int index) { return pictureAt(index).width(); }
 int GPlatform::getImageHeight(int index) { return pictureAt(index).height(); }
 
 void GPlatform::drawImage(int id, std::string name, double x, double y) {
-    DrawingScope scope(id);
     QPoint topLeft(gpixelrules::Round(x), gpixelrules::Round(y));
-    QImage picture = pictureAt(openImageFile(name));
-    drawPicture(scope, picture, topLeft);
+    drawPicture(id, pictureAt(openImageFile(name)), topLeft);
 }
 
 void GPlatform::drawImage(int, std::string, double, double, double, double) {
@@ -119,7 +122,5 @@ double getPictureWidth(std::string name) { return namedPicture(name).width(); }
 double getPictureHeight(std::string name) { return namedPicture(name).height(); }
 
 void drawNamedPicture(int id, std::string name) {
-    QImage picture = namedPicture(name);
-    DrawingScope scope(id);
-    drawPicture(scope, picture, QPoint(gplatform::kPenX, gplatform::kPenY));
+    drawPicture(id, namedPicture(name), QPoint(gplatform::kPenX, gplatform::kPenY));
 }

@@ -27,8 +27,11 @@
  * |                          | runs the painter on it; the paint event only copies it   |
  * |                          | to the screen (and GWINDOW_SNAPSHOT writes it as PNG)    |
  * | osLock                   | a re-entrant mutex                                       |
- * | current surface          | per thread: the buffer's QPainter, or during the flush   |
- * |                          | the QPainter on what the window shows                    |
+ * | current surface          | the buffer's QPainter; on the thread that runs the       |
+ * |                          | painter, whatever it calls, the QPainter on what the     |
+ * |                          | window shows in that flush                               |
+ * | the painter's pen        | its own for each paint: the program's colour and font at |
+ * |                          | the flush, no saved states; the program's pen untouched  |
  * | flush timer              | a MainThreadTimer armed by repaint from any thread; any  |
  * |                          | number of requests before it fires give one flush        |
  * | pauseSema                | a sleep that no signal shortens                          |
@@ -54,7 +57,7 @@
  * - the pixels of buffer and shownImage, painter, flushing: under osLock,
  *   the user program's thread (drawing, setPainter) and the main thread
  *   (the flush, the painter).
- * - currentSurface: per thread.
+ * - paintSurface: per thread (set only while the thread runs the painter).
  * - flushRequested, snapshotWritten: atomics, any thread.
  * - windowTitle: under titleLock, any thread; gWindow: main thread only.
  */
@@ -115,7 +118,8 @@ QWidget* gWindow = nullptr;    // main thread only
 MainThreadTimer* flushTimer = nullptr;
 std::atomic<bool> flushRequested{false};
 bool flushing = false;  // under osLock
-thread_local QPainter* currentSurface = nullptr;
+// The QPainter on what the window shows while this thread runs the painter.
+thread_local QPainter* paintSurface = nullptr;
 GPainter* painter = nullptr;  // under osLock
 
 std::mutex titleLock;
@@ -153,8 +157,9 @@ void reportPainterFailure(const std::string& message) {
 }
 
 void runPainter(QPainter& onScreen) {
-    QPainter* saved = currentSurface;
-    currentSurface = &onScreen;
+    gplatform::PaintPen ownPen;
+    QPainter* saved = paintSurface;
+    paintSurface = &onScreen;
     try {
         GWindow window(-1);
         painter->repaint(window);
@@ -163,7 +168,7 @@ void runPainter(QPainter& onScreen) {
     } catch (std::exception& ex) {
         reportPainterFailure(ex.what());
     }
-    currentSurface = saved;
+    paintSurface = saved;
 }
 
 void composeScreen() {
@@ -313,9 +318,7 @@ void initCheck(int id) {
 }
 
 DrawingScope::DrawingScope(int id, bool always) : locked(always || id >= 0) {
-    if (!locked) return;
-    osLock.lock();
-    currentSurface = bufferPainter;
+    if (locked) osLock.lock();
 }
 
 DrawingScope::~DrawingScope() {
@@ -323,7 +326,7 @@ DrawingScope::~DrawingScope() {
 }
 
 QPainter* DrawingScope::surface() const {
-    return currentSurface != nullptr ? currentSurface : bufferPainter;
+    return paintSurface != nullptr ? paintSurface : bufferPainter;
 }
 
 }  // namespace gplatform

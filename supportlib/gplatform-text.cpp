@@ -19,9 +19,11 @@
  * UTF-8 (invalid sequences become U+FFFD), drawn in the pen colour over the
  * pixels beneath, antialiased, with no background box.
  *
- * Shared state: the pen (penColor, textFont, textStyle, pointSize,
- * stateStack) is read and changed by the user program's thread and by the
- * painter on the main thread, always under osLock (the drawing lock).
+ * Shared state: the program's pen (programPen), under osLock (the drawing
+ * lock): read and changed by the user program's thread, copied by the flush
+ * (main thread) when the painter's paint begins. The paint's own pen
+ * (paintPen) is confined to the thread that runs the paint; the painter
+ * never changes the program's pen.
  */
 #include <QGlyphRun>
 #include <QPainter>
@@ -45,14 +47,29 @@ using gplatform::DrawingScope;
 using gplatform::initCheck;
 using gplatform::osLock;
 
+namespace gplatform {
+
+// A pen: its colour, its font and its saved states.
+struct Pen {
+    int color = 0;
+    std::string font;  // the family as accepted, never with a '-'
+    int style = 0;     // bit 0 bold, bit 1 italic
+    int size = 0;
+    Stack<GState> saved;
+};
+
+}  // namespace gplatform
+
 namespace {
 
-// The pen; under osLock.
-int penColor = 0;
-std::string textFont;  // the family as accepted, never with a '-'
-int textStyle = 0;     // bit 0 bold, bit 1 italic
-int pointSize = 0;
-Stack<GState> stateStack;
+using gplatform::Pen;
+
+Pen programPen;                        // under osLock
+thread_local Pen* paintPen = nullptr;  // the paint's, while this thread runs one
+
+// The pen of this thread's drawing: the paint's during a paint, else the
+// program's. Call with osLock held.
+Pen& pen() { return paintPen != nullptr ? *paintPen : programPen; }
 
 // The family aliases of font strings, tried in this order.
 const struct {
@@ -120,9 +137,10 @@ int getFontNumber(std::string name) {
 // prepareToDrawText: the current font, invalid at a size no font has. Call
 // with osLock held.
 QRawFont selectedFont() {
-    int number = getFontNumber(textFont);
+    const Pen& current = pen();
+    int number = getFontNumber(current.font);
     if (number == -1) error("Internal error: illegal font");
-    return gfontdb::font(number, textStyle, pointSize);
+    return gfontdb::font(number, current.style, current.size);
 }
 
 QString utf8Text(const std::string& text) {
@@ -140,27 +158,28 @@ gfontdb::Metrics fontMetrics(int id) {
 // when its family is unknown. Call with osLock held.
 bool acceptFontEntry(const std::string& entry) {
     size_t start = entry.find_first_not_of(" \t\n\v\f\r");
-    std::string family = textFont;
-    int style = textStyle, size = pointSize;
+    Pen& current = pen();
+    std::string family = current.font;
+    int style = current.style, size = current.size;
     parseFont(start == std::string::npos ? "" : entry.substr(start), family, style, size);
     if (getFontNumber(family) == -1) return false;
-    textFont = family;
-    textStyle = style;
-    pointSize = size;
+    current.font = family;
+    current.style = style;
+    current.size = size;
     return true;
 }
 
 // One field of the pen, after the entry check for id, under osLock.
-int penField(int id, const int& field) {
+int penField(int id, int Pen::*field) {
     initCheck(id);
     DrawingLock hold(osLock);
-    return field;
+    return pen().*field;
 }
 
-void setPenField(int id, int& field, int value) {
+void setPenField(int id, int Pen::*field, int value) {
     initCheck(id);
     DrawingLock hold(osLock);
-    field = value;
+    pen().*field = value;
 }
 
 }  // namespace
@@ -168,23 +187,34 @@ void setPenField(int id, int& field, int value) {
 namespace gplatform {
 
 QColor penQColor() {
-    auto channel = [](int shift) { return quint16((penColor >> shift & 0xFF) * 257); };
+    int color = pen().color;
+    auto channel = [color](int shift) { return quint16((color >> shift & 0xFF) * 257); };
     return QColor::fromRgba64(channel(16), channel(8), channel(0));
 }
 
 void initGraphicsState() {
     DrawingLock hold(osLock);
-    penColor = 0;
-    textFont = "Default";
-    textStyle = 0;
-    pointSize = 10;
+    programPen.color = 0;
+    programPen.font = "Default";
+    programPen.style = 0;
+    programPen.size = 10;
 }
+
+PaintPen::PaintPen() : own(new Pen), outer(paintPen) {
+    own->color = programPen.color;
+    own->font = programPen.font;
+    own->style = programPen.style;
+    own->size = programPen.size;
+    paintPen = own.get();
+}
+
+PaintPen::~PaintPen() { paintPen = outer; }
 
 }  // namespace gplatform
 
-void GPlatform::setColor(int id, int rgb) { setPenField(id, penColor, rgb); }
+void GPlatform::setColor(int id, int rgb) { setPenField(id, &Pen::color, rgb); }
 
-int GPlatform::getColor(int id) { return penField(id, penColor); }
+int GPlatform::getColor(int id) { return penField(id, &Pen::color); }
 
 double getCurrentX() {
     initCheck(1);
@@ -200,7 +230,7 @@ void GPlatform::setFont(int id, std::string font) {
     initCheck(id);
     DrawingLock hold(osLock);
     if (font.find('-') == std::string::npos) {
-        if (getFontNumber(font) != -1) textFont = font;
+        if (getFontNumber(font) != -1) pen().font = font;
         return;
     }
     std::string list = font + ";";
@@ -215,11 +245,12 @@ void GPlatform::setFont(int id, std::string font) {
 std::string GPlatform::getFont(int id) {
     initCheck(id);
     DrawingLock hold(osLock);
+    const Pen& current = pen();
     std::string style;
-    if (textStyle & 1) style += "Bold";
-    if (textStyle & 2) style += "Italic";
+    if (current.style & 1) style += "Bold";
+    if (current.style & 2) style += "Italic";
     if (!style.empty()) style = "-" + style;
-    return textFont + style + "-" + integerToString(pointSize);
+    return current.font + style + "-" + integerToString(current.size);
 }
 
 double GPlatform::getFontAscent(int id) { return fontMetrics(id).ascent; }
@@ -251,26 +282,27 @@ void GPlatform::drawString(int id, std::string text, double x, double y) {
 void GPlatform::saveGraphicsState(int id) {
     initCheck(id);
     DrawingLock hold(osLock);
+    Pen& current = pen();
     GState state;
-    state.color = penColor;
-    state.font = textFont;
-    stateStack.push(state);
+    state.color = current.color;
+    state.font = current.font;
+    current.saved.push(state);
 }
 
 void GPlatform::restoreGraphicsState(int id) {
     initCheck(id);
     DrawingLock hold(osLock);
-    GState state = stateStack.pop();
+    GState state = pen().saved.pop();
     setColor(id, state.color);
     setFont(id, state.font);
 }
 
-int getStyle() { return penField(1, textStyle); }
+int getStyle() { return penField(1, &Pen::style); }
 
-void setStyle(int style) { setPenField(1, textStyle, style); }
+void setStyle(int style) { setPenField(1, &Pen::style, style); }
 
-int getPointSize() { return penField(1, pointSize); }
+int getPointSize() { return penField(1, &Pen::size); }
 
-void setPointSize(int size) { setPenField(1, pointSize, size); }
+void setPointSize(int size) { setPenField(1, &Pen::size, size); }
 
 double textStringWidth(int id, std::string text) { return GPlatform().getStringWidth(id, text); }

@@ -9,7 +9,7 @@
  *     gw.drawPolarLine(250, 150, 100, 45);
  *     gw.setFont("Serif-Bold-20");
  *     gw.drawString("Score: 10", 20, 40);
- *     gw.drawImage("ship.png", 100, 80); // from the folder "images"
+ *     gw.drawImage("ship.png", 100, 80); // ./ship.png, else images/ship.png
  *     pause(1000);                       // shows the picture, then waits
  *
  * There is one window per process: the first GWindow creates it with its
@@ -39,7 +39,10 @@ class GWindow;
 /// A repaint callback: the window calls it after every copy of the picture
 /// to the screen, on the window's own thread, with a handle whose drawing
 /// lands on the screen over the picture without changing the picture.
-/// Made by GWindow::setPainter.
+/// Whatever the painter calls, the program's picture, colour and font stay
+/// as they were: clear() erases only what that repaint shows, and each call
+/// starts with the program's colour and font and no saved states, changed
+/// only for that call. Made by GWindow::setPainter.
 class GPainter {
 public:
     /// A painter that calls fn.

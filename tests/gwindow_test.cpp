@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "catchable.h"
 #include "private/gplatform.h"
@@ -459,23 +464,70 @@ void paintAndWait(GWindow&) {
     painterMayGo->wait();
 }
 
-// A painter that waits holds the drawing lock for as long as it waits.
-TEST_F(Drawing, PolygonsOfFewerThanTwoPointsTakeNoLock) {
+// A flush of window on a thread of its own whose painter waits, and so holds
+// the drawing lock, until release().
+class LockHeldByAPainter {
+public:
+    explicit LockHeldByAPainter(GWindow* window) : window(window), mayGo(go.get_future().share()) {
+        painterHolds = &holds;
+        painterMayGo = &mayGo;
+        window->setPainter(paintAndWait);
+        flusher = std::thread([this] { this->window->repaint(); });
+        holds.get_future().wait();
+    }
+    void release() {
+        go.set_value();
+        flusher.join();
+        window->setPainter(nullptr);
+    }
+
+private:
+    GWindow* window;
     std::promise<void> holds, go;
-    std::shared_future<void> mayGo = go.get_future().share();
-    painterHolds = &holds;
-    painterMayGo = &mayGo;
-    window->setPainter(paintAndWait);
-    std::thread flusher([] { window->repaint(); });
-    holds.get_future().wait();
+    std::shared_future<void> mayGo;
+    std::thread flusher;
+};
+
+TEST_F(Drawing, PolygonsOfFewerThanTwoPointsTakeNoLock) {
+    LockHeldByAPainter lock(window);
     EXPECT_TRUE(finishesInTime([] { GPlatform().drawPolygon(1, points({GPoint(1, 1)}), 0, 0); }));
     auto blocked = std::async(std::launch::async, [] { GPlatform().fillRect(1, 0, 0, 1, 1); });
     EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
         << "the lock is held";
-    go.set_value();
-    flusher.join();
+    lock.release();
     blocked.wait();
-    window->setPainter(nullptr);
+}
+
+// Files are found and decoded before the drawing lock is taken: while a
+// painter holds the lock, a file that is missing or no image fails at once.
+TEST_F(Drawing, ImageFilesAreReadOutsideTheDrawingLock) {
+    const char* notAnImage = "gwindow_test_not_an_image.png";
+    std::ofstream(notAnImage) << "plain text";
+    LockHeldByAPainter lock(window);
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } rows[] = {
+        {"drawImage of a missing file", [] { window->drawImage("no_such_image.png", 0, 0); },
+         "Cannot find image named no_such_image.png"},
+        {"drawImage of text", [=] { window->drawImage(notAnImage, 0, 0); },
+         "Invalid image format for gwindow_test_not_an_image.png"},
+        {"drawNamedPicture of a missing file", [] { drawNamedPicture(1, "no_such_picture.png"); },
+         "Cannot find picture named no_such_picture.png.  Make sure that it exists and is in "
+         "the Pictures folder."},
+    };
+    auto messages = std::async(std::launch::async, [&rows] {
+        std::vector<std::optional<std::string>> found;
+        for (const Row& row : rows) found.push_back(errorMessageOf(row.call));
+        return found;
+    });
+    bool failedAtOnce = messages.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    lock.release();
+    EXPECT_TRUE(failedAtOnce) << "a file was read under the drawing lock";
+    std::vector<std::optional<std::string>> found = messages.get();
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i], rows[i].message) << rows[i].what;
+    std::remove(notAnImage);
 }
 
 TEST(KeyCodes, OnlyTheKnownFormGivesTheSpecialKeys) {

@@ -10,21 +10,24 @@
  *         if (p != nullptr) p->fillRect(area, penQColor());
  *     }
  *
- * Surfaces: a step with id 0 or above draws into the buffer (what the
- * program draws); a step with a negative id comes from the painter during
- * the flush, which holds the lock and has chosen what the window shows.
+ * Surfaces: a step draws into the buffer (what the program draws), except
+ * on the thread that runs the painter during the flush: there every step,
+ * whatever its id, draws on what the window shows in that flush, and so
+ * does clear, so that nothing a painter calls reaches the program's
+ * picture.
  */
 #ifndef SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
 #define SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
 
 #include <QColor>
 #include <QPainter>
+#include <memory>
 #include <mutex>
 
 namespace gplatform {
 
-/// The drawing lock: guards the buffer, what the window shows, the painter,
-/// the surface choice and the pen (colour, font, saved states). Re-entrant,
+/// The drawing lock: guards the buffer, what the window shows, the painter
+/// and the program's pen (colour, font, saved states). Re-entrant,
 /// because the painter draws while the flush holds it. Taken by the user
 /// program's thread for each drawing step and by the main thread for the
 /// flush; see docs/conventions.md for the order of the locks.
@@ -39,9 +42,8 @@ using DrawingLock = std::lock_guard<std::recursive_timed_mutex>;
 void initCheck(int id);
 
 /// beginDrawing and endDrawing: for ids 0 and above (and always when asked)
-/// the scope holds osLock and draws into the buffer; for negative ids the
-/// caller holds the lock and has chosen the surface. The lock is left also
-/// when an error leaves the scope.
+/// the scope holds osLock; negative ids come from the painter, whose flush
+/// holds it already. The lock is left also when an error leaves the scope.
 class DrawingScope {
 public:
     explicit DrawingScope(int id, bool always = false);
@@ -81,8 +83,28 @@ private:
     QPainter::CompositionMode mode;
 };
 
-/// Resets the pen to black and the font to "Default-10" (gplatform-text.cpp).
+/// Resets the program's pen to black and its font to "Default-10"
+/// (gplatform-text.cpp).
 void initGraphicsState();
+
+struct Pen;
+
+/// The painter's own pen for one paint: for the object's life, this
+/// thread's pen operations (colour, font, saved states) use a pen that
+/// starts with the program's colour and font and no saved states, and the
+/// program's pen stays as it is. Make it with osLock held, on the thread
+/// that runs the paint.
+class PaintPen {
+public:
+    PaintPen();
+    ~PaintPen();
+    PaintPen(const PaintPen&) = delete;
+    PaintPen& operator=(const PaintPen&) = delete;
+
+private:
+    std::unique_ptr<Pen> own;
+    Pen* outer;
+};
 
 }  // namespace gplatform
 

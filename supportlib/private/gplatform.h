@@ -45,12 +45,14 @@ public:
     /// Asks for a flush of the buffer to the screen; nothing before the
     /// window exists.
     void repaint(int id);
-    /// Erases the buffer to white. Errors as getWindowWidth.
+    /// Erases the buffer to white; in the painter, what that flush shows.
+    /// Errors as getWindowWidth.
     void clear(int id);
     /// Repaints, then sleeps milliseconds. Errors: "initGraphics has not
     /// been called", "Cannot call pause() with a negative value".
     void pause(double milliseconds);
     /// Takes ownership of painter (may be null), releasing the one before.
+    /// The flush runs it on what the window shows, with a pen of its own.
     void setPainter(GPainter* painter);
 
     /// A line, both end points included.
@@ -71,7 +73,7 @@ public:
                  double sweep);
     /// The closed outline through the points shifted by (dx, dy).
     void drawPolygon(int id, const Vector<GPoint>& points, double dx, double dy);
-    /// The filled polygon, even-odd rule. Errors: "GPolygon: Can't create region".
+    /// The filled polygon, even-odd rule; nothing for fewer than two points.
     void fillPolygon(int id, const Vector<GPoint>& points, double dx, double dy);
     /// Sets the pen colour (packed RGB; the top byte is kept but not drawn).
     /// Errors as getWindowWidth.
