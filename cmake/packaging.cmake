@@ -1,0 +1,50 @@
+# The Debian package for lab machines, built by scripts/package with CPack
+# from this build tree: headers, the static library and the console stubs,
+# the CMake package, the pkg-config files, buildlexicon, and the examples'
+# sources under /usr/share/doc/supportlib-dev/examples.
+
+include(GNUInstallDirs)
+# examples/CMakeLists.txt builds the examples inside this tree and stays out;
+# the examples that build on their own keep theirs.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/supportlib-dev/examples
+  REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
+
+# What programs built on the library need on the machine, one package a line:
+# the compiler and build tools, Qt 6 Widgets (and the window system's
+# plugins), GStreamer with the plugins that play WAV, Ogg, FLAC and MP3 and
+# reach the sound server, and the fonts that the font table names.
+set(supportlibDebianDepends
+  "g++ | c++-compiler"
+  cmake
+  pkg-config
+  qt6-base-dev
+  qt6-qpa-plugins
+  libgstreamer1.0-dev
+  gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good
+  gstreamer1.0-alsa
+  gstreamer1.0-pulseaudio
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  fonts-liberation2
+)
+list(JOIN supportlibDebianDepends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME supportlib-dev)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "support library for people learning to program in C++")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "A program supplies int Main(); the library runs it in a console window of\n\
+its own or in the terminal, and gives it errors, string conversions,\n\
+bounds-checked collections, a word list, a tokenizer, geometry, events,\n\
+a graphics window and sound. Use it with find_package(supportlib) or\n\
+pkg-config (supportlib, supportlib-console-stubs).")
+set(CPACK_PACKAGE_CONTACT "supportlib maintainers <supportlib@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

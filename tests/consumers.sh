@@ -1,0 +1,116 @@
+#!/bin/sh
+# Builds programs against an installed copy of the library in <prefix>, the
+# way its users do, and runs them in plain mode: examples/hello, the starter
+# and the sound example with find_package; hello and a program with the
+# console stubs with pkg-config and with CMake; the version check of
+# find_package; and the installed headers, which leave <error.h> to the system.
+# usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
+set -eu
+examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
+rm -rf "$scratch"
+mkdir -p "$scratch"
+fail() { echo "$*"; exit 1; }
+
+# configure <source> <build> [cmake options...]
+configure() {
+    src=$1 build=$2
+    shift 2
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" "$@" > "$build.log" 2>&1 \
+        && cmake --build "$build" >> "$build.log" 2>&1 \
+        || { cat "$build.log"; fail "building $src against $prefix failed"; }
+}
+# expect <what> <expected output> <actual output>
+expect() {
+    [ "$3" = "$2" ] || fail "$1 printed: $3
+expected: $2"
+}
+
+hello_expected="What is your name? Hello, Ada!"
+configure "$examples/hello" "$scratch/hello"
+expect hello "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello/hello")"
+
+configure "$examples/starter" "$scratch/starter"
+expect starter "Hello from your new program!
+2 + 2 = 4" "$(NOCONSOLE= "$scratch/starter/starter")"
+for folder in images Sounds; do
+    [ -f "$scratch/starter/$folder/README.txt" ] || fail "the starter's $folder folder is not beside the program"
+done
+
+# The sound example plays the two sounds that its build wrote into Sounds/.
+configure "$examples/sound" "$scratch/sound"
+expect sound "Playing chime.wav
+Playing buzz.wav
+Done." "$(cd "$scratch/sound" && NOCONSOLE= ./sound 2>&1)"
+
+# Without CMake: pkg-config finds the flags, headers by their plain names.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# shellcheck disable=SC2046,SC2086
+c++ $cxx_flags "$examples/hello/hello.cpp" $(pkg-config --cflags --libs supportlib) \
+    $link_flags -o "$scratch/hello-pc"
+expect "hello built with pkg-config" "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello-pc")"
+
+# The console stubs take the place of the console module, whose globals
+# (pointSize) are then not in the program at all.
+mkdir -p "$scratch/stubs"
+stubs_program="$scratch/stubs/stubs.cpp"
+cat > "$stubs_program" <<'CPP'
+#include <iostream>
+#include "console.h"
+int Main() {
+    setConsoleSize(1000, 700);
+    setConsoleFont("Courier-BOLD-18");
+    std::cout << "settings ignored" << std::endl;
+    return 0;
+}
+CPP
+# shellcheck disable=SC2046,SC2086
+c++ $cxx_flags "$stubs_program" $(pkg-config --cflags --libs supportlib-console-stubs) \
+    $link_flags -o "$scratch/stubs-pc"
+cat > "$scratch/stubs/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(stubs CXX)
+find_package(supportlib REQUIRED)
+add_executable(stubs "$stubs_program")
+target_link_libraries(stubs PRIVATE supportlib::console-stubs)
+CMAKE
+configure "$scratch/stubs" "$scratch/stubs/build"
+for program in "$scratch/stubs-pc" "$scratch/stubs/build/stubs"; do
+    expect "$program" "settings ignored" "$(NOCONSOLE= "$program")"
+    ! nm "$program" | grep -qw pointSize || fail "$program has the console module, not the stubs"
+done
+
+# find_package(supportlib 1.0) takes any 1.x, and no other major version.
+mkdir -p "$scratch/version"
+cat > "$scratch/version/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(version NONE)
+find_package(supportlib ${WANTED} REQUIRED)
+CMAKE
+for wanted in 0.9 2.0; do
+    log="$scratch/version/$wanted.log"
+    ! cmake -S "$scratch/version" -B "$scratch/version/$wanted" -DWANTED=$wanted \
+        -DCMAKE_PREFIX_PATH="$prefix" > "$log" 2>&1 \
+        || fail "find_package(supportlib $wanted) accepted the installed version"
+    grep -q "compatible with requested version \"$wanted\"" "$log" || { cat "$log"; fail "find_package(supportlib $wanted) failed for another reason"; }
+done
+
+mkdir -p "$scratch/include-check"
+cat > "$scratch/include-check/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(include_check CXX)
+find_package(supportlib REQUIRED)
+add_executable(include_check check.cpp)
+target_link_libraries(include_check PRIVATE supportlib::supportlib)
+CMAKE
+cat > "$scratch/include-check/check.cpp" <<'CPP'
+#include <error.h>
+#include "error.h"
+#include <supportlib/strlib.h>
+int Main() {
+    (void)&error_at_line;  // from the system's <error.h>
+    return stringToInteger("0");
+}
+CPP
+configure "$scratch/include-check" "$scratch/include-check/build"
+echo "programs built against $prefix with CMake and pkg-config"
