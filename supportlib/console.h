@@ -1,4 +1,4 @@
-/*
+/**
  * console.h - settings of the console window that user programs may call.
  *
  *     setConsoleSize(1000, 700);
@@ -9,6 +9,9 @@
  * a console (plain mode) they only update the three values below.
  * A program linked with the console-stubs module instead gets versions of
  * both calls that do nothing.
+ *
+ * @file
+ * @ingroup console
  */
 #ifndef SUPPORTLIB_CONSOLE_H
 #define SUPPORTLIB_CONSOLE_H

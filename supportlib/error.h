@@ -1,4 +1,4 @@
-/*
+/**
  * error.h - the library's one failure call and its one exception type.
  *
  * Every library function that fails calls error() with a one-line message
@@ -13,6 +13,9 @@
  *     } catch (ErrorException& ex) {
  *         cout << ex.getMessage() << endl;
  *     }
+ *
+ * @file
+ * @ingroup errors
  */
 #ifndef SUPPORTLIB_ERROR_H
 #define SUPPORTLIB_ERROR_H

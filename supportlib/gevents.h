@@ -1,4 +1,4 @@
-/*
+/**
  * gevents.h - mouse, key, action, window and timer events.
  *
  * Every event is one record of class GEvent, passed by value. The five
@@ -22,6 +22,9 @@
  *
  * GEvent has one virtual operation, toString, and no virtual destructor:
  * events live as values and are never deleted through a GEvent pointer.
+ *
+ * @file
+ * @ingroup events
  */
 #ifndef SUPPORTLIB_GEVENTS_H
 #define SUPPORTLIB_GEVENTS_H
@@ -100,17 +103,17 @@ protected:
 
     // The one record behind every view. Fields a constructor does not set stay
     // neutral; spareText is carried by copies but nothing sets or reads it.
-    int eventClass;
-    int eventType;
-    int modifiers;
-    double eventTime;
-    bool valid;
-    std::string spareText;
-    GWindow* window;
-    std::string actionCommand;
-    double x;
-    double y;
-    int keyChar;
+    int eventClass;             ///< The class code (MOUSE_EVENT, TIMER_EVENT, ...).
+    int eventType;              ///< The type code (MOUSE_CLICKED, TIMER_TICKED, ...).
+    int modifiers;              ///< The modifier keys held, as bits.
+    double eventTime;           ///< Milliseconds on the monotonic clock at creation.
+    bool valid;                 ///< False for an event whose conversion did not match.
+    std::string spareText;      ///< Carried by copies; nothing sets or reads it.
+    GWindow* window;            ///< The window the event belongs to, if any.
+    std::string actionCommand;  ///< The action event's command.
+    double x;                   ///< The mouse event's position, from the content's left.
+    double y;                   ///< The mouse event's position, from the content's top.
+    int keyChar;                ///< The key event's character code.
 };
 
 /// A mouse press, release, click, move or drag at a position in a window.

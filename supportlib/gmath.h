@@ -1,4 +1,4 @@
-/*
+/**
  * gmath.h - angles in degrees and vectors in window coordinates.
  *
  * Angles are in degrees and measured counter-clockwise as the eye sees the
@@ -10,6 +10,9 @@
  *     double s = sinDegrees(30);                // 0.49999999999999994
  *
  * The conversions use PI and round like the plain formulas they name.
+ *
+ * @file
+ * @ingroup graphics
  */
 #ifndef SUPPORTLIB_GMATH_H
 #define SUPPORTLIB_GMATH_H

@@ -1,4 +1,4 @@
-/*
+/**
  * gtypes.h - positions and sizes in the graphics window.
  *
  * GPoint (a position), GDimension (a size) and GRectangle (a position with a
@@ -14,6 +14,9 @@
  * field makes a value unequal to everything, itself included. The ordering
  * is lexicographic in field order; a NaN in an early field defers to the
  * later fields. Together with hashCode this lets the types serve as keys.
+ *
+ * @file
+ * @ingroup graphics
  */
 #ifndef SUPPORTLIB_GTYPES_H
 #define SUPPORTLIB_GTYPES_H

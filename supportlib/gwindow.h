@@ -1,4 +1,4 @@
-/*
+/**
  * gwindow.h - the graphics window: lines, rectangles, ovals, arcs and
  * polygons in a colour of the program's choice, text and images.
  *
@@ -25,6 +25,9 @@
  * once on the calling thread. When the environment variable
  * GWINDOW_SNAPSHOT names a file, the picture the window shows is written
  * there as PNG when the program ends.
+ *
+ * @file
+ * @ingroup graphics
  */
 #ifndef SUPPORTLIB_GWINDOW_H
 #define SUPPORTLIB_GWINDOW_H

@@ -1,4 +1,4 @@
-/*
+/**
  * lexicon.h - a case-insensitive word list with fast word and prefix tests.
  *
  * A Lexicon keeps its words in lower case, in two stores: a compact word
@@ -13,6 +13,9 @@
  *     for (std::string word : english) cout << word << endl;
  *
  * Binary files are made from word lists with the tool tools/buildlexicon.
+ *
+ * @file
+ * @ingroup lexicon
  */
 #ifndef SUPPORTLIB_LEXICON_H
 #define SUPPORTLIB_LEXICON_H
@@ -29,6 +32,7 @@
 #include "set.h"
 #include "stack.h"
 
+/// A case-insensitive word list (see the example above).
 class Lexicon {
 public:
     /// One edge of the word graph, a 32-bit value (see private/dawgimpl.h).
@@ -84,6 +88,7 @@ public:
         iterator(const Lexicon* lexicon, bool end);
         /// True when both walk the same lexicon and have passed as many words.
         bool operator==(const iterator& other) const;
+        /// False when both walk the same lexicon and have passed as many words.
         bool operator!=(const iterator& other) const;
         /// Moves to the next word. Not to be called at the end.
         iterator& operator++();

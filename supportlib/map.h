@@ -1,4 +1,4 @@
-/*
+/**
  * map.h - an ordered map from keys to values.
  *
  * A Map<K, V> keeps one value for each key, in a height-balanced (AVL) search
@@ -21,6 +21,9 @@
  * Copies are deep and keep the tree's shape. A range-based for walks the map
  * itself, so its body must not insert; FOR_EACH (private/foreachpriv.h) walks a
  * copy, so its body may.
+ *
+ * @file
+ * @ingroup collections
  */
 #ifndef SUPPORTLIB_MAP_H
 #define SUPPORTLIB_MAP_H

@@ -1,4 +1,4 @@
-/*
+/**
  * queue.h - a first-in, first-out queue of values.
  *
  * A Queue<T> keeps copies of the values enqueued, in a ring buffer that starts
@@ -16,6 +16,9 @@
  * Copies are deep. A range-based for walks the queue itself from the oldest
  * value to the newest, so its body must not enqueue or dequeue; FOR_EACH
  * (private/foreachpriv.h) walks a copy in the same order.
+ *
+ * @file
+ * @ingroup collections
  */
 #ifndef SUPPORTLIB_QUEUE_H
 #define SUPPORTLIB_QUEUE_H

@@ -1,4 +1,4 @@
-/*
+/**
  * set.h - an ordered set of values.
  *
  * A Set<T> holds each distinct value once and walks them in ascending order
@@ -17,6 +17,9 @@
  * No operation reports an error; an iterator at its end reports as the map's
  * does. A range-based for walks the set itself, so its body must not add;
  * FOR_EACH (private/foreachpriv.h) walks a copy, so its body may.
+ *
+ * @file
+ * @ingroup collections
  */
 #ifndef SUPPORTLIB_SET_H
 #define SUPPORTLIB_SET_H

@@ -1,4 +1,4 @@
-/*
+/**
  * sound.h - short sound files played by name, to their end.
  *
  * Sounds live in the folder "Sounds" of the working directory; a name with
@@ -11,6 +11,9 @@
  *
  * WAV, Ogg Vorbis, FLAC and MP3 files play. Without an audio output (no sound
  * server, no device) a sound still takes its own length, silently.
+ *
+ * @file
+ * @ingroup sound
  */
 #ifndef SUPPORTLIB_SOUND_H
 #define SUPPORTLIB_SOUND_H
@@ -19,7 +22,7 @@
 
 /// Names one existing, readable file by its absolute path, as getFSSpec finds it.
 struct FSSpec {
-    std::string path;
+    std::string path;  ///< The file's absolute path.
 };
 
 /// Switches all sound on or off; while off, playNamedSound does nothing. On at start.

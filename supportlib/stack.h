@@ -1,4 +1,4 @@
-/*
+/**
  * stack.h - a last-in, first-out stack of values.
  *
  * A Stack<T> keeps copies of the values pushed on it in a Vector: the bottom
@@ -15,6 +15,9 @@
  *
  * Copies are deep. A range-based for walks the stack itself from the bottom
  * to the top; FOR_EACH (private/foreachpriv.h) walks a copy in the same order.
+ *
+ * @file
+ * @ingroup collections
  */
 #ifndef SUPPORTLIB_STACK_H
 #define SUPPORTLIB_STACK_H

@@ -1,4 +1,4 @@
-/*
+/**
  * startup.h - how a program built on the library starts.
  *
  * A user program supplies only
@@ -11,6 +11,9 @@
  * and the library's default process entry (defaultmain.cpp) stores 1 in
  * _mainFlags and calls startupMain(). A program that writes its own main()
  * does the same two steps itself and the library's entry is not linked in.
+ *
+ * @file
+ * @ingroup start
  */
 #ifndef SUPPORTLIB_STARTUP_H
 #define SUPPORTLIB_STARTUP_H

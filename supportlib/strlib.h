@@ -1,4 +1,4 @@
-/*
+/**
  * strlib.h - conversions between numbers and text, and a few string tests.
  *
  * Conversions use the "C" locale whatever the user's locale is, so their
@@ -13,6 +13,9 @@
  * Strings are byte strings: case tests and case changes touch only the
  * ASCII letters, and white space is space, tab, newline, vertical tab,
  * form feed and carriage return.
+ *
+ * @file
+ * @ingroup strings
  */
 #ifndef SUPPORTLIB_STRLIB_H
 #define SUPPORTLIB_STRLIB_H

@@ -1,4 +1,4 @@
-/*
+/**
  * tokenscanner.h - splits a string or a stream into tokens.
  *
  * A token is a word (letters, digits and any extra word characters), a
@@ -28,6 +28,9 @@
  *
  * A scanner reading a stream that its user handed in never deletes it; the
  * stream must outlive its use by the scanner. A scanner is not copyable.
+ *
+ * @file
+ * @ingroup scanner
  */
 #ifndef SUPPORTLIB_TOKENSCANNER_H
 #define SUPPORTLIB_TOKENSCANNER_H
@@ -75,8 +78,8 @@ public:
 
     /// Skips white space between tokens instead of returning it as tokens.
     void ignoreWhitespace();
-    /// Skips comments: from // to the end of the line (its newline
-    /// included), and from /* to the next */. An unterminated /* comment
+    /// Skips comments: from `//` to the end of the line (its newline
+    /// included), and from `/*` to the next `*/`. An unterminated /* comment
     /// runs to the end of the input.
     void ignoreComments();
     /// Reads numbers (see the header comment) as single tokens.
@@ -117,9 +120,10 @@ public:
     /// "\"a\"" and "\"" STRING, "'" and "+=" OPERATOR.
     TokenType getTokenType(std::string token) const;
     /// The text that a string token denotes: the quotes are dropped and the
-    /// backslash escapes \a \b \f \n \r \t \v \" \' \\, octal \101 and
-    /// hexadecimal \x41 are replaced by their characters (the low 8 bits of
-    /// a number; NUL when \x or \ is followed by no digit of the kind).
+    /// backslash escapes `\a \b \f \n \r \t \v`, backslash-quote, `\' \\`,
+    /// octal `\101` and hexadecimal `\x41` are replaced by their characters
+    /// (the low 8 bits of a number; NUL when `\x` or `\` is followed by no
+    /// digit of the kind).
     /// A backslash before any other character gives that character.
     /// A token without quotes is decoded whole. Never fails.
     std::string getStringValue(std::string token) const;

@@ -1,4 +1,4 @@
-/*
+/**
  * vector.h - a growable array whose every index is checked.
  *
  * A Vector<T> holds copies of the values added to it, in index order from
@@ -23,6 +23,9 @@
  *
  *     for (int& x : v) x *= 2;             // changes the elements in place
  *     FOR_EACH (int x, v) v.add(x);        // visits only the old elements
+ *
+ * @file
+ * @ingroup collections
  */
 #ifndef SUPPORTLIB_VECTOR_H
 #define SUPPORTLIB_VECTOR_H
