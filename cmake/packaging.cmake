@@ -11,15 +11,16 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
   REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
 
 # What programs built on the library need on the machine, one package a line:
-# the compiler and build tools, Qt 6 Widgets (and the window system's
-# plugins), GStreamer with the plugins that play WAV, Ogg, FLAC and MP3 and
-# reach the sound server, and the fonts that the font table names.
+# the compiler and build tools, Qt 6 Widgets (its X11 and offscreen platform
+# plugins come with it), GStreamer with the plugins that play WAV, Ogg, FLAC
+# and MP3 and reach the sound device or server, and the fonts that the font
+# table and the console name. Xvfb and the other tools of the tests are not
+# among them.
 set(supportlibDebianDepends
   "g++ | c++-compiler"
   cmake
   pkg-config
   qt6-base-dev
-  qt6-qpa-plugins
   libgstreamer1.0-dev
   gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
