@@ -1,3 +1,39 @@
+/*
+ * ConsoleTextView.cpp - the console's text view (see ConsoleTextView.h).
+ *
+ * The output cycle, from the program's pipes to the committed text, all on
+ * the main thread:
+ *
+ * 1. Read: a notifier on each of the output and error pipes calls
+ *    readAvailable, which reads chunks of kReadChunk bytes until a short
+ *    read (the pipe is empty for now) or until kPendingLimit characters wait.
+ * 2. Runs: each chunk is decoded as UTF-8 (the decoder keeps a character
+ *    split between reads) straight into the last pending run when that run
+ *    is of the same stream and shorter than kRunChars, else into a new run;
+ *    pendingChars counts what waits, and textArrived tells the transcript.
+ * 3. Scheduled flush: reading arms flushTimer, so that output shows at most
+ *    once every kFlushIntervalMs and at once after a pause; never while old
+ *    lines are due to be dropped.
+ * 4. Flush: flushPending inserts about kFlushChars of the pending runs at the
+ *    committed length, before the input being typed, in each stream's
+ *    colour, joining lines into paragraphs of about kParagraphChars and
+ *    cutting lines at kConsoleLongLine; then it arms the timer for the rest.
+ * 5. Committed length: finishAppend moves _commitedLen to the end of what was
+ *    inserted; the text before it is frozen, the input after it stays
+ *    editable, and the undo history is cleared.
+ * 6. Dropping the oldest lines: when the committed text holds more than
+ *    kConsoleLineLimit lines or kConsoleCharLimit characters,
+ *    setCommittedLength stops the flush timer and arms dropTimer;
+ *    dropOldestLines removes whole paragraphs from the top in a turn of the
+ *    event loop of its own, then schedules the flush again.
+ * 7. Back-pressure: while kPendingLimit characters wait, readAvailable turns
+ *    the pipe's notifier off, so a fast writer waits on the full pipe instead
+ *    of filling memory; every flush turns the open pipes' notifiers on again.
+ *
+ * drainPipes runs the cycle to its end at once (the program has finished),
+ * and readRemainingOutput only reads, for the transcript at the end of the
+ * application.
+ */
 #include "ConsoleTextView.h"
 
 #include <fcntl.h>

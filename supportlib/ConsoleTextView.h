@@ -196,7 +196,9 @@ private:
     bool _studentProgramCompleted = false;
     qsizetype committedLineBreaks = 0;
 
-    // Output read but not yet shown, one run per read from a pipe.
+    // Output read but not yet shown, oldest first: runs of one stream each,
+    // a read joining the last run while it is of its stream and shorter
+    // than kRunChars (see the output cycle in ConsoleTextView.cpp).
     std::deque<PendingRun> pending;
     qsizetype pendingChars = 0;
     QByteArray readBuffer;

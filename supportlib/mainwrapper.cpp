@@ -73,9 +73,6 @@ int descriptorWrite(void* cookie, const char* buf, int n) {
     return n;
 }
 
-int (*const orig_read_fn)(void*, char*, int) = descriptorRead;
-int (*const orig_errwrite_fn)(void*, const char*, int) = descriptorWrite;
-
 int stdinDescriptor = STDIN_FILENO;
 int stderrDescriptor = STDERR_FILENO;
 
@@ -114,7 +111,7 @@ int readInputOrEnd(void* cookie, char* buf, int n) {
         read(gEndOfInput, &one, sizeof one) == sizeof one) {
         return 0;
     }
-    return orig_read_fn(cookie, buf, n);
+    return descriptorRead(cookie, buf, n);
 }
 
 // Adapters between the stream library's cookie functions and the two
@@ -472,7 +469,7 @@ int patched_read(void* cookie, char* buf, int n) {
 
 int patched_errwrite(void* cookie, const char* buf, int n) {
     pauseMicroseconds(100000);
-    int result = orig_errwrite_fn(cookie, buf, n);
+    int result = descriptorWrite(cookie, buf, n);
     pauseMicroseconds(100000);
     return result;
 }

@@ -5,8 +5,9 @@
  *
  * Window ids: 1 is the window, 0 a closed handle (queries fail, drawing
  * still draws), and a negative id tells a drawing operation that its caller
- * already holds the drawing lock and chose the surface (the flush does,
- * for the painter).
+ * already holds the drawing lock (the flush does, for the painter). On the
+ * thread that runs the painter every operation, whatever its id, draws on
+ * what that flush shows and uses the painter's own pen.
  */
 #ifndef SUPPORTLIB_PRIVATE_GPLATFORM_H
 #define SUPPORTLIB_PRIVATE_GPLATFORM_H
