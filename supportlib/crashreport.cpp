@@ -19,6 +19,7 @@
 #include <typeinfo>
 
 #include "error.h"
+#include "records.h"
 #include "transcript.h"
 
 namespace {
@@ -57,16 +58,6 @@ bool claimEnd(ProgramEnd::Kind kind, int value) {
 
 bool onMainThread() { return gettid() == mainThreadId; }
 
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (fd >= 0 && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += size_t(n);
-    }
-}
-
 void wakeMainThread() {
     char byte = 1;
     while (write(wakeDescriptor, &byte, 1) < 0 && errno == EINTR) {
@@ -85,8 +76,8 @@ void wakeMainThread() {
 // transcript; then the process ends. Safe in a signal handler.
 [[noreturn]] void reportMainThreadFailure(const std::string& line, const std::string& recorded,
                                           int status) {
-    writeAll(terminalDescriptor, line);
-    writeAll(transcriptDescriptor, recorded);
+    if (terminalDescriptor >= 0) writeFully(terminalDescriptor, line);
+    if (transcriptDescriptor >= 0) writeFully(transcriptDescriptor, recorded);
     _exit(status);
 }
 

@@ -61,6 +61,7 @@
  * - flushRequested, snapshotWritten: atomics, any thread.
  * - windowTitle: under titleLock, any thread; gWindow: main thread only.
  */
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -75,6 +76,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +85,7 @@
 #include <mutex>
 #include <string>
 
+#include "crashreport.h"
 #include "error.h"
 #include "gwindow.h"
 #include "mainthread.h"
@@ -90,6 +94,7 @@
 #include "private/geventspriv.h"
 #include "private/gpixelrules.h"
 #include "private/gplatform.h"
+#include "records.h"
 
 namespace gplatform {
 std::recursive_timed_mutex osLock;
@@ -167,6 +172,8 @@ void runPainter(QPainter& onScreen) {
         reportPainterFailure(ex.getMessage());
     } catch (std::exception& ex) {
         reportPainterFailure(ex.what());
+    } catch (...) {
+        reportPainterFailure(escapedExceptionMessage());
     }
     paintSurface = saved;
 }
@@ -243,6 +250,9 @@ void ensureApplication() {
     static char name[] = "supportlib", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
     new QGuiApplication(argc, argv);
+    // Qt's start-up takes the user's locale for the C library; the program
+    // keeps computing in the "C" locale.
+    std::setlocale(LC_ALL, "C");
 }
 
 // The console's screen; none in the terminal, where the application that
@@ -287,10 +297,35 @@ void prepareSnapshotWriter() {
     QImage(1, 1, QImage::Format_RGB32).save(&scratch, "PNG");
 }
 
-void writeSnapshotFile(const char* path) {
-    std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
-    if (hold.owns_lock()) composeScreen();
-    shownImage->save(QString::fromLocal8Bit(path), "PNG");
+// Encoded in memory and written with the system's calls, so that every
+// failure (a missing folder, a directory, a full disk) is seen.
+void writeSnapshotFile(const std::string& path) {
+    QByteArray png;
+    {
+        std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
+        if (hold.owns_lock()) composeScreen();
+        QBuffer encoded(&png);
+        encoded.open(QIODevice::WriteOnly);
+        shownImage->save(&encoded, "PNG");
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && writeFully(fd, png.toStdString());
+    int error = errno;
+    if (fd >= 0 && close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) reportUnwritableRecord("graphics window snapshot", path, std::strerror(error));
+}
+
+// At the end of the process without a console: a snapshot that cannot be
+// written makes a successful end fail.
+void writeSnapshotAtExit(int status, void*) {
+    writeGraphicsSnapshot();
+    int withRecords = exitStatusWithRecords(status);
+    if (withRecords == status) return;
+    std::fflush(nullptr);
+    _exit(withRecords);
 }
 
 PixelCopy copyPixels(const QImage* image) {
@@ -336,8 +371,8 @@ PixelCopy copyBufferPixels() { return copyPixels(buffer); }
 PixelCopy copyShownPixels() { return copyPixels(shownImage); }
 
 void writeGraphicsSnapshot() {
-    const char* path = std::getenv("GWINDOW_SNAPSHOT");
-    if (path == nullptr || *path == '\0' || shownImage == nullptr) return;
+    std::string path = recordPath("GWINDOW_SNAPSHOT");
+    if (path.empty() || shownImage == nullptr) return;
     if (snapshotWritten.exchange(true)) return;
     writeSnapshotFile(path);
 }
@@ -354,7 +389,7 @@ int GPlatform::createGWindow(double width, double height) {
     initialized = true;
     gplatform::initGraphicsState();
     prepareSnapshotWriter();
-    std::atexit(writeGraphicsSnapshot);
+    on_exit(writeSnapshotAtExit, nullptr);
     return 1;
 }
 

@@ -38,12 +38,12 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
+#include "records.h"
 #include "startup.h"
 #include "transcript.h"
 #include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
-int gTerminalError = STDERR_FILENO;
 bool gAppTerminating = false;
 int gPipesToClose[3] = {-1, -1, -1};
 int gEndOfInput = -1;
@@ -158,8 +158,8 @@ std::string buildDate() {
 TranscriptFile* transcriptFile = nullptr;
 
 void startTranscript() {
-    const char* path = std::getenv("CONSOLE_TRANSCRIPT");
-    if (path == nullptr || *path == '\0') return;
+    std::string path = recordPath("CONSOLE_TRANSCRIPT");
+    if (path.empty()) return;
     transcriptFile = new TranscriptFile(path);
     QObject::connect(gConsoleView, &ConsoleTextView::textArrived,
                      [](const QString& kind, const QString& text) {
@@ -480,7 +480,7 @@ void TerminateApp() {
         return;
     }
     Glue::applicationWillTerminate();
-    _exit(exitStatus);
+    _exit(exitStatusWithRecords(exitStatus));
 }
 
 void mmSetConsoleProps(int size, int width, int height) {

@@ -23,11 +23,6 @@ class ConsoleTextView;
 /// user program's thread starts.
 extern ConsoleTextView* gConsoleView;
 
-/// The terminal's standard error as it was before the console took
-/// descriptor 2 (STDERR_FILENO until then, and in plain mode), for what must
-/// reach the person who started the program when the window cannot show it.
-extern int gTerminalError;
-
 /// Set on the main thread when the application terminates; a graphics call
 /// that sees it ends the process.
 extern bool gAppTerminating;
@@ -48,8 +43,9 @@ extern int gEndOfInput;
 /// wrote, as "The program crashed: " + the signal's meaning; exit() on such
 /// a thread ends the program as a return from Main with that status. The
 /// finish line follows each of these, and the program's threads write
-/// nothing more. A crash of the main thread writes its red line on
-/// gTerminalError and into the transcript and ends the process. Returns only
+/// nothing more. A crash of the main thread writes its red line on the
+/// terminal's standard error (gTerminalError, records.h) and into the
+/// transcript and ends the process. Returns only
 /// when no display can be reached: it then writes one line saying why on
 /// standard error and has run Main() in plain mode.
 void CustomApplicationMain(int argc, char** argv);
@@ -89,7 +85,8 @@ int patched_errwrite(void* cookie, const char* buf, int n);
 /// once. With no application running it does all this at once on the
 /// calling thread. The exit status is 0 while the program runs and after
 /// Main returned, 1 after an exception escaped, the status given to exit(),
-/// and 128 + the signal number after a crash.
+/// and 128 + the signal number after a crash; 2 instead of 0 when a record
+/// could not be written (see records.h).
 void TerminateApp();
 
 /// Gives the console its monospace font at point size `size` and a content

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "records.h"
 
 std::string transcriptLine(const std::string& kind, const std::string& text) {
     std::string line = kind + " \"";
@@ -38,7 +41,10 @@ std::string transcriptLine(const std::string& kind, const std::string& text) {
 }
 
 TranscriptFile::TranscriptFile(const std::string& path)
-    : fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)) {}
+    : path(path),
+      fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)) {
+    if (fd < 0) fail();
+}
 
 TranscriptFile::~TranscriptFile() {
     if (fd >= 0) close(fd);
@@ -49,11 +55,10 @@ void TranscriptFile::append(const std::string& kind, const std::string& text) {
 }
 
 void TranscriptFile::appendLines(const std::string& lines) {
-    size_t done = 0;
-    while (fd >= 0 && done < lines.size()) {
-        ssize_t n = write(fd, lines.data() + done, lines.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += size_t(n);
-    }
+    if (fd >= 0 && !failed && !writeFully(fd, lines)) fail();
+}
+
+void TranscriptFile::fail() {
+    failed = true;
+    reportUnwritableRecord("console transcript", path, std::strerror(errno));
 }

@@ -20,11 +20,11 @@ std::string transcriptLine(const std::string& kind, const std::string& text);
 
 /// A record file, emptied when opened and then only appended to, each line
 /// in one write, so that what was recorded stays even if the process ends
-/// at once.
+/// at once. A file that cannot be opened or written is reported once
+/// through reportUnwritableRecord (records.h), and nothing more is written.
 class TranscriptFile {
 public:
-    /// Opens the file at path, empty. When it cannot be opened, what is
-    /// appended goes nowhere.
+    /// Opens the file at path, empty.
     explicit TranscriptFile(const std::string& path);
     ~TranscriptFile();
     TranscriptFile(const TranscriptFile&) = delete;
@@ -38,7 +38,11 @@ public:
     int descriptor() const { return fd; }
 
 private:
+    void fail();
+
+    std::string path;
     int fd;
+    bool failed = false;
 };
 
 #endif

@@ -42,12 +42,14 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// A program started in console mode on the display, with a scratch
-// directory for its transcript and home directory.
+// A program started in console mode on the display, in a scratch directory
+// that is its home and working directory and holds its transcript (named
+// relative to it) and its log; `environment` adds or replaces variables.
 class ConsoleProgram {
 public:
     ConsoleProgram(const VirtualDisplay& display, const std::string& action,
-                   const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM)
+                   const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM,
+                   const std::map<std::string, std::string>& environment = {})
         : display(display) {
         char pattern[] = "/tmp/consoleapp.XXXXXX";
         scratch = mkdtemp(pattern);
@@ -62,11 +64,13 @@ public:
             setenv("DISPLAY", display.name.c_str(), 1);
             setenv("HOME", scratch.c_str(), 1);
             setenv("TEST_ACTION", action.c_str(), 1);
-            setenv("CONSOLE_TRANSCRIPT", (scratch / "transcript").c_str(), 1);
+            setenv("CONSOLE_TRANSCRIPT", "transcript", 1);
             setenv("TEST_GATE", gate().c_str(), 1);
             unsetenv("NOCONSOLE");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            if (chdir(scratch.c_str()) != 0) _exit(126);
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -134,6 +138,10 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return reading;
     }
+    // True once the log (the terminal's standard output and error) holds text.
+    bool waitUntilLogged(const std::string& text) {
+        return waitFor([&] { return log().find(text) != std::string::npos; });
+    }
     // True once the transcript holds text.
     bool waitUntilShown(const std::string& text, int seconds = 20) {
         return waitFor([&] { return transcript().find(text) != std::string::npos; }, seconds);
@@ -151,6 +159,8 @@ public:
     bool running() { return status == kRunning && waitpid(pid, &status, WNOHANG) == 0; }
 
     std::string transcript() const { return readFile(scratch / "transcript"); }
+    // A file in the program's scratch directory.
+    fs::path scratchFile(const std::string& name) const { return scratch / name; }
     // The file that the reread program waits for.
     fs::path gate() const { return scratch / "gate"; }
     std::string log() const { return readFile(scratch / "log"); }
@@ -529,6 +539,29 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
     }
 }
 
+// A painter runs on the window's thread: one that throws is reported once
+// and removed; one that crashes, where the window can no longer show it, has
+// its red line written to the terminal and the transcript.
+TEST_F(ConsoleApp, APainterThatFailsIsReported) {
+    ConsoleProgram throwing(*server, "painterthrow");
+    ASSERT_TRUE(throwing.waitUntilCompleted()) << throwing.log();
+    std::string runs = throwing.runs();
+    size_t line = runs.find("error \"Error: unexpected exception int\\n\"\n");
+    EXPECT_NE(line, std::string::npos) << runs;
+    EXPECT_EQ(runs.find("unexpected exception", line + 30), std::string::npos) << runs;
+    EXPECT_NE(runs.find("after\\n"), std::string::npos) << runs;
+    throwing.key("Return");
+    EXPECT_EQ(throwing.exitStatus(), 0);
+
+    ConsoleProgram crashing(*server, "painternull");
+    EXPECT_EQ(crashing.exitStatus(), 128 + SIGSEGV) << crashing.log();
+    EXPECT_NE(crashing.log().find("The program crashed: segmentation fault\n"), std::string::npos)
+        << crashing.log();
+    EXPECT_NE(crashing.transcript().find("error \"The program crashed: segmentation fault\\n\"\n"),
+              std::string::npos)
+        << crashing.transcript();
+}
+
 // exit() on any thread of the program ends it as a return from Main with
 // that status: the window stays until RETURN.
 TEST_F(ConsoleApp, ExitKeepsTheWindowAndGivesItsStatusAtReturn) {
@@ -665,6 +698,47 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
                   "\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// Records named with a relative path land in the directory where the
+// program was started (the console works in the executable's); one that
+// cannot be written is said in a line on the terminal's standard error, at
+// start for the transcript, at the end for the snapshot, and the exit status
+// is 2.
+TEST_F(ConsoleApp, RecordsGoWhereTheProgramStartedAndFailuresAreSaid) {
+    ConsoleProgram relative(*server, "window", "", CONSOLE_PROGRAM,
+                            {{"GWINDOW_SNAPSHOT", "picture.png"}});
+    ASSERT_TRUE(relative.waitUntilCompleted()) << relative.log();
+    relative.key("Return");
+    EXPECT_EQ(relative.exitStatus(), 0) << relative.log();
+    EXPECT_TRUE(fs::exists(relative.scratchFile("picture.png")));
+    EXPECT_FALSE(fs::exists(fs::path(CONSOLE_PROGRAM).parent_path() / "picture.png"));
+
+    struct Row {
+        const char* variable;
+        const char* what;
+    };
+    for (const Row& row : {Row{"CONSOLE_TRANSCRIPT", "console transcript"},
+                           Row{"GWINDOW_SNAPSHOT", "graphics window snapshot"}}) {
+        for (const char* path : {"/nonexistent/x", "/tmp", "/dev/full"}) {
+            ConsoleProgram program(*server, "window", "", CONSOLE_PROGRAM, {{row.variable, path}});
+            std::string line =
+                std::string("The ") + row.what + " cannot be written to " + path + ": ";
+            bool transcript = std::string(row.variable) == "CONSOLE_TRANSCRIPT";
+            if (transcript) {
+                ASSERT_TRUE(program.waitUntilLogged(line)) << path << program.log();
+                program.key("ctrl+q");
+            } else {
+                ASSERT_TRUE(program.waitUntilCompleted()) << path << program.log();
+                program.key("Return");
+            }
+            EXPECT_EQ(program.exitStatus(), 2) << row.variable << "=" << path << program.log();
+            std::string log = program.log();
+            size_t at = log.find(line);
+            EXPECT_NE(at, std::string::npos) << row.variable << "=" << path << log;
+            EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once: " << log;
+        }
+    }
 }
 
 // A copy of quillet with no data file beside it says so in red and fails.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,26 @@ TEST(GraphicsInTheTerminal, ExitGraphicsEndsTheProgramAndKeepsThePicture) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u);
     EXPECT_EQ(rgbAt(image, 11, 11), 0xFFFFFFu);
+}
+
+// A snapshot that cannot be written is said in one line on standard error at
+// the end, and the run, which had succeeded, ends with status 2.
+TEST(GraphicsInTheTerminal, ASnapshotThatCannotBeWrittenIsSaidAndFailsTheRun) {
+    for (const char* action : {"currentgone", "exit"}) {
+        for (const char* path : {"/nonexistent/x", "/tmp", "/dev/full"}) {
+            SnapshotFile unused;
+            ProcessOptions options = withoutDisplay(unused, action);
+            options.environment["GWINDOW_SNAPSHOT"] = path;
+            ProcessResult result = runProcess({GWINDOW_PROGRAM}, options);
+            EXPECT_EQ(result.exitStatus, 2) << action << " " << path;
+            std::string line =
+                std::string("The graphics window snapshot cannot be written to ") + path + ": ";
+            EXPECT_EQ(result.standardError.rfind(line, 0), 0u)
+                << action << " " << path << ": " << result.standardError;
+            EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+                << result.standardError;
+        }
+    }
 }
 
 // The scene example's picture: what each part of it must have put where.

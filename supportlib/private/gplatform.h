@@ -141,8 +141,9 @@ struct GState {
 };
 
 /// Writes what the window shows as PNG to the file that the environment
-/// variable GWINDOW_SNAPSHOT names, once per process; nothing when it is
-/// unset or no window exists.
+/// variable GWINDOW_SNAPSHOT names (see recordPath in records.h), once per
+/// process; nothing when it is unset or no window exists. A file that cannot
+/// be written is reported through reportUnwritableRecord.
 void writeGraphicsSnapshot();
 
 /// A copy of a picture's pixels, row by row, each 0xRRGGBB.

@@ -42,6 +42,11 @@
 //   TEST_ACTION=locale     prints 2.5 through printf, std::stod and
 //                          std::to_string, "quit" through toupper, and
 //                          UTF-8 text, then echoes a line
+//   TEST_ACTION=painterthrow, painternull
+//                          opens a graphics window whose painter throws 42 or
+//                          writes through a null pointer, repaints it three
+//                          times, then prints "after"
+//   TEST_ACTION=window     draws in a graphics window and prints one line
 //   anything else          prints one line
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -62,6 +67,7 @@
 #include "ConsoleTextView.h"
 #include "console.h"
 #include "error.h"
+#include "gwindow.h"
 #include "mainthread.h"
 #include "mainwrapper.h"
 
@@ -187,6 +193,23 @@ int readPastMappedFile() {
     return *static_cast<volatile char*>(page);
 }
 
+// Where a field at offset 16 of a null pointer lies, in the page that is
+// never mapped; the compiler cannot see it, nor can the undefined behaviour
+// sanitizer, which checks for null itself.
+int* nullField() { return reinterpret_cast<int*>(std::strtoul("16", nullptr, 10)); }
+
+void throwingPainter(GWindow&) { throw 42; }
+
+void nullPainter(GWindow&) { *nullField() = 1; }
+
+int paintBadly(const std::string& how) {
+    GWindow gw;
+    gw.setPainter(how == "painterthrow" ? throwingPainter : nullPainter);
+    for (int i = 0; i < 3; ++i) pause(300);
+    std::cout << "after" << std::endl;
+    return 0;
+}
+
 // Ends the program the way `how` names, after a line and part of one.
 int endAbruptly(const std::string& how) {
     if (how.rfind("thread:", 0) == 0) {
@@ -197,13 +220,7 @@ int endAbruptly(const std::string& how) {
     std::cout << "partial";
     // Numbers the compiler cannot see.
     int zero = int(std::strtol("0", nullptr, 10));
-    if (how == "nullpointer") {
-        // Where a field at offset 16 of a null pointer lies, in the page that
-        // is never mapped; the compiler cannot see it, nor can the undefined
-        // behaviour sanitizer, which checks for null itself.
-        auto* nowhere = reinterpret_cast<int*>(std::strtoul("16", nullptr, 10));
-        *nowhere = 1;
-    }
+    if (how == "nullpointer") *nullField() = 1;
     if (how == "divide") return divide(7, zero);
     if (how == "illegal") __builtin_trap();
     if (how == "bus") return readPastMappedFile();
@@ -307,6 +324,11 @@ int Main() {
     if (what == "error") return errorOutput();
     if (what == "ticker") return ticker();
     if (endsAbruptly(what)) return endAbruptly(what);
+    if (what == "painterthrow" || what == "painternull") return paintBadly(what);
+    if (what == "window") {
+        GWindow gw;
+        gw.fillRect(10, 10, 50, 50);
+    }
     if (what == "threadthrow") {
         std::cout << "about to throw" << std::endl;
         std::thread([] { throw std::runtime_error("from a thread"); }).join();

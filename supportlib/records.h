@@ -1,0 +1,44 @@
+/*
+ * records.h - the records that tests and graders ask for through the
+ * environment (the console's transcript, CONSOLE_TRANSCRIPT; the graphics
+ * window's snapshot, GWINDOW_SNAPSHOT): where they go, and what happens
+ * when one cannot be written.
+ *
+ *     std::string path = recordPath("GWINDOW_SNAPSHOT");
+ *     if (!path.empty() && !save(path)) {
+ *         reportUnwritableRecord("graphics window snapshot", path, std::strerror(errno));
+ *     }
+ *     _exit(exitStatusWithRecords(status));
+ *
+ * Free of the window toolkit.
+ */
+#ifndef SUPPORTLIB_RECORDS_H
+#define SUPPORTLIB_RECORDS_H
+
+#include <string>
+
+/// The terminal's standard error as it was before the console took
+/// descriptor 2 (STDERR_FILENO until then, and in plain mode), for what must
+/// reach the person who started the program when the window cannot show it.
+extern int gTerminalError;
+
+/// The file that the environment variable `variable` names, a relative name
+/// taken from the directory where the program was started (whatever
+/// directory it works in since); "" when the variable is unset or empty.
+std::string recordPath(const char* variable);
+
+/// Says on gTerminalError, in one line, that the record `what` could not be
+/// written to `path` and why, and makes exitStatusWithRecords non-zero.
+/// Callable from any thread.
+void reportUnwritableRecord(const std::string& what, const std::string& path,
+                            const std::string& reason);
+
+/// Writes all of text to fd, going on after interruptions; false when a
+/// write fails (errno tells why). Safe in a signal handler.
+bool writeFully(int fd, const std::string& text);
+
+/// The exit status to end with: `status`, or 2 when it is 0 and a record
+/// could not be written.
+int exitStatusWithRecords(int status);
+
+#endif
