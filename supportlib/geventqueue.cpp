@@ -1,8 +1,8 @@
 /*
  * geventqueue.cpp - the graphics window's event queue, the waits on it and
- * the click rule. Free of the window toolkit: the input handlers
- * (gplatform-input.cpp) and the interval timer post here from their
- * threads, the user program's thread reads.
+ * the click rule, and the records of a key stroke. Free of the window
+ * toolkit: the input handlers (gplatform-input.cpp) and the interval timer
+ * post here from their threads, the user program's thread reads.
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
@@ -11,6 +11,8 @@
  * |                          | variable), made and kept with the lock                   |
  * | clicks                   | a release within 2 pixels of the press before it, less   |
  * |                          | than 500 ms later, adds MOUSE_CLICKED after the release  |
+ * | key strokes              | a press posts KEY_PRESSED, then KEY_TYPED when it types  |
+ * |                          | a character; a release KEY_RELEASED                      |
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
  *
  * The queue is guarded by eventQueueLock; a reader that finds it empty sets
@@ -32,6 +34,7 @@
 #include "gevents.h"
 #include "gwindow.h"
 #include "private/geventspriv.h"
+#include "private/gwindowpriv.h"
 #include "queue.h"
 
 namespace {
@@ -131,6 +134,16 @@ void postMouseEvent(const GMouseEvent& e) {
     postEvent(e);
     if (isClick(e)) postEvent(GMouseEvent(MOUSE_CLICKED, e.getWindow(), e.getX(), e.getY()));
     lastMouseEvent = e;
+}
+
+void postKeyStroke(const KeyStroke& stroke) {
+    GWindow* window = currentWindow;
+    if (stroke.direction == KeyStroke::Release) {
+        postEvent(GKeyEvent(KEY_RELEASED, window, stroke.key));
+        return;
+    }
+    postEvent(GKeyEvent(KEY_PRESSED, window, stroke.key));
+    if (stroke.typesCharacter) postEvent(GKeyEvent(KEY_TYPED, window, stroke.key));
 }
 
 void postEvent(GEvent e) {

@@ -55,6 +55,44 @@ enum MouseEventType : int {
 /// The type codes of key events.
 enum KeyEventType : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_TYPED = 2 };
 
+/// The key codes of the keys that type no character, as getKey() gives them
+/// (a key that types a character has that character's code instead):
+///
+///     if (key.getEventType() == KEY_PRESSED && key.getKey() == LEFT_ARROW_KEY) turnLeft();
+enum SpecialKeyCode : int {
+    ESCAPE_KEY = 256,
+    BACKSPACE_KEY = 257,
+    TAB_KEY = 258,
+    RETURN_KEY = 259,
+    CLEAR_KEY = 260,
+    ENTER_KEY = 261,  ///< the keypad's Enter
+    UP_ARROW_KEY = 262,
+    DOWN_ARROW_KEY = 263,
+    LEFT_ARROW_KEY = 264,
+    RIGHT_ARROW_KEY = 265,
+    HELP_KEY = 266,
+    HOME_KEY = 267,
+    PAGE_UP_KEY = 268,
+    PAGE_DOWN_KEY = 269,
+    DELETE_KEY = 270,  ///< the forward delete
+    END_KEY = 271,
+    F1_KEY = 272,  ///< F2_KEY to F15_KEY follow: F1_KEY + 1 to F1_KEY + 14
+    F2_KEY,
+    F3_KEY,
+    F4_KEY,
+    F5_KEY,
+    F6_KEY,
+    F7_KEY,
+    F8_KEY,
+    F9_KEY,
+    F10_KEY,
+    F11_KEY,
+    F12_KEY,
+    F13_KEY,
+    F14_KEY,
+    F15_KEY
+};
+
 /// The type codes of window events.
 enum WindowEventType : int {
     WINDOW_ACTIVATED = 0,
@@ -220,10 +258,10 @@ public:
 };
 
 /*
- * The event queue. The graphics window's mouse handler and the interval
- * timer post their events here, from the main thread (or, without a
- * window toolkit event loop, from the timer's own thread); the user program
- * reads them, oldest first:
+ * The event queue. The graphics window's mouse and key handlers and the
+ * interval timer post their events here, from the main thread (or, without
+ * a window toolkit event loop, from the timer's own thread); the user
+ * program reads them, oldest first:
  *
  *     startIntervalTimer(500);            // a TIMER_TICKED every half second
  *     GMouseEvent click;
@@ -235,7 +273,13 @@ public:
  *
  * A click is a release within one pixel (in each direction) of the press
  * and less than 500 ms after it, with no other mouse event in between; it
- * arrives as MOUSE_RELEASED followed at once by MOUSE_CLICKED. Every
+ * arrives as MOUSE_RELEASED followed at once by MOUSE_CLICKED.
+ *
+ * While the graphics window has the keyboard, every key pressed posts
+ * KEY_PRESSED (again at each auto-repeat), then KEY_TYPED when it types a
+ * character, and KEY_RELEASED when it is let go. The key code is the typed
+ * character's code (its Unicode code point; Shift+a gives 'A') or, for a key
+ * that types none, its SpecialKeyCode; modifier keys alone post nothing. Every
  * blocking read first asks the current window for a repaint. Events that
  * no reader takes stay queued for the program's life.
  */

@@ -1,7 +1,7 @@
 /*
  * gplatform-input.cpp - the graphics window's input on Qt 6: the window
- * system's mouse notifications turned into events, and the table of key
- * codes.
+ * system's mouse and key notifications turned into events, and the table of
+ * key codes.
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
@@ -10,19 +10,32 @@
  * |                          | release, move without and with a button; positions in    |
  * |                          | the content, whole pixels; a release or drag outside the |
  * |                          | content gives nothing; events posted on the main thread  |
+ * | key handler              | the same filter, on the content that takes the focus:    |
+ * |                          | the key code from the typed text or the table of special |
+ * |                          | keys below; keys with neither (modifiers, dead keys,     |
+ * |                          | media keys) give nothing; an auto-repeat's release is    |
+ * |                          | dropped (on X the server is asked to send none); a       |
+ * |                          | release carries the code its press had                   |
  * | key codes                | convertKeyCode: the fixed table of virtual keys below    |
  *
- * Shared state: none of its own. The handler runs on the main thread and
- * posts through geventqueue.cpp, whose click rule it feeds; currentWindow is
- * an atomic written by the user program's thread.
+ * Shared state: keysDown, confined to the main thread. The handlers run on
+ * the main thread and post through geventqueue.cpp, whose click rule and
+ * key-stroke records they feed; currentWindow is an atomic written by the
+ * user program's thread.
  */
+#include <dlfcn.h>
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QWidget>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "gevents.h"
 #include "gwindow.h"
@@ -31,14 +44,83 @@
 
 namespace {
 
-// The platform's mouse notifications for the window's content, handed to
-// MouseEventHandler; the events go on to the window as before.
-class MouseForwarder : public QObject {
+// The code each key held down was pressed with, by its scan code, so that a
+// release whose text changed with the modifiers meanwhile (Shift let go
+// before the letter) still carries its press's code. Main thread only.
+std::map<quint32, int> keysDown;
+
+// The library's code for a key that types no character, 0 for other keys.
+int specialKeyCode(int qtKey) {
+    static const struct {
+        int qtKey, code;
+    } keys[] = {{Qt::Key_Escape, ESCAPE_KEY},
+                {Qt::Key_Backspace, BACKSPACE_KEY},
+                {Qt::Key_Tab, TAB_KEY},
+                {Qt::Key_Backtab, TAB_KEY},
+                {Qt::Key_Return, RETURN_KEY},
+                {Qt::Key_Clear, CLEAR_KEY},
+                {Qt::Key_Enter, ENTER_KEY},
+                {Qt::Key_Up, UP_ARROW_KEY},
+                {Qt::Key_Down, DOWN_ARROW_KEY},
+                {Qt::Key_Left, LEFT_ARROW_KEY},
+                {Qt::Key_Right, RIGHT_ARROW_KEY},
+                {Qt::Key_Help, HELP_KEY},
+                {Qt::Key_Home, HOME_KEY},
+                {Qt::Key_PageUp, PAGE_UP_KEY},
+                {Qt::Key_PageDown, PAGE_DOWN_KEY},
+                {Qt::Key_Delete, DELETE_KEY},
+                {Qt::Key_End, END_KEY}};
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F15) return F1_KEY + (qtKey - Qt::Key_F1);
+    for (const auto& key : keys) {
+        if (key.qtKey == qtKey) return key.code;
+    }
+    return 0;
+}
+
+// The key stroke of a press, with key 0 for a key that posts nothing. A key
+// of the table wins over its text (Return types "\r", Escape "\x1b"); a
+// control character (Ctrl+A gives 1) is the key code but types nothing.
+KeyStroke pressOf(const QKeyEvent& event) {
+    int special = specialKeyCode(event.key());
+    if (special != 0) return {KeyStroke::Press, special};
+    QList<uint> text = event.text().toUcs4();
+    if (text.isEmpty()) return {KeyStroke::Press, 0};
+    int code = int(text.front());
+    return {KeyStroke::Press, code, code >= 32 && code != 127};
+}
+
+// The scan code that tells the keys held down apart; the toolkit's key for
+// a synthetic event without one.
+quint32 keyIdentity(const QKeyEvent& event) {
+    return event.nativeScanCode() != 0 ? event.nativeScanCode() : quint32(event.key());
+}
+
+void keyPressed(const QKeyEvent& event) {
+    KeyStroke stroke = pressOf(event);
+    if (stroke.key == 0) return;
+    keysDown[keyIdentity(event)] = stroke.key;
+    postKeyStroke(stroke);
+}
+
+void keyReleased(const QKeyEvent& event) {
+    if (event.isAutoRepeat()) return;
+    auto held = keysDown.find(keyIdentity(event));
+    int key = held != keysDown.end() ? held->second : pressOf(event).key;
+    if (held != keysDown.end()) keysDown.erase(held);
+    if (key != 0) postKeyStroke({KeyStroke::Release, key});
+}
+
+// The platform's mouse and key notifications for the window's content,
+// handed to MouseEventHandler and postKeyStroke; the events go on to the
+// window as before.
+class InputForwarder : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) keyPressed(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) keyReleased(*static_cast<QKeyEvent*>(event));
         int kind = mouseKind(event);
         if (kind < 0) return false;
         auto* content = static_cast<QWidget*>(watched);
@@ -67,11 +149,38 @@ private:
     }
 };
 
+// Asks the X server to send a key held down as repeated presses alone: by
+// default it sends a release before each repeat, which the toolkit tells
+// from a real release only when the repeat has already arrived, so that a
+// held key would now and then seem let go. Through the X keyboard extension
+// of the client library that the toolkit has loaded; elsewhere nothing.
+void askForRepeatsWithoutReleases() {
+    if (QGuiApplication::platformName() != "xcb") return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    static void* xkb = dlopen("libxcb-xkb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    static void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (xkb == nullptr || xcb == nullptr) return;
+    using PerClientFlags =
+        unsigned (*)(xcb_connection_t*, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+    using DiscardReply = void (*)(xcb_connection_t*, unsigned);
+    auto setFlags = reinterpret_cast<PerClientFlags>(dlsym(xkb, "xcb_xkb_per_client_flags"));
+    auto discard = reinterpret_cast<DiscardReply>(dlsym(xcb, "xcb_discard_reply"));
+    if (setFlags == nullptr || discard == nullptr) return;
+    const uint16_t coreKeyboard = 0x100;
+    const uint32_t detectableAutoRepeat = 1;
+    unsigned request = setFlags(x11->connection(), coreKeyboard, detectableAutoRepeat,
+                                detectableAutoRepeat, 0, 0, 0);
+    discard(x11->connection(), request);
+}
+
 }  // namespace
 
-void installMouseHandler(QWidget* content) {
+void installInputHandlers(QWidget* content) {
+    askForRepeatsWithoutReleases();
     content->setMouseTracking(true);
-    content->installEventFilter(new MouseForwarder(content));
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->installEventFilter(new InputForwarder(content));
 }
 
 void MouseEventHandler(int kind, double x, double y, bool insideContent) {

@@ -10,7 +10,7 @@
  *     gplatform-text.cpp        the pen: colour, font, saved states; text
  *     gplatform-images.cpp      image files, the picture list, pictures
  *     geventqueue.cpp           the event queue, its waits, clicks (no Qt)
- *     gplatform-input.cpp       mouse notifications into events; key codes
+ *     gplatform-input.cpp       mouse and key notifications into events; key codes
  *     gintervaltimer.cpp        the interval timer's schedule (no Qt)
  *     gplatform-timer.cpp       its kernel timer on the main thread
  *
@@ -221,7 +221,7 @@ void CopyBitsOnscreen() {
 
 void ShowWindows() {
     gWindow = new GraphicsContent(int(windowWidth), int(windowHeight));
-    installMouseHandler(gWindow);
+    installInputHandlers(gWindow);
     gWindow->show();
     double y = (Round(getScreenHeight()) - 48) - windowHeight - 20.0 - 250.0;
     CocoaConsoleResize(0, int(y), int(windowWidth), 250);

@@ -129,6 +129,56 @@ TEST_F(EventQueue, MouseNotificationsGiveEventsAndClicksOnlyForAPressAndItsNextR
     }
 }
 
+// A key event as "TYPE code"; the event's text for another class.
+std::string keyRecord(const GEvent& e) {
+    static const char* const names[] = {"KEY_PRESSED", "KEY_RELEASED", "KEY_TYPED"};
+    GKeyEvent key(e);
+    if (!key) return e.toString();
+    return names[key.getEventType()] + (" " + std::to_string(key.getKey()));
+}
+
+TEST_F(EventQueue, AKeyStrokeGivesItsPressItsTypedCharacterAndItsReleaseInOrder) {
+    struct Row {
+        KeyStroke stroke;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {{KeyStroke::Press, 'a', true}, {"KEY_PRESSED 97", "KEY_TYPED 97"}},
+        {{KeyStroke::Release, 'A'}, {"KEY_RELEASED 65"}},
+        {{KeyStroke::Press, 0x20AC, true}, {"KEY_PRESSED 8364", "KEY_TYPED 8364"}},
+        {{KeyStroke::Press, LEFT_ARROW_KEY}, {"KEY_PRESSED 264"}},
+        {{KeyStroke::Release, F15_KEY}, {"KEY_RELEASED 286"}},
+        {{KeyStroke::Press, 1}, {"KEY_PRESSED 1"}},
+    };
+    for (const Row& row : rows) {
+        double before = nowMilliseconds();
+        postKeyStroke(row.stroke);
+        double after = nowMilliseconds();
+        std::vector<std::string> records;
+        GEvent e;
+        while (getNextEvent(e)) {
+            records.push_back(keyRecord(e));
+            EXPECT_GE(e.getEventTime(), before) << "key " << row.stroke.key;
+            EXPECT_LE(e.getEventTime(), after) << "key " << row.stroke.key;
+        }
+        EXPECT_EQ(records, row.expected) << "key " << row.stroke.key;
+    }
+}
+
+TEST_F(EventQueue, AMouseReaderDropsKeysAndAKeyReaderDropsTheMouse) {
+    postKeyStroke({KeyStroke::Press, 'x', true});
+    postKeyStroke({KeyStroke::Release, 'x'});
+    postEvent(GMouseEvent(MOUSE_CLICKED, nullptr, 1, 2));
+    postKeyStroke({KeyStroke::Press, UP_ARROW_KEY});
+    GMouseEvent click;
+    waitForEvent(click);
+    EXPECT_EQ(click.toString(), "GMouseEvent:MOUSE_CLICKED(1, 2)");
+    GKeyEvent key;
+    waitForEvent(key);
+    EXPECT_EQ(key.getKey(), UP_ARROW_KEY);
+    EXPECT_TRUE(drainQueue().empty());
+}
+
 TEST_F(EventQueue, EventsComeOutOldestFirstWithAllTheirFields) {
     postEvent(GTimerEvent(TIMER_TICKED));
     postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "quit"));

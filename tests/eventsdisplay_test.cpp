@@ -1,11 +1,12 @@
-// Mouse events from a real pointer: programs in their windows on a virtual
-// X display, driven with xdotool. The events program writes every mouse
-// event it reads to a log; the paint example is drawn on and its picture
-// looked at.
+// Mouse and key events from a real pointer and keyboard: programs in their
+// windows on a virtual X display, driven with xdotool. The events program
+// writes every mouse (or key) event it reads to a log; the paint example is
+// drawn on and its picture looked at.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,14 +53,15 @@ protected:
     static inline VirtualDisplay* server = nullptr;
 };
 
-// The events program with its log, and pointer actions on its window.
+// The events program with its log, and pointer and key actions on its
+// window. It logs mouse events, or key events for the action "keys".
 class EventsProgram {
 public:
-    explicit EventsProgram(const VirtualDisplay& display)
+    explicit EventsProgram(const VirtualDisplay& display, const std::string& action = "log")
         : display(display),
           log(fs::temp_directory_path() / ("events-" + std::to_string(getpid()) + ".log")),
           program(display, EVENTS_PROGRAM,
-                  {{"EVENTS_ACTION", "log"}, {"EVENTS_LOG", log.string()}}),
+                  {{"EVENTS_ACTION", action}, {"EVENTS_LOG", log.string()}}),
           window(program.window("Events")) {}
     ~EventsProgram() { fs::remove(log); }
 
@@ -70,6 +72,15 @@ public:
     void at(int x, int y, const std::vector<std::string>& action, size_t lines) {
         size_t before = linesOf(log).size();
         display.xdotool(pointerAt(window, x, y, action));
+        waitFor([&] { return linesOf(log).size() >= before + lines; });
+    }
+    // Gives the window the keyboard and runs xdotool's key commands on it,
+    // then waits until the log has grown by `lines` lines.
+    void keys(const std::vector<std::string>& commands, size_t lines) {
+        size_t before = linesOf(log).size();
+        std::vector<std::string> args = {"windowfocus", "--sync", window};
+        args.insert(args.end(), commands.begin(), commands.end());
+        display.xdotool(args);
         waitFor([&] { return linesOf(log).size() >= before + lines; });
     }
     // The lines of the log from the given one on.
@@ -142,6 +153,72 @@ TEST_F(MouseEvents, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) 
         }
         EXPECT_EQ(joined(events.since(start)), row.expected) << row.what;
     }
+}
+
+// Each row's key commands, typed into the window, must log exactly its text:
+// a press (and the character it types), then the release, with the code of
+// the press even when Shift goes up first; modifiers alone log nothing.
+TEST_F(MouseEvents, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease) {
+    struct Row {
+        std::vector<std::string> commands;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {{"key", "a"}, "KEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"},
+        {{"key", "shift+a"}, "KEY_PRESSED 65\nKEY_TYPED 65\nKEY_RELEASED 65\n"},
+        {{"keydown", "shift", "keydown", "b", "keyup", "shift", "keyup", "b"},
+         "KEY_PRESSED 66\nKEY_TYPED 66\nKEY_RELEASED 66\n"},
+        {{"key", "Up", "Left"},
+         "KEY_PRESSED 262\nKEY_RELEASED 262\nKEY_PRESSED 264\nKEY_RELEASED 264\n"},
+        {{"key", "Escape", "Return", "F1"},
+         "KEY_PRESSED 256\nKEY_RELEASED 256\nKEY_PRESSED 259\nKEY_RELEASED 259\n"
+         "KEY_PRESSED 272\nKEY_RELEASED 272\n"},
+        {{"key", "space", "eacute"},
+         "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_RELEASED 32\n"
+         "KEY_PRESSED 233\nKEY_TYPED 233\nKEY_RELEASED 233\n"},
+    };
+    EventsProgram events(*server, "keys");
+    ASSERT_FALSE(events.window.empty());
+    for (const Row& row : rows) {
+        size_t start = events.logged();
+        std::string expected = row.expected;
+        events.keys(row.commands, size_t(std::count(expected.begin(), expected.end(), '\n')));
+        std::string logged = joined(events.since(start));
+        std::string current;
+        for (size_t at = 0; (at = logged.find(" current\n", at)) != std::string::npos;) {
+            logged.replace(at, 9, "\n");
+        }
+        EXPECT_EQ(logged, expected) << row.commands[1];
+    }
+}
+
+// A key held down repeats its press and typed character, and is released once.
+TEST_F(MouseEvents, AHeldKeyRepeatsItsPressUntilItIsLetGo) {
+    EventsProgram events(*server, "keys");
+    ASSERT_FALSE(events.window.empty());
+    events.keys({"keydown", "x"}, 6);  // the first press and two repeats, each typed
+    events.keys({"keyup", "x"}, 1);
+    std::vector<std::string> lines = events.since(0);
+    ASSERT_GE(lines.size(), 7u) << joined(lines);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], i % 2 == 0 ? "KEY_PRESSED 120 current" : "KEY_TYPED 120 current") << i;
+    }
+    EXPECT_EQ(lines.size() % 2, 1u);
+    EXPECT_EQ(lines.back(), "KEY_RELEASED 120 current");
+}
+
+// The mouse reader's log holds the click and nothing of the keys before it.
+TEST_F(MouseEvents, AProgramThatReadsTheMouseIgnoresKeys) {
+    EventsProgram events(*server);
+    ASSERT_FALSE(events.window.empty());
+    events.at(40, 50, {}, 1);
+    size_t start = events.logged();
+    events.keys({"key", "a", "Up", "Return"}, 0);
+    events.at(40, 50, {"click", "1"}, 3);
+    EXPECT_EQ(joined(events.since(start)),
+              "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
+              "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
+              "GMouseEvent:MOUSE_CLICKED(40, 50) current\n");
 }
 
 // Drag to draw in black, click to change to red, drag again; the picture at

@@ -1,11 +1,13 @@
 /*
  * geventspriv.h - the event dispatch's entry points inside the platform
  * layer (gplatform-input.cpp, geventqueue.cpp, gintervaltimer.cpp), for the
- * graphics window's mouse hook and for tests. Names the window toolkit's
+ * graphics window's mouse and key hooks and for tests. Names the window toolkit's
  * widget class but needs none of its headers.
  *
  *     MouseEventHandler(MOUSE_PRESSED, 10, 10, true);
  *     MouseEventHandler(MOUSE_RELEASED, 11, 9, true);  // also posts MOUSE_CLICKED
+ *     postKeyStroke({KeyStroke::Press, 'A', true});  // KEY_PRESSED, KEY_TYPED
+ *     postKeyStroke({KeyStroke::Release, 'A'});      // KEY_RELEASED
  */
 #ifndef SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
 #define SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
@@ -15,8 +17,10 @@
 class QWidget;
 
 /// Makes the window's content report mouse moves without a button too and
-/// hands its mouse notifications to MouseEventHandler. Main thread only.
-void installMouseHandler(QWidget* content);
+/// hands its mouse notifications to MouseEventHandler; makes it take the
+/// keyboard focus and turns its key notifications into postKeyStroke calls.
+/// Main thread only.
+void installInputHandlers(QWidget* content);
 
 /// Turns one mouse notification of the graphics window into events: kind is
 /// MOUSE_PRESSED, MOUSE_RELEASED, MOUSE_MOVED or MOUSE_DRAGGED, (x, y) the
@@ -31,6 +35,21 @@ void MouseEventHandler(int kind, double x, double y, bool insideContent);
 /// 2 pixels, less than 500 ms earlier). Keeps e as that event for the next
 /// call. Call only from the thread that delivers mouse input.
 void postMouseEvent(const GMouseEvent& e);
+
+/// One key of the graphics window going down (an auto-repeat included) or
+/// up, as the keyboard or a script gives it.
+struct KeyStroke {
+    enum Direction { Press, Release };
+    Direction direction;
+    int key;                      ///< the typed character's code point, or a SpecialKeyCode
+    bool typesCharacter = false;  ///< a press of the key types the character `key`
+};
+
+/// The one place where a key stroke becomes events: a press posts
+/// KEY_PRESSED, then KEY_TYPED when it types a character; a release posts
+/// KEY_RELEASED. Each carries stroke.key, currentWindow and the time it is
+/// posted. From any thread.
+void postKeyStroke(const KeyStroke& stroke);
 
 /// True while the interval timer runs: from its start until stopIntervalTimer
 /// or its last counted tick.

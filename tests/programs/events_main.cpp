@@ -3,6 +3,7 @@
 // - "log" (a window on a display): writes every mouse event it gets, one
 //   line each, to the file that EVENTS_LOG names: the event's text, then
 //   "current" when it carries the window made last.
+// - "keys": the same for key events, each as its type's name and its code.
 // - "repaints": prints how many repaints each kind of read asked for.
 #include <cstdlib>
 #include <fstream>
@@ -14,14 +15,23 @@
 
 namespace {
 
-[[noreturn]] void logMouseEvents() {
+std::string describe(const GMouseEvent& e) { return e.toString(); }
+
+std::string describe(const GKeyEvent& e) {
+    static const char* const names[] = {"KEY_PRESSED", "KEY_RELEASED", "KEY_TYPED"};
+    return names[e.getEventType()] + (" " + std::to_string(e.getKey()));
+}
+
+// Logs every event of the class of Event that the program reads.
+template <typename Event>
+[[noreturn]] void logEvents() {
     GWindow gw;
     gw.setWindowTitle("Events");
     std::ofstream log(std::getenv("EVENTS_LOG"));
     while (true) {
-        GMouseEvent e;
+        Event e;
         waitForEvent(e);
-        log << e.toString() << (e.getWindow() == &gw ? " current" : "") << std::endl;
+        log << describe(e) << (e.getWindow() == &gw ? " current" : "") << std::endl;
     }
 }
 
@@ -70,7 +80,8 @@ void readRepaints() {
 int Main() {
     const char* action = std::getenv("EVENTS_ACTION");
     std::string which = action != nullptr ? action : "";
-    if (which == "log") logMouseEvents();
+    if (which == "log") logEvents<GMouseEvent>();
+    if (which == "keys") logEvents<GKeyEvent>();
     if (which == "repaints") readRepaints();
     return 0;
 }
