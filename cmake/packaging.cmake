@@ -4,11 +4,8 @@
 # sources under /usr/share/doc/supportlib-dev/examples.
 
 include(GNUInstallDirs)
-# examples/CMakeLists.txt builds the examples inside this tree and stays out;
-# the examples that build on their own keep theirs.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/supportlib-dev/examples
-  REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/supportlib-dev/examples)
 
 # What programs built on the library need on the machine, one package a line:
 # the compiler and build tools, Qt 6 Widgets (its X11 and offscreen platform

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds programs against an installed copy of the library in <prefix>, the
-# way its users do, and runs them in plain mode: examples/hello, the starter
-# and the sound example with find_package; hello and a program with the
-# console stubs with pkg-config and with CMake; the version check of
-# find_package; and the installed headers, which leave <error.h> to the system.
+# way its users do, and runs them in plain mode: examples/hello, the starter,
+# the graphics examples and the sound example with find_package; hello and a
+# program with the console stubs with pkg-config and with CMake; the version
+# check of find_package; and the installed headers, which leave <error.h> to
+# the system.
 # usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
 examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
@@ -36,6 +37,12 @@ expect starter "Hello from your new program!
 for folder in images Sounds; do
     [ -f "$scratch/starter/$folder/README.txt" ] || fail "the starter's $folder folder is not beside the program"
 done
+
+# The graphics examples, as one project; the text example draws its picture
+# from the images folder that the build puts beside it.
+configure "$examples" "$scratch/examples"
+expect "the text example" "Poster drawn." \
+    "$(cd "$scratch/examples" && env -u DISPLAY -u WAYLAND_DISPLAY NOCONSOLE= ./text 2>&1)"
 
 # The sound example plays the two sounds that its build wrote into Sounds/.
 configure "$examples/sound" "$scratch/sound"

@@ -37,11 +37,10 @@ for file in \
     ./usr/share/doc/supportlib-dev/examples/hello/hello.cpp \
     ./usr/share/doc/supportlib-dev/examples/starter/CMakeLists.txt \
     ./usr/share/doc/supportlib-dev/examples/starter/images/README.txt \
+    ./usr/share/doc/supportlib-dev/examples/CMakeLists.txt \
     ./usr/share/doc/supportlib-dev/examples/scene/scene.cpp; do
     grep -qx "$file" "$scratch/contents" || fail "the package lacks $file"
 done
-! grep -qx ./usr/share/doc/supportlib-dev/examples/CMakeLists.txt "$scratch/contents" \
-    || fail "the package holds the examples' in-tree build file"
 
 dpkg -x "$deb" "$scratch/root"
 printf 'cat\ndog\n' > "$scratch/words.txt"
