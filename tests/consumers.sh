@@ -42,7 +42,7 @@ done
 # from the images folder that the build puts beside it.
 configure "$examples" "$scratch/examples"
 expect "the text example" "Poster drawn." \
-    "$(cd "$scratch/examples" && env -u DISPLAY -u WAYLAND_DISPLAY NOCONSOLE= ./text 2>&1)"
+    "$(cd "$scratch/examples" && env -u DISPLAY -u WAYLAND_DISPLAY NOCONSOLE= ./text)"
 
 # The sound example plays the two sounds that its build wrote into Sounds/.
 configure "$examples/sound" "$scratch/sound"
