@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fontconfig.h"
+#include "locales.h"
 #include "subprocess.h"
 #include "xdisplay.h"
 
@@ -316,22 +317,6 @@ TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
 }
-
-// Makes the locales de_DE.UTF-8 and tr_TR.UTF-8 in a directory of their
-// own, for LOCPATH, and removes them at the end.
-class GeneratedLocales {
-public:
-    GeneratedLocales() {
-        char pattern[] = "/tmp/consoleapp-locales.XXXXXX";
-        directory = mkdtemp(pattern);
-        for (const char* name : {"de_DE", "tr_TR"}) {
-            runProcess({"/usr/bin/localedef", "-c", "-i", name, "-f", "UTF-8",
-                        (directory / (std::string(name) + ".UTF-8")).string()});
-        }
-    }
-    ~GeneratedLocales() { fs::remove_all(directory); }
-    fs::path directory;
-};
 
 // Qt's start-up gives the C library the user's locale; the program still
 // computes as in the "C" locale, and UTF-8 text goes both ways.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "locales.h"
 #include "subprocess.h"
 
 namespace {
@@ -96,6 +97,22 @@ TEST(GraphicsInTheTerminal, ASnapshotThatCannotBeWrittenIsSaidAndFailsTheRun) {
             EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
                 << result.standardError;
         }
+    }
+}
+
+// The application that the window makes without a console takes the user's
+// locale for the C library; the program keeps computing in the "C" locale.
+TEST(GraphicsInTheTerminal, TheProgramKeepsTheCLocaleOnceTheWindowExists) {
+    GeneratedLocales locales;
+    for (const char* locale : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        SnapshotFile snapshot;
+        ProcessOptions options = withoutDisplay(snapshot, "locale");
+        options.environment["LOCPATH"] = locales.directory.string();
+        options.environment["LC_ALL"] = locale;
+        EXPECT_EQ(runProcess({"/usr/bin/printf", "%.2f", "2.5"}, options).standardOutput, "2,50")
+            << locale << " has a decimal comma";
+        ProcessResult result = runProcess({GWINDOW_PROGRAM}, options);
+        EXPECT_EQ(result.standardOutput, "2.50 QUIT\n") << locale << result.standardError;
     }
 }
 

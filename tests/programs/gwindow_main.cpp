@@ -1,5 +1,7 @@
 // Programs for the graphics window's whole-program tests, chosen by the
 // environment variable TEST_ACTION.
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -70,6 +72,14 @@ void drawThenRead() {
     std::getline(std::cin, line);
 }
 
+// Opens a window, then prints 2.5 through printf and "quit" through toupper.
+void numbersAndCase() {
+    GWindow gw;
+    std::string word = "quit";
+    for (char& ch : word) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::printf("%.2f %s\n", 2.5, word.c_str());
+}
+
 }  // namespace
 
 int Main() {
@@ -79,5 +89,6 @@ int Main() {
     if (which == "currentgone") currentWindowGone();
     if (which == "exit") exitInTheMiddle();
     if (which == "read") drawThenRead();
+    if (which == "locale") numbersAndCase();
     return 0;
 }
