@@ -529,6 +529,7 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
 // its red line written to the terminal and the transcript.
 TEST_F(ConsoleApp, APainterThatFailsIsReported) {
     ConsoleProgram throwing(*server, "painterthrow");
+    ASSERT_TRUE(throwing.waitUntilShown("unexpected exception int")) << throwing.log();
     ASSERT_TRUE(throwing.waitUntilCompleted()) << throwing.log();
     std::string runs = throwing.runs();
     size_t line = runs.find("error \"Error: unexpected exception int\\n\"\n");
