@@ -143,7 +143,9 @@ void installSignalHandlers() {
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+    // An ignored SIGRTMIN from outside must not cut a system call short.
     action.sa_handler = onStopRequest;
+    action.sa_flags = SA_ONSTACK | SA_RESTART;
     sigaction(SIGRTMIN, &action, nullptr);
 }
 
