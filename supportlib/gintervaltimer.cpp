@@ -10,7 +10,8 @@
  * |                          | stopped there in the order called; no display or         |
  * |                          | NOCONSOLE: a thread of its own; no tick after a stop     |
  * |                          | returns                                                  |
- * | periods                  | whole milliseconds, a positive period at least 1         |
+ * | periods                  | exact to the nanosecond, a positive period at least one  |
+ * |                          | microsecond, at most 2^31 - 1 milliseconds               |
  *
  * Every start and stop takes a new generation, and a tick is posted only
  * while its generation is current, in the same holding of timerLock: no
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -68,14 +70,6 @@ struct TimerThread {
     }
 } timerThread;
 
-// The period of startIntervalTimer in whole milliseconds.
-Milliseconds timerPeriod(double milliseconds) {
-    if (std::isnan(milliseconds) || milliseconds < 0) error("startIntervalTimer: Illegal interval");
-    double whole = std::min(std::round(milliseconds), 2147483647.0);
-    if (milliseconds > 0 && whole < 1) whole = 1;
-    return Milliseconds(long(whole));
-}
-
 // TimerTicked with timerLock held.
 bool tickWhileLocked(unsigned generation) {
     if (generation != timerGeneration) return false;
@@ -89,7 +83,7 @@ bool tickWhileLocked(unsigned generation) {
 
 // The timer's own thread: a tick at firstDue and every period after it,
 // until its generation is no longer current.
-void runTimerThread(unsigned generation, TimePoint firstDue, Milliseconds period) {
+void runTimerThread(unsigned generation, TimePoint firstDue, Period period) {
     TimePoint next = firstDue;
     std::unique_lock<std::mutex> hold(timerLock);
     auto stopped = [generation] { return generation != timerGeneration; };
@@ -115,6 +109,13 @@ void stopTimerHost() {
 
 }  // namespace
 
+Period timerPeriod(double milliseconds) {
+    if (std::isnan(milliseconds) || milliseconds < 0) error("startIntervalTimer: Illegal interval");
+    if (milliseconds == 0) return Period(0);
+    double nanoseconds = std::round(std::min(milliseconds, 2147483647.0) * 1e6);
+    return Period(std::max(std::int64_t(nanoseconds), kShortestPeriod.count()));
+}
+
 bool TimerTicked(unsigned generation) {
     std::lock_guard<std::mutex> hold(timerLock);
     return tickWhileLocked(generation);
@@ -129,7 +130,7 @@ void startIntervalTimer(double milliseconds) { startIntervalTimer(milliseconds, 
 void startIntervalTimer(double milliseconds, int count) {
     // The schedule counts from the call, whenever the timer is armed.
     TimePoint called = std::chrono::steady_clock::now();
-    Milliseconds period = timerPeriod(milliseconds);
+    Period period = timerPeriod(milliseconds);
     TimePoint firstDue = called + period;
     std::lock_guard<std::mutex> control(timerControlLock);
     stopTimerHost();

@@ -67,7 +67,7 @@ bool mainThreadTimerServes() {
 }
 
 // The steady clock is the kernel's monotonic clock.
-void armMainThreadTimer(unsigned generation, TimePoint firstDue, Milliseconds period) {
+void armMainThreadTimer(unsigned generation, TimePoint firstDue, Period period) {
     if (intervalTimer == nullptr) {
         intervalTimer = new QSocketNotifier(intervalTimerFd(), QSocketNotifier::Read);
         QObject::connect(intervalTimer, &QSocketNotifier::activated, intervalTimerExpired);

@@ -18,6 +18,7 @@
 #include "gevents.h"
 #include "mainthread.h"
 #include "private/geventspriv.h"
+#include "private/gintervaltimer.h"
 
 // The library links the graphics window, whose application frame needs a
 // user program.
@@ -406,6 +407,46 @@ TEST_P(IntervalTimer, TheTicksAreDueCountedFromTheStartCall) {
         ASSERT_EQ(times.size(), 3u);
         EXPECT_GE(times[2] - start, 299.0);
         EXPECT_LT(times[2] - start, 450.0) << "the third tick is due 300 ms after the start";
+    });
+}
+
+// Periods are kept to the nanosecond: rounding to whole milliseconds made
+// a 60 Hz timer (16.67 ms) tick 59 times a second and a 2.5 ms one 333.
+TEST(TimerPeriod, IsExactToTheNanosecondWithinItsBounds) {
+    struct Row {
+        double milliseconds;
+        long long nanoseconds;
+    };
+    const Row rows[] = {
+        {0, 0},
+        {1000.0 / 60, 16666667},
+        {16.67, 16670000},
+        {2.5, 2500000},
+        {0.4, 400000},
+        {1e-9, 1000},  // the shortest period
+        {1e12, 2147483647000000LL},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(gintervaltimer::timerPeriod(row.milliseconds).count(), row.nanoseconds)
+            << row.milliseconds;
+    }
+}
+
+// Over a second a 2.5 ms timer gives 400 ticks (333 when the period was
+// rounded to 3 ms); the ticks are due counted from the start, so a late
+// tick is made up, and only the last few may still be on their way (a
+// period of 3 ms would give 10 % fewer).
+TEST_P(IntervalTimer, AFractionalPeriodGivesItsNumberOfTicks) {
+    runProgram([] {
+        double start = nowMilliseconds();
+        startIntervalTimer(2.5);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stopIntervalTimer();
+        double stopped = nowMilliseconds();
+        int ticks = ticksWithin(0);
+        int due = int((stopped - start) / 2.5);
+        EXPECT_LE(ticks, due + 1);
+        EXPECT_GE(ticks, due * 9 / 10) << "due " << due;
     });
 }
 

@@ -17,8 +17,18 @@
 
 namespace gintervaltimer {
 
-using Milliseconds = std::chrono::milliseconds;
+using Period = std::chrono::nanoseconds;
 using TimePoint = std::chrono::steady_clock::time_point;
+
+/// The shortest period of a running timer: a shorter positive period would
+/// post ticks faster than any program can read them.
+constexpr Period kShortestPeriod = std::chrono::microseconds(1);
+
+/// The period of startIntervalTimer(milliseconds), exact to the nanosecond:
+/// 0 for 0 (one tick), else at least kShortestPeriod and at most 2^31 - 1
+/// ms. Fails with "startIntervalTimer: Illegal interval" for a negative
+/// period or one that is not a number.
+Period timerPeriod(double milliseconds);
 
 /// One tick of the timer started as generation: posted only while that
 /// timer is current, and counted. Returns whether the timer goes on. Any
@@ -33,7 +43,7 @@ bool mainThreadTimerServes();
 /// steady clock) and then every period, never again when period is 0. A
 /// firstDue already past expires at once, with the ticks it missed. Main
 /// thread only.
-void armMainThreadTimer(unsigned generation, TimePoint firstDue, Milliseconds period);
+void armMainThreadTimer(unsigned generation, TimePoint firstDue, Period period);
 
 /// Disarms the main thread's timer. Main thread only.
 void disarmMainThreadTimer();
