@@ -14,8 +14,10 @@
 #include <QFontDatabase>
 #include <QList>
 #include <QPointF>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -110,15 +112,34 @@ QFont installedFamilyFont(const QString& family, int style, int pixelSize) {
     return font;
 }
 
-// The machine's family called name without regard to case, as the font
-// database spells it; empty when there is none.
+// A family name of the font database without the " [foundry]" that the
+// database appends when foundries share the name ("Nimbus Roman [urw]").
+QString withoutFoundry(const QString& family) {
+    int open = family.lastIndexOf(QStringLiteral(" ["));
+    return open > 0 && family.endsWith(QLatin1Char(']')) ? family.left(open) : family;
+}
+
+// Whether the font database draws family with a font of that family, not
+// with a substitute.
+bool drawsItself(const QString& family) {
+    QRawFont chosen = QRawFont::fromFont(installedFamilyFont(family, 0, 12));
+    return chosen.isValid() && chosen.familyName().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+// The machine's family called name without regard to case (or, failing
+// that, of one foundry's family of that name), as the font database spells
+// it; empty when there is none.
 QString installedFamily(const QString& name) {
-    for (const QString& family : QFontDatabase::families()) {
-        if (family.compare(name, Qt::CaseInsensitive) != 0) continue;
-        QRawFont chosen = QRawFont::fromFont(installedFamilyFont(family, 0, 12));
-        bool exact =
-            chosen.isValid() && chosen.familyName().compare(family, Qt::CaseInsensitive) == 0;
-        return exact ? family : QString();
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (family.compare(name, Qt::CaseInsensitive) == 0) {
+            return drawsItself(family) ? family : QString();
+        }
+    }
+    for (const QString& family : families) {
+        if (withoutFoundry(family).compare(name, Qt::CaseInsensitive) == 0 && drawsItself(family)) {
+            return family;
+        }
     }
     return QString();
 }
@@ -210,11 +231,21 @@ QRawFont font(int family, int style, int pixelSize) {
     return made;
 }
 
+namespace {
+
+// A whole number of pixels, held to what an int holds: a long enough text
+// at a large size is wider than that.
+int wholePixels(double pixels) {
+    constexpr double kLargest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(pixels, -kLargest, kLargest));
+}
+
+}  // namespace
+
 Metrics metrics(const QRawFont& font) {
     if (!font.isValid()) return Metrics();
-    return Metrics{static_cast<int>(std::ceil(font.ascent())),
-                   static_cast<int>(std::ceil(font.descent())),
-                   static_cast<int>(std::floor(font.leading() + 0.5))};
+    return Metrics{wholePixels(std::ceil(font.ascent())), wholePixels(std::ceil(font.descent())),
+                   wholePixels(std::floor(font.leading() + 0.5))};
 }
 
 int textWidth(const QRawFont& font, const QString& text) {
@@ -223,7 +254,7 @@ int textWidth(const QRawFont& font, const QString& text) {
         font.advancesForGlyphIndexes(font.glyphIndexesForString(text), QRawFont::UseDesignMetrics);
     qreal width = 0;
     for (const QPointF& advance : advances) width += advance.x();
-    return static_cast<int>(std::floor(width + 0.5));
+    return wholePixels(std::floor(width + 0.5));
 }
 
 QGlyphRun layOut(const QRawFont& font, const QString& text, QPointF origin) {

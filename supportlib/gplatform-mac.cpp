@@ -36,7 +36,7 @@
  * |                          | number of requests before it fires give one flush        |
  * | pauseSema                | a sleep that no signal shortens                          |
  * | showing the window       | on the main thread; the console moves below the window   |
- * | title                    | UTF-8                                                    |
+ * | title                    | UTF-8; the window shows at most 4,096 characters of it   |
  * | screen size, resolution  | the primary QScreen (72 dots per inch without one)       |
  *
  * Without a console (NOCONSOLE, or no display) there is no window and no
@@ -227,9 +227,14 @@ void ShowWindows() {
     CocoaConsoleResize(0, int(y), int(windowWidth), 250);
 }
 
+// The most of a title that the window shows: the window system refuses a
+// request as long as a title of many megabytes, and ends the program.
+constexpr qsizetype kShownTitleLength = 4096;
+
 void UpdateTitle() {
     std::lock_guard<std::mutex> hold(titleLock);
-    if (gWindow != nullptr) gWindow->setWindowTitle(QString::fromStdString(windowTitle));
+    if (gWindow == nullptr) return;
+    gWindow->setWindowTitle(QString::fromStdString(windowTitle).left(kShownTitleLength));
 }
 
 // Qt's note that XDG_RUNTIME_DIR is unset says nothing to a program that

@@ -30,6 +30,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -250,7 +251,8 @@ std::string GPlatform::getFont(int id) {
     if (current.style & 1) style += "Bold";
     if (current.style & 2) style += "Italic";
     if (!style.empty()) style = "-" + style;
-    return current.font + style + "-" + integerToString(current.size);
+    // A size below 0 reads as 0, which draws the same (nothing) and parses.
+    return current.font + style + "-" + integerToString(std::max(current.size, 0));
 }
 
 double GPlatform::getFontAscent(int id) { return fontMetrics(id).ascent; }

@@ -340,6 +340,21 @@ TEST_F(Text, SizesNoFontHasDrawNothingAndMeasureZeroQuietly) {
     EXPECT_EQ(messages, 0);
 }
 
+// A text wider than an int holds measures the largest int (it came out as
+// INT_MIN), and a font string read back at a size below 0 is one that
+// setFont takes.
+TEST_F(Text, MetricsAndFontStringsStayUsableAtTheirLimits) {
+    window->setFont("Serif-4000");
+    EXPECT_EQ(window->getStringWidth(std::string(600000, 'W')), INT_MAX);
+    EXPECT_GT(window->getFontHeight(), 4000);
+    for (int size : {-5, INT_MIN}) {
+        setPointSize(size);
+        std::string font = window->getFont();
+        EXPECT_EQ(errorMessageOf([&] { window->setFont(font); }), std::nullopt) << font;
+        EXPECT_EQ(window->getStringWidth("Hello"), 0) << font;
+    }
+}
+
 TEST_F(Text, TheRoundedOriginDecidesThePixels) {
     window->setFont("Serif-18");
     window->drawString("Round", 10.5, 40.4);

@@ -226,4 +226,34 @@ TEST(GraphicsInTheTerminal, TheTextExampleIsTheSameWhateverFontsFontconfigOffers
     EXPECT_TRUE(fewerFonts.image() == usual.image());
 }
 
+// Where two foundries make a family of one name, the font database spells
+// it with the foundry ("DejaVu Serif [PfEd]"); the family is still found
+// by its own name. The configuration reads one font file from two folders
+// and gives the second copy another foundry.
+TEST(GraphicsInTheTerminal, AFamilyOfTwoFoundriesIsFoundByItsName) {
+    SnapshotFile scratch;
+    fs::path folder = scratch.path.string() + ".fonts";
+    for (const char* copy : {"first", "second"}) {
+        fs::create_directories(folder / copy);
+        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                      folder / copy / "DejaVuSerif.ttf");
+    }
+    fs::path config = folder / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                          << "  <dir>" << (folder / "first").string() << "</dir>\n"
+                          << "  <dir>" << (folder / "second").string() << "</dir>\n"
+                          << "  <cachedir>" << (folder / "cache").string() << "</cachedir>\n"
+                          << "  <match target=\"scan\"><test name=\"file\" compare=\"contains\">"
+                          << "<string>/second/</string></test>"
+                          << "<edit name=\"foundry\" mode=\"assign\"><string>test</string></edit>"
+                          << "</match>\n</fontconfig>\n";
+    ProcessOptions options = withoutDisplay(scratch, "font");
+    options.environment["FONTCONFIG_FILE"] = config.string();
+    options.environment["TEST_FONT"] = "DejaVu Serif-Bold-12";
+    ProcessResult result = runProcess({GWINDOW_PROGRAM}, options);
+    fs::remove_all(folder);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "font DejaVu Serif-Bold-12\n");
+}
+
 }  // namespace

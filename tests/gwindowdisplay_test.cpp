@@ -102,4 +102,15 @@ TEST_F(GraphicsWindow, ReadingStandardInputShowsThePicture) {
         waitFor([&] { return Screenshot::of(*server).at(50, kContentTop + 50) == 0xFF0000; }));
 }
 
+// The window system refuses a title of 17 MB and ends the program with it:
+// the window shows a title cut short, and the program keeps the whole.
+TEST_F(GraphicsWindow, AVeryLongTitleIsShownCutAndKeptWhole) {
+    GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", "longtitle"}});
+    ASSERT_TRUE(waitFor([&] { return !program.window("Kept whole").empty(); }));
+    std::string console = program.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 }  // namespace

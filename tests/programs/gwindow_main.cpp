@@ -80,6 +80,24 @@ void numbersAndCase() {
     std::printf("%.2f %s\n", 2.5, word.c_str());
 }
 
+// Sets the font that TEST_FONT names and says which font that gives.
+void fontFromTheEnvironment() {
+    GWindow gw;
+    gw.setFont(std::getenv("TEST_FONT"));
+    std::cout << "font " << gw.getFont() << std::endl;
+}
+
+// A title of many megabytes, then one to look for, then a read that keeps
+// the window until the test quits.
+void longTitle() {
+    GWindow gw;
+    gw.setWindowTitle(std::string(17 << 20, 'x'));
+    pause(300);
+    gw.setWindowTitle(gw.getWindowTitle().size() == 17u << 20 ? "Kept whole" : "Cut");
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 }  // namespace
 
 int Main() {
@@ -90,5 +108,7 @@ int Main() {
     if (which == "exit") exitInTheMiddle();
     if (which == "read") drawThenRead();
     if (which == "locale") numbersAndCase();
+    if (which == "font") fontFromTheEnvironment();
+    if (which == "longtitle") longTitle();
     return 0;
 }
