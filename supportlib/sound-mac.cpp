@@ -5,14 +5,17 @@
  *
  *   step                   | GStreamer 1.0
  *   -----------------------+-------------------------------------------------
- *   start the media        | gst_init_check, once per process; its GError code
- *   framework              | goes into "Unable to initialize movie toolbox.
+ *   start the media        | gst_init_check, once per process, under a lock, by
+ *   framework              | the first thread that plays; its GError code
+ *                          | goes into "Unable to initialize movie toolbox.
  *                          | error: " + code, and `initialized` stays false so
  *                          | the next call tries again
  *   framework present      | the "playbin" and "fakesink" elements exist, else
  *                          | "You must have GStreamer to play sounds"
  *   the file to play       | FSSpec: the absolute path of folder + "/" + name,
- *                          | a readable regular file (realpath, stat, access)
+ *                          | a readable regular file (realpath, stat, access);
+ *                          | a FIFO, a device or a file that cannot be read is
+ *                          | "Not a sound file: " + name + ". error: " + errno
  *   open the file as media | a playbin on the file's URI, brought to PAUSED;
  *                          | an error message on its bus gives "Not a sound
  *                          | file: " + name + ". error: " + the GError code
@@ -39,8 +42,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -50,11 +55,15 @@
 
 namespace {
 
-bool soundsOn = true;
+std::atomic<bool> soundsOn{true};
+
+// GStreamer is started once, by whichever thread plays first, and the sink
+// chosen then; both under startLock (any thread that plays).
+std::mutex startLock;
 bool initialized = false;
 
 // The factory of the sink that reaches an audio output; empty for the silent
-// fake sink.
+// fake sink. Written once under startLock before initialized is set.
 std::string audioSinkFactory;
 
 // playbin's flag that selects audio streams alone.
@@ -130,7 +139,10 @@ GstElement* makeAudioSink() {
     return makeSilentSink();
 }
 
-void initialize() {
+// Starts GStreamer unless it has been; an error leaves it to the next call.
+void initializeOnce() {
+    std::lock_guard<std::mutex> hold(startLock);
+    if (initialized) return;
     GError* started = nullptr;
     if (!gst_init_check(nullptr, nullptr, &started)) {
         Failure failure(started);
@@ -216,6 +228,8 @@ std::string playToEnd(const FSSpec& spec, const std::string& name) {
 void setSoundOn(bool on) { soundsOn = on; }
 
 int getFSSpec(std::string folder, std::string name, FSSpec* spec) {
+    // A name is bytes up to its end: one with a NUL names no file.
+    if (name.find('\0') != std::string::npos) return ENOENT;
     std::string path = folder + "/" + name;
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                          &std::free);
@@ -229,14 +243,23 @@ int getFSSpec(std::string folder, std::string name, FSSpec* spec) {
     return 0;
 }
 
+// Whether getFSSpec's code says that there is no file of that name, rather
+// than one that cannot be read (a FIFO, a device, a file without leave).
+bool isMissing(int code) {
+    return code == ENOENT || code == ENOTDIR || code == EISDIR || code == ELOOP ||
+           code == ENAMETOOLONG;
+}
+
 void playNamedSound(std::string name) {
     if (!soundsOn) return;
-    if (!initialized) initialize();
+    initializeOnce();
     FSSpec spec;
-    if (getFSSpec("Sounds", name, &spec) != 0) {
+    int found = getFSSpec("Sounds", name, &spec);
+    if (isMissing(found)) {
         error("Cannot find sound named " + name +
               ".  Make sure that it exists and is in the Sounds folder.");
     }
+    if (found != 0) error("Not a sound file: " + name + ". error: " + integerToString(found));
     std::string failure = playToEnd(spec, name);
     if (!failure.empty()) error(failure);
 }

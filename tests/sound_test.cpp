@@ -6,9 +6,11 @@
 #include <dirent.h>
 #include <gst/gst.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "catchable.h"
 #include "subprocess.h"
@@ -128,6 +132,12 @@ TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
              image.save(QString::fromStdString((s / "beep.wav").string()), "PNG");
          },
          "beep.wav", "Not a wave file: beep.wav"},
+        {"a FIFO", [](const fs::path& s) { mkfifo((s / "beep.wav").c_str(), 0600); }, "beep.wav",
+         notSound + std::to_string(EINVAL)},
+        {"a device", [](const fs::path& s) { fs::create_symlink("/dev/zero", s / "beep.wav"); },
+         "beep.wav", notSound + std::to_string(EINVAL)},
+        {"a name with a NUL byte", [](const fs::path& s) { writeWav((s / "beep").string(), 0.05); },
+         std::string("beep\0.wav", 9), cannotFind(std::string("beep\0.wav", 9))},
         {"a silent video",
          [](const fs::path& s) {
              encode("videotestsrc num-buffers=5 ! jpegenc ! avimux", s / "beep.wav");
@@ -140,6 +150,18 @@ TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
         row.make(scratch / "Sounds");
         EXPECT_EQ(play(row.name), row.message) << row.what;
     }
+}
+
+// GStreamer starts once, whichever thread plays first.
+TEST_F(SoundFolder, ThreadsThatPlayAtOnceAllPlay) {
+    wav("short.wav", 0.05);
+    std::vector<std::string> results(4, "not played");
+    std::vector<std::thread> players;
+    for (std::string& result : results) {
+        players.emplace_back([&result] { result = play("short.wav"); });
+    }
+    for (std::thread& player : players) player.join();
+    EXPECT_EQ(results, std::vector<std::string>(4, ""));
 }
 
 TEST_F(SoundFolder, NamesWithSlashesReachIntoSubfolders) {
