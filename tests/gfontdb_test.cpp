@@ -216,7 +216,7 @@ TEST_F(Text, StyleAndSizeAreStoredUnchecked) {
     EXPECT_EQ(window->getFont(), "Default-BoldItalic-10");
     setPointSize(-3);
     EXPECT_EQ(getPointSize(), -3);
-    EXPECT_EQ(window->getFont(), "Default-BoldItalic--3");
+    EXPECT_EQ(window->getFont(), "Default-BoldItalic-0") << "a size that draws the same and parses";
     setStyle(0);
     setPointSize(10);
     EXPECT_EQ(window->getFont(), "Default-10");
