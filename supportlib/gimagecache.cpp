@@ -7,8 +7,11 @@
 // once and keeps one copy of its pixels.
 #include "private/gimagecache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QImageReader>
 #include <QString>
 #include <mutex>
@@ -27,8 +30,58 @@ std::unordered_map<std::string, CachedDecode> cache;
 
 bool sameVersion(const ImageFile& a, const ImageFile& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modifiedNanoseconds == b.modifiedNanoseconds;
+           a.modifiedNanoseconds == b.modifiedNanoseconds &&
+           a.changedNanoseconds == b.changedNanoseconds;
 }
+
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// A file opened for reading by the bytes of its name (Qt would read them as
+// UTF-8 and open another file, or none, for a name that is not). A FIFO
+// opens without waiting for a writer and is then refused, not read.
+class OpenedFile {
+public:
+    explicit OpenedFile(const std::string& path)
+        : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    }
+    ~OpenedFile() {
+        file.close();
+        if (fd >= 0) close(fd);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool isRegular() const {
+        struct stat status {};
+        return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    }
+
+    QFile file;
+
+private:
+    int fd;
+};
+        return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    }
+    // Ends the writing; false when any of it failed (a full disk).
+    bool finish() {
+        bool flushed = file.flush();
+        file.close();
+        bool closed = close(fd) == 0;
+        fd = -1;
+        return flushed && closed;
+    }
+
+    QFile file;
+
+private:
+    int fd;
+};
 
 QImage drawableFormat(const QImage& image) {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -39,7 +92,8 @@ QImage drawableFormat(const QImage& image) {
 
 std::optional<ImageFile> find(const std::string& path) {
     struct stat status {};
-    if (path.find('\0') != std::string::npos || stat(path.c_str(), &status) != 0) {
+    if (path.find('\0') != std::string::npos || stat(path.c_str(), &status) != 0 ||
+        S_ISDIR(status.st_mode)) {
         return std::nullopt;
     }
     ImageFile file;
@@ -47,13 +101,17 @@ std::optional<ImageFile> find(const std::string& path) {
     file.device = status.st_dev;
     file.inode = status.st_ino;
     file.size = status.st_size;
-    file.modifiedNanoseconds =
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    file.modifiedNanoseconds = nanoseconds(status.st_mtim);
+    file.changedNanoseconds = nanoseconds(status.st_ctim);
+    file.regular = S_ISREG(status.st_mode);
     return file;
 }
 
 Outcome decode(const ImageFile& file, QImage& picture) {
-    QImageReader reader(QString::fromStdString(file.path));
+    if (!file.regular) return Outcome::Unreadable;
+    OpenedFile opened(file.path);
+    if (!opened.isRegular()) return Outcome::Unreadable;
+    QImageReader reader(&opened.file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return Outcome::NoReader;
     QImage image;

@@ -7,8 +7,10 @@
  * | graphics importers       | QImageReader, format from the contents; one shared       |
  * |                          | decode per unchanged file (gimagecache)                  |
  * | pictures                 | QImage (RGB32, or premultiplied ARGB blended over)       |
- * | where files are found    | openImage and drawImage: the working directory, then its |
- * |                          | folder "images"; named pictures: the folder "Pictures"   |
+ * | where files are found    | openImage and drawImage: an absolute name as it is, else |
+ * |                          | the working directory, then its folder "images"; named   |
+ * |                          | pictures: the folder "Pictures"; names are bytes, opened |
+ * |                          | as they are; only regular files are read                 |
  *
  * Files are decoded whole by Qt's image readers, the format recognised from
  * the contents (see the README for the formats). Every openImage appends an
@@ -45,7 +47,10 @@ namespace {
 std::mutex picsLock;
 Vector<QImage> pics;  // under picsLock
 
+// An absolute name is used as it is; any other is looked up in the working
+// directory, then in its folder "images".
 std::optional<gimagecache::ImageFile> findImageFile(const std::string& name) {
+    if (name.compare(0, 1, "/") == 0) return gimagecache::find(name);
     std::optional<gimagecache::ImageFile> file = gimagecache::find("./" + name);
     return file ? file : gimagecache::find("images/" + name);
 }
@@ -56,6 +61,7 @@ int openImageFile(const std::string& name) {
     QImage picture;
     gimagecache::Outcome outcome = gimagecache::load(*file, picture);
     if (outcome == gimagecache::Outcome::NoReader) error("Invalid image format for " + name);
+    if (outcome == gimagecache::Outcome::Unreadable) error("Could not open image for " + name);
     if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open image for " + name);
     std::lock_guard<std::mutex> hold(picsLock);
     pics.add(picture);
@@ -77,6 +83,7 @@ QImage namedPicture(const std::string& name) {
     QImage picture;
     gimagecache::Outcome outcome = gimagecache::decode(*file, picture);
     if (outcome == gimagecache::Outcome::NoReader) error("Invalid picture format: " + name);
+    if (outcome == gimagecache::Outcome::Unreadable) error("Could not open picture: " + name);
     if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open picture: " + name);
     return picture;
 }

@@ -139,6 +139,8 @@ TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
     writeImage("whole.png", 64, 64, Qt::red);
     std::string png = readBytes("whole.png");
     fs::create_directory("images/folder.png");
+    ASSERT_EQ(mkfifo("images/fifo.png", 0600), 0);
+    fs::create_symlink("/dev/zero", "images/zero.png");
     struct Row {
         const char* name;
         std::string contents;  // written to images/name unless it is a folder
@@ -146,13 +148,16 @@ TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
     } rows[] = {
         {"notes.png", "just some text\n", "Invalid image format for notes.png"},
         {"empty.png", "", "Invalid image format for empty.png"},
-        {"folder.png", "", "Invalid image format for folder.png"},
+        {"folder.png", "", "Cannot find image named folder.png"},
+        {"fifo.png", "", "Could not open image for fifo.png"},  // and never waits for a writer
+        {"zero.png", "", "Could not open image for zero.png"},
         {"half.png", png.substr(0, png.size() / 2), "Could not open image for half.png"},
         {"header.png", png.substr(0, 40), "Could not open image for header.png"},
         {"short.gif", std::string(kRedPixelGif, 20), "Could not open image for short.gif"},
     };
     for (const Row& row : rows) {
-        if (!fs::is_directory(std::string("images/") + row.name)) {
+        if (fs::is_regular_file(std::string("images/") + row.name) ||
+            !fs::exists(std::string("images/") + row.name)) {
             writeBytes(std::string("images/") + row.name, row.contents);
         }
         EXPECT_EQ(errorMessageOf([&] { openImage(row.name); }), row.message);
@@ -280,8 +285,9 @@ TEST_F(Images, AChangedFileIsReadAgain) {
 }
 
 // A file rewritten in place to the same size and then given its old
-// modification time back counts as unchanged: the shared decode is drawn.
-TEST_F(Images, AnUnchangedStampKeepsTheSharedDecode) {
+// modification time back (as cp -p, tar and rsync do) is read again: its
+// change time tells.
+TEST_F(Images, AFileRewrittenWithItsOldStampIsReadAgain) {
     writeImage("images/stamp.png", 2, 2, Qt::red);
     std::string red = readBytes("images/stamp.png");
     struct stat status {};
@@ -297,7 +303,30 @@ TEST_F(Images, AnUnchangedStampKeepsTheSharedDecode) {
     timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, "images/stamp.png", times, 0), 0);
     window->drawImage("stamp.png", 0, 0);
-    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+}
+
+// A name is its bytes: one that is not UTF-8 opens that file, not the one
+// whose name holds U+FFFD in their place; a name from the root is used as
+// it is.
+TEST_F(Images, NamesAreBytesAndAbsoluteNamesAreUsedAsTheyAre) {
+    writeImage("blue.png", 3, 3, Qt::blue);
+    writeImage("red.png", 5, 5, Qt::red);
+    const std::string bytes = "bad\xff\xfe.png";
+    fs::rename("blue.png", "images/" + bytes);
+    fs::rename("red.png", "images/bad\xef\xbf\xbd\xef\xbf\xbd.png");
+    window->drawImage(bytes, 0, 0);
+    EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(getImageWidth(openImage(bytes)), 3);
+
+    std::string absolute = (scratch / "images" / bytes).string();
+    EXPECT_EQ(getImageWidth(openImage(absolute)), 3);
+    EXPECT_EQ(errorMessageOf([&] { openImage(absolute + ".gone"); }),
+              "Cannot find image named " + absolute + ".gone");
+    writeImage("images/elsewhere.png", 2, 2, Qt::green);
+    EXPECT_EQ(errorMessageOf([] { openImage("/elsewhere.png"); }),
+              "Cannot find image named /elsewhere.png")
+        << "an absolute name is not looked for in the folders";
 }
 
 TEST_F(Images, NamedPicturesComeFromThePicturesFolderOnly) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "locales.h"
@@ -60,6 +61,19 @@ TEST(GraphicsInTheTerminal, BeforeTheFirstWindowQueriesFailAndRepaintDoesNothing
               "screen 0x0 at 72\n"
               "title Graphics Window\n");
     EXPECT_EQ(result.standardError, "");
+}
+
+// The snapshot's name is its bytes, UTF-8 or not.
+TEST(GraphicsInTheTerminal, TheSnapshotGoesToTheFileOfTheBytesGiven) {
+    SnapshotFile snapshot;
+    snapshot.path += "-\xff\xfe.png";
+    ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, "exit"));
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    QImage image;
+    std::ifstream file(snapshot.path, std::ios::binary);
+    std::string png(std::istreambuf_iterator<char>(file), {});
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size())));
+    EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u);
 }
 
 TEST(GraphicsInTheTerminal, WithoutACurrentWindowTheFreeRepaintDoesNothing) {

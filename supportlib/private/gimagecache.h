@@ -20,29 +20,35 @@
 
 namespace gimagecache {
 
-/// A file that exists, with what tells one version of it from another.
+/// A file that exists, with what tells one version of it from another:
+/// a rewrite keeps device and inode but changes the change time, also when
+/// size and modification time are put back (cp -p, tar, rsync).
 struct ImageFile {
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool regular = false;  ///< a regular file, not a FIFO or a device
 };
 
-/// The file at path (relative to the working directory or absolute), or
-/// nothing when there is none. A path holding a NUL byte names no file.
+/// The file at path (relative to the working directory or absolute; its
+/// bytes, whatever their encoding), or nothing when there is none or it is
+/// a directory. A path holding a NUL byte names no file.
 std::optional<ImageFile> find(const std::string& path);
 
 /// How a load ended.
 enum class Outcome {
     Decoded,       ///< picture holds the whole image
+    Unreadable,    ///< the file cannot be opened for reading, or is no regular file
     NoReader,      ///< no image reader recognises the file's contents
     DecodeFailed,  ///< a reader recognised it but could not decode it all
 };
 
 /// Decodes file into picture (premultiplied ARGB when the image has alpha,
-/// RGB otherwise). When the same file (same path, device, inode, size and
-/// modification time) was decoded before, picture shares that decode and
+/// RGB otherwise). When the same file (same path, device, inode, size,
+/// modification and change time) was decoded before, picture shares that decode and
 /// the file is not read. Thread-safe.
 Outcome load(const ImageFile& file, QImage& picture);
 
