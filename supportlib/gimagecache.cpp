@@ -66,22 +66,6 @@ public:
 private:
     int fd;
 };
-        return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    }
-    // Ends the writing; false when any of it failed (a full disk).
-    bool finish() {
-        bool flushed = file.flush();
-        file.close();
-        bool closed = close(fd) == 0;
-        fd = -1;
-        return flushed && closed;
-    }
-
-    QFile file;
-
-private:
-    int fd;
-};
 
 QImage drawableFormat(const QImage& image) {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
