@@ -10,7 +10,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
 # What programs built on the library need on the machine, one package a line:
 # the compiler and build tools, Qt 6 Widgets (its X11 and offscreen platform
 # plugins come with it), GStreamer with the plugins that play WAV, Ogg, FLAC
-# and MP3 and reach the sound device or server, and the fonts that the font
+# and MP3 and reach the sound device or server, elfutils' libdw, which reads
+# a failing program's lines, and the fonts that the font
 # table and the console name. Xvfb and the other tools of the tests are not
 # among them.
 set(supportlibDebianDepends
@@ -19,6 +20,7 @@ set(supportlibDebianDepends
   pkg-config
   qt6-base-dev
   libgstreamer1.0-dev
+  libdw-dev
   gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   gstreamer1.0-alsa

@@ -1,6 +1,7 @@
 #include "crashreport.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include <typeinfo>
 
 #include "error.h"
+#include "private/stacktracepriv.h"
 #include "records.h"
 #include "transcript.h"
 
@@ -84,6 +86,7 @@ void wakeMainThread() {
 // Runs on the thread that received the signal, on its alternate stack when
 // it has one; calls only functions that are safe in a signal handler.
 void onFatalSignal(int signal) {
+    recordCrashCalls();
     if (onMainThread()) {
         reportMainThreadFailure(terminalText[signal], transcriptText[signal], 128 + signal);
     }
@@ -109,6 +112,50 @@ void onStopRequest(int) {
         wakeMainThread();
     }
     stopHereForGood();
+}
+
+// Without the console: the thread that reports a crash, which sleeps until
+// then, and the pipe that wakes it.
+int reporterWake[2] = {-1, -1};
+thread_local bool onReportingThread = false;
+
+// Gives the signal its default action back and raises it again.
+void raiseWithDefaultAction(int signal) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    raise(signal);
+}
+
+void onFatalSignalWithoutConsole(int signal) {
+    if (onReportingThread) {
+        // The report itself failed: the process ends as it would have.
+        raiseWithDefaultAction(signal);
+        return;
+    }
+    if (!claimEnd(ProgramEnd::Crashed, signal)) stopHereForGood();
+    recordCrashCalls();
+    char byte = 1;
+    while (write(reporterWake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    stopHereForGood();
+}
+
+// Waits for a crash, then writes what the program still had buffered (unless
+// the crashed thread holds the buffer), the crash line and the place on
+// standard error, and ends the process by the same signal.
+void reportCrashWithoutConsole() {
+    onReportingThread = true;
+    char byte = 0;
+    while (read(reporterWake[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    int signal = programEnd().value;
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    writeAll(STDERR_FILENO, crashLine(signal) + "\n" + placeLines(crashCalls()));
+    raiseWithDefaultAction(signal);
 }
 
 // Mapped rather than allocated: a sanitizer unmaps the alternate stack of a
@@ -189,6 +236,19 @@ void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd) {
     std::set_terminate(onTerminate);
     installSignalHandlers();
     installed = true;
+}
+
+void reportCrashesWithoutConsole() {
+    static std::atomic<bool> reporting{false};
+    if (reporting.exchange(true) || pipe(reporterWake) != 0) return;
+    for (int fd : reporterWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    std::thread(reportCrashWithoutConsole).detach();
+    giveThreadAnAlternateStack();
+    struct sigaction action {};
+    action.sa_handler = onFatalSignalWithoutConsole;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
 }
 
 void catchCrashesOnThisThread() {
@@ -275,5 +335,6 @@ std::string escapedExceptionMessage() {
 }
 
 void reportEscapedException() {
-    std::cerr << "Error: " + escapedExceptionMessage() + "\n" << std::flush;
+    std::cerr << "Error: " + escapedExceptionMessage() + "\n" + wantedPlace(lastThrowCalls())
+              << std::flush;
 }

@@ -64,6 +64,15 @@ struct ProgramEnd {
 /// Call once, on the main thread; does nothing more when called again.
 void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd);
 
+/// For a program without the console (watchProgramEnds is not called): a
+/// fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) on any thread
+/// stops that thread, and a thread that sleeps until then writes, after what
+/// standard output still holds, the crash line (crashLine) and the place of
+/// the crash on standard error, then ends the process by that signal. Gives
+/// the calling thread an alternate signal stack, so that a stack overflow
+/// there is reported too. Does nothing more when called again.
+void reportCrashesWithoutConsole();
+
 /// Marks the calling thread as the one that runs Main and gives it an
 /// alternate signal stack of its own, so that a stack overflow there is
 /// caught too. Call once, after watchProgramEnds.

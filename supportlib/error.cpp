@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "private/stacktracepriv.h"
+
 bool _errorsAreCatchable = false;
 
 ErrorException::ErrorException(std::string msg) : msg(std::move(msg)) {}
@@ -15,5 +17,8 @@ std::string ErrorException::getMessage() { return msg; }
 void error(std::string msg) {
     if (_errorsAreCatchable) throw ErrorException(std::move(msg));
     std::cerr << "Error: " << msg << std::endl;
+    CallStack here;
+    recordCalls(here);
+    std::cerr << wantedPlace(here) << std::flush;
     std::exit(1);
 }

@@ -38,6 +38,7 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
+#include "private/stacktracepriv.h"
 #include "records.h"
 #include "startup.h"
 #include "transcript.h"
@@ -211,8 +212,9 @@ void takeInStoppedProgramsOutput() {
 
 // The red line for a fatal signal on a thread of the program.
 void showFatalSignal(int signal) {
-    gConsoleView->appendString(QString::fromStdString(crashLine(signal)) + "\n",
-                               gConsoleView->errorAttributes());
+    gConsoleView->appendString(
+        QString::fromStdString(crashLine(signal) + "\n" + wantedPlace(crashCalls())),
+        gConsoleView->errorAttributes());
 }
 
 // On the main thread: the program ended on one of its threads by a crash, an
@@ -243,6 +245,7 @@ void watchForProgramEnd() {
 // Main through the main wrapper; the exit status: 1 when an exception
 // escaped Main, which another type than ErrorException also reports.
 int runMain() {
+    recordThrowsWhenCaughtByCaller();
     try {
         mainWrapper();
     } catch (...) {
@@ -382,6 +385,8 @@ void pipeOnto(int ends[2], int keep, int target) {
 // Main on this thread, without the console; an exception escaping it shows
 // as in the console and ends the program with status 1.
 void runMainPlainly() {
+    reportCrashesWithoutConsole();
+    recordThrowsWhenCaughtByCaller();
     try {
         Main();
     } catch (...) {
@@ -419,6 +424,7 @@ void CustomApplicationMain(int argc, char** argv) {
     application->setQuitOnLastWindowClosed(false);
     ChdirToAppDirectory();
     gConsoleView = ConsoleTextView::createConsoleInWindow();
+    showPlaceInReports();
     QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
     CreateMenus();
     ConnectConsoleToStdio(gConsoleView);

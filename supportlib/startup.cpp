@@ -2,11 +2,13 @@
 
 #include "crashreport.h"
 #include "error.h"
+#include "private/stacktracepriv.h"
 
 int _mainFlags = 0;
 bool gErrorEscapedMain = false;
 
 int mainWrapper() {
+    recordThrowsWhenCaughtByCaller();
     _errorsAreCatchable = true;
     try {
         return Main();

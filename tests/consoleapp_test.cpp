@@ -28,6 +28,7 @@
 
 #include "fontconfig.h"
 #include "locales.h"
+#include "sourcelines.h"
 #include "subprocess.h"
 #include "xdisplay.h"
 
@@ -35,6 +36,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+
+// The runs of a transcript without the lines that give a failure's place
+// ("  at " up to an escaped newline).
+std::string withoutPlaces(std::string runs) {
+    for (size_t at = runs.find("  at "); at != std::string::npos; at = runs.find("  at ", at)) {
+        size_t end = runs.find("\\n", at);
+        if (end == std::string::npos) break;
+        runs.erase(at, end + 2 - at);
+    }
+    return runs;
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -486,7 +498,41 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
         ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
-        EXPECT_EQ(program.runs(), row.runs + "input \"\\n\"\n") << row.action;
+        EXPECT_EQ(withoutPlaces(program.runs()), row.runs + "input \"\\n\"\n") << row.action;
+    }
+}
+
+// A failure's place in the program's own source: the first lines under the
+// red line name the function and the line where it went wrong, then the
+// call that led there; the finish line follows.
+TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
+    auto at = [](const std::string& function, const std::string& marker) {
+        return "  at " + function +
+               " (faults_main.cpp:" + std::to_string(lineMarked(FAULTS_SOURCE, marker)) + ")\\n";
+    };
+    struct Row {
+        const char* action;
+        std::string redLine;
+        std::string place;
+    };
+    const Row rows[] = {
+        {"vectorindex", "Error: Selection index out of range",
+         at("sumFirst(Vector<int>&, int)", "vector-get") + at("Main()", "main-vector")},
+        {"nullpointer", "The program crashed: segmentation fault",
+         at("store(int*, int)", "null-write") + at("Main()", "main-null")},
+        {"ownerror", "Error: checkAge: negative age",
+         at("checkAge(int)", "own-error") + at("Main()", "main-error")},
+        {"ownthrow", "Error: unexpected exception std::invalid_argument: not a grade: Q",
+         at("parseGrade(std::string const&)", "own-throw") + at("Main()", "main-throw")},
+    };
+    for (const Row& row : rows) {
+        ConsoleProgram program(*server, row.action, "", FAULTS_PROGRAM);
+        ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
+        EXPECT_NE(program.runs().find("error \"" + row.redLine + "\\n" + row.place +
+                                      "\"\noutput \"\\n\\n[Program finished"),
+                  std::string::npos)
+            << row.action << "\n"
+            << program.runs();
     }
 }
 
@@ -598,7 +644,7 @@ std::map<std::string, int> geometryOf(ConsoleProgram& program, std::string windo
 TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
     ConsoleProgram program(*server, "error");
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    EXPECT_EQ(program.runs(),
+    EXPECT_EQ(withoutPlaces(program.runs()),
               "output \"before\\n\"\n"
               "error \"EF\\n\"\n"
               "output \"paced yes\\n\"\n"
@@ -752,7 +798,7 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
     setenv("SOUND_DIR", pattern, 1);
     ConsoleProgram program(*server, "", "", SOUND_PROGRAM);
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    EXPECT_EQ(program.runs(),
+    EXPECT_EQ(withoutPlaces(program.runs()),
               "output \"half.wav took 0.5 s to 1 s: yes\\nsound off: missing.wav skipped\\n\"\n"
               "error \"Error: Cannot find sound named missing.wav.  Make sure that it exists and "
               "is in the Sounds folder.\\n\"\n"

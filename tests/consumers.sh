@@ -3,8 +3,8 @@
 # way its users do, and runs them in plain mode: examples/hello, the starter,
 # the graphics examples and the sound example with find_package; hello and a
 # program with the console stubs with pkg-config and with CMake; the version
-# check of find_package; and the installed headers, which leave <error.h> to
-# the system.
+# check of find_package; the installed headers, which leave <error.h> to the
+# system; and the failure place of a program built without a build type.
 # usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
 examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
@@ -120,4 +120,21 @@ int Main() {
 }
 CPP
 configure "$scratch/include-check" "$scratch/include-check/build"
+
+# A program built as the README shows, without a build type, knows its lines:
+# its failure's place names them, and the installed headers' calls are left out.
+mkdir -p "$scratch/place-check"
+sed 's/include_check/place_check/g; s/check.cpp/place.cpp/' \
+    "$scratch/include-check/CMakeLists.txt" > "$scratch/place-check/CMakeLists.txt"
+cat > "$scratch/place-check/place.cpp" <<'CPP'
+#include "vector.h"
+int Main() {
+    Vector<int> numbers;
+    return numbers[2];
+}
+CPP
+configure "$scratch/place-check" "$scratch/place-check/build"
+expect "a failing program" "Error: Selection index out of range
+  at Main() (place.cpp:4)" \
+    "$(NOCONSOLE= ERROR_PLACE= "$scratch/place-check/build/place_check" 2>&1 || true)"
 echo "programs built against $prefix with CMake and pkg-config"

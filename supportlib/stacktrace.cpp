@@ -1,0 +1,350 @@
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <dwarf.h>
+#include <elfutils/libdwfl.h>
+#include <unistd.h>
+#include <unwind.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+
+#include "private/stacktracepriv.h"
+
+namespace {
+
+constexpr int kMostPlaceLines = 10;
+
+// The directories whose sources are the library's, the C++ library's or the
+// system's rather than the program's: the library's own and its headers
+// wherever they were installed, and the system's headers.
+constexpr const char* kLibraryDirectoryEnds[] = {"/supportlib/", "/supportlib/private/",
+                                                 "/console-stubs/"};
+constexpr const char* kSystemDirectories[] = {"/usr/include/", "/usr/lib/", "/usr/local/include/"};
+// Functions of the C++ library and of the start-up code that a program
+// without line information still carries in its executable.
+constexpr const char* kSystemFunctionStarts[] = {
+    "std::",   "__gnu_cxx::",     "__cxxabiv1::", "_start",
+    "__libc_", "_GLOBAL__sub_I_", "__static_init"};
+
+thread_local CallStack throwCalls;
+// Set on a thread whose throws are recorded only when a catcher of escapes
+// (see recordThrowsWhenCaughtByCaller) is about to catch them.
+thread_local bool throwsRecordedOnEscape = false;
+constexpr int kMostEscapeCatchers = 8;
+std::atomic<uintptr_t> escapeCatchers[kMostEscapeCatchers];
+CallStack crashCallStack;
+std::atomic<bool> crashRecordTaken{false};
+std::atomic<bool> crashRecorded{false};
+std::atomic<bool> placeAlwaysShown{false};
+
+_Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* argument) {
+    auto* calls = static_cast<CallStack*>(argument);
+    int beforeInstruction = 0;
+    uintptr_t address = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (address == 0) return _URC_END_OF_STACK;
+    // A return address points past its call; an interrupted frame's points
+    // at the instruction itself.
+    if (!beforeInstruction) address -= 1;
+    calls->addresses[calls->count++] = reinterpret_cast<void*>(address);
+    return calls->count == CallStack::kCapacity ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+bool isEscapeCatcher(uintptr_t function) {
+    for (const auto& catcher : escapeCatchers) {
+        if (catcher.load(std::memory_order_relaxed) == function) return true;
+    }
+    return false;
+}
+
+// Finds the function that called recordThrowsWhenCaughtByCaller.
+_Unwind_Reason_Code noteCaller(_Unwind_Context* context, void* argument) {
+    uintptr_t function = _Unwind_GetRegionStart(context);
+    if (function == reinterpret_cast<uintptr_t>(&recordThrowsWhenCaughtByCaller)) {
+        return _URC_NO_REASON;
+    }
+    *static_cast<uintptr_t*>(argument) = function;
+    return _URC_END_OF_STACK;
+}
+
+bool startsWith(const std::string& text, const char* start) {
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+bool isProgramsOwnFile(const std::string& file) {
+    std::string directory = "/" + file.substr(0, file.rfind('/') + 1);
+    for (const char* end : kLibraryDirectoryEnds) {
+        if (endsWith(directory, end)) return false;
+    }
+    for (const char* start : kSystemDirectories) {
+        if (startsWith(file, start)) return false;
+    }
+    return true;
+}
+
+bool isSystemFunction(const std::string& function) {
+    for (const char* start : kSystemFunctionStarts) {
+        if (startsWith(function, start)) return true;
+    }
+    return false;
+}
+
+bool isProgramsOwn(const SourceCall& call) {
+    if (call.function.empty() && call.file.empty()) return false;
+    if (call.file.empty()) return !isSystemFunction(call.function);
+    return isProgramsOwnFile(call.file);
+}
+
+// The demangled name, with the standard string's long name shortened.
+std::string readableName(const char* symbol) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : symbol;
+    const std::string longString =
+        "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >";
+    for (size_t at = name.find(longString); at != std::string::npos;
+         at = name.find(longString, at)) {
+        name.replace(at, longString.size(), "std::string");
+    }
+    return name;
+}
+
+// The function's full name from its linkage name; "" when the debug
+// information has none (a function of internal linkage).
+std::string linkageName(Dwarf_Die* function) {
+    Dwarf_Attribute attribute;
+    for (int name : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name}) {
+        if (dwarf_attr_integrate(function, name, &attribute) == nullptr) continue;
+        if (const char* symbol = dwarf_formstring(&attribute)) return readableName(symbol);
+    }
+    return "";
+}
+
+std::string plainName(Dwarf_Die* function) {
+    const char* name = dwarf_diename(function);
+    return name != nullptr ? name : "";
+}
+
+// Where an inlined call was made: its file and line in the calling function.
+SourceCall callSite(Dwarf_Die* compileUnit, Dwarf_Die* inlined) {
+    SourceCall site;
+    Dwarf_Attribute attribute;
+    Dwarf_Word value = 0;
+    Dwarf_Files* files = nullptr;
+    size_t fileCount = 0;
+    if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_file, &attribute), &value) == 0 &&
+        dwarf_getsrcfiles(compileUnit, &files, &fileCount) == 0 && value < fileCount) {
+        const char* file = dwarf_filesrc(files, value, nullptr, nullptr);
+        if (file != nullptr) site.file = file;
+    }
+    if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_line, &attribute), &value) == 0) {
+        site.line = int(value);
+    }
+    return site;
+}
+
+// The separate debug files are never looked for (nor fetched from a
+// server): the program's own debug information is in its executable.
+int noSeparateDebugFile(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*, const char*,
+                        GElf_Word, char**) {
+    return -1;
+}
+
+// The process's modules as the debug information reader sees them.
+class ProcessModules {
+public:
+    ProcessModules() {
+        callbacks.find_elf = dwfl_linux_proc_find_elf;
+        callbacks.find_debuginfo = noSeparateDebugFile;
+        dwfl = dwfl_begin(&callbacks);
+        if (dwfl == nullptr) return;
+        dwfl_report_begin(dwfl);
+        int failed = dwfl_linux_proc_report(dwfl, getpid());
+        dwfl_report_end(dwfl, nullptr, nullptr);
+        if (failed == 0) executable = moduleAt(reinterpret_cast<uintptr_t>(&recordCalls));
+    }
+    ~ProcessModules() {
+        if (dwfl != nullptr) dwfl_end(dwfl);
+    }
+    ProcessModules(const ProcessModules&) = delete;
+    ProcessModules& operator=(const ProcessModules&) = delete;
+
+    // The calls at one address of the executable, innermost first: the
+    // inlined ones, then the function they were inlined into; none for an
+    // address elsewhere.
+    std::vector<SourceCall> callsAt(void* code) {
+        Dwarf_Addr address = reinterpret_cast<uintptr_t>(code);
+        if (executable == nullptr || moduleAt(address) != executable) return {};
+        Dwarf_Addr bias = 0;
+        Dwarf_Die* compileUnit = dwfl_module_addrdie(executable, address, &bias);
+        if (compileUnit == nullptr) return {symbolAt(address)};
+        SourceCall place = lineAt(compileUnit, address - bias);
+        std::vector<SourceCall> calls;
+        Dwarf_Die* scopes = nullptr;
+        int scopeCount = enclosingScopes(compileUnit, address - bias, &scopes);
+        for (int i = 0; i < scopeCount; ++i) {
+            int tag = dwarf_tag(&scopes[i]);
+            if (tag != DW_TAG_inlined_subroutine && tag != DW_TAG_subprogram) continue;
+            place.function = linkageName(&scopes[i]);
+            // A function that was not inlined is in the symbol table too.
+            if (place.function.empty() && tag == DW_TAG_subprogram) {
+                place.function = symbolAt(address).function;
+            }
+            if (place.function.empty()) place.function = plainName(&scopes[i]);
+            calls.push_back(place);
+            if (tag == DW_TAG_subprogram) break;
+            place = callSite(compileUnit, &scopes[i]);
+        }
+        std::free(scopes);
+        if (calls.empty()) {
+            place.function = symbolAt(address).function;
+            calls.push_back(place);
+        }
+        return calls;
+    }
+
+private:
+    Dwfl_Module* moduleAt(Dwarf_Addr address) const { return dwfl_addrmodule(dwfl, address); }
+
+    SourceCall symbolAt(Dwarf_Addr address) const {
+        SourceCall call;
+        const char* symbol = dwfl_module_addrname(executable, address);
+        if (symbol != nullptr) call.function = readableName(symbol);
+        return call;
+    }
+
+    // The scopes round the code at address, innermost first, each inlined
+    // call followed by the code it was inlined into. Returns their count
+    // (the array is the caller's to free), or 0.
+    static int enclosingScopes(Dwarf_Die* compileUnit, Dwarf_Addr address, Dwarf_Die** scopes) {
+        Dwarf_Die* innermost = nullptr;
+        if (dwarf_getscopes(compileUnit, address, &innermost) <= 0) return 0;
+        Dwarf_Die scope = innermost[0];
+        std::free(innermost);
+        return std::max(dwarf_getscopes_die(&scope, scopes), 0);
+    }
+
+    static SourceCall lineAt(Dwarf_Die* compileUnit, Dwarf_Addr address) {
+        SourceCall place;
+        Dwarf_Line* line = dwarf_getsrc_die(compileUnit, address);
+        if (line == nullptr) return place;
+        const char* file = dwarf_linesrc(line, nullptr, nullptr);
+        if (file != nullptr) place.file = file;
+        dwarf_lineno(line, &place.line);
+        return place;
+    }
+
+    Dwfl_Callbacks callbacks{};
+    Dwfl* dwfl = nullptr;
+    Dwfl_Module* executable = nullptr;
+};
+
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+// Every throw of the program comes here first (this definition takes the
+// place of the C++ library's in the executable), records the thrower's
+// calls unless the thread records them only on escape, and goes on to the
+// C++ library's own.
+namespace __cxxabiv1 {
+extern "C" void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
+    using Throw = void (*)(void*, std::type_info*, void (*)(void*));
+    static const Throw libraryThrow = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (!throwsRecordedOnEscape) recordCalls(throwCalls);
+    libraryThrow(object, type, destroy);
+    std::abort();
+}
+
+// The executable's functions ask this about each of their frames while an
+// exception looks for its handler, with the whole stack still in place:
+// when a catcher of escapes is about to catch it, the calls are recorded.
+extern "C" _Unwind_Reason_Code __gxx_personality_v0(int version, _Unwind_Action actions,
+                                                    _Unwind_Exception_Class exceptionClass,
+                                                    _Unwind_Exception* exception,
+                                                    _Unwind_Context* context) {
+    using Personality = _Unwind_Reason_Code (*)(int, _Unwind_Action, _Unwind_Exception_Class,
+                                                _Unwind_Exception*, _Unwind_Context*);
+    static const Personality libraryPersonality =
+        reinterpret_cast<Personality>(dlsym(RTLD_NEXT, "__gxx_personality_v0"));
+    _Unwind_Reason_Code found =
+        libraryPersonality(version, actions, exceptionClass, exception, context);
+    if (throwsRecordedOnEscape && (actions & _UA_SEARCH_PHASE) && found == _URC_HANDLER_FOUND &&
+        isEscapeCatcher(_Unwind_GetRegionStart(context))) {
+        recordCalls(throwCalls);
+    }
+    return found;
+}
+}  // namespace __cxxabiv1
+
+void recordThrowsWhenCaughtByCaller() {
+    uintptr_t caller = 0;
+    _Unwind_Backtrace(noteCaller, &caller);
+    throwsRecordedOnEscape = true;
+    if (caller == 0 || isEscapeCatcher(caller)) return;
+    for (auto& catcher : escapeCatchers) {
+        uintptr_t empty = 0;
+        if (catcher.compare_exchange_strong(empty, caller)) return;
+    }
+}
+
+void recordCalls(CallStack& into) {
+    into.count = 0;
+    _Unwind_Backtrace(recordFrame, &into);
+}
+
+const CallStack& lastThrowCalls() { return throwCalls; }
+
+void recordCrashCalls() {
+    if (crashRecordTaken.exchange(true)) return;
+    recordCalls(crashCallStack);
+    crashRecorded.store(true, std::memory_order_release);
+}
+
+const CallStack& crashCalls() {
+    static const CallStack none{};
+    return crashRecorded.load(std::memory_order_acquire) ? crashCallStack : none;
+}
+
+std::vector<SourceCall> programsOwnCalls(const CallStack& calls) {
+    std::vector<SourceCall> own;
+    if (calls.count == 0) return own;
+    ProcessModules modules;
+    for (int i = 0; i < calls.count; ++i) {
+        for (SourceCall& call : modules.callsAt(calls.addresses[i])) {
+            if (isProgramsOwn(call)) own.push_back(std::move(call));
+        }
+    }
+    return own;
+}
+
+std::string placeLines(const CallStack& calls) {
+    std::string lines;
+    int shown = 0;
+    for (const SourceCall& call : programsOwnCalls(calls)) {
+        if (shown++ == kMostPlaceLines) break;
+        lines += "  at " + call.function;
+        if (!call.file.empty()) {
+            lines += " (" + fileName(call.file) + ":" + std::to_string(call.line) + ")";
+        }
+        lines += "\n";
+    }
+    return lines;
+}
+
+void showPlaceInReports() { placeAlwaysShown = true; }
+
+std::string wantedPlace(const CallStack& calls) {
+    if (!placeAlwaysShown && std::getenv("ERROR_PLACE") == nullptr) return "";
+    return placeLines(calls);
+}

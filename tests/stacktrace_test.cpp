@@ -1,0 +1,233 @@
+// The place of a failure: the calls recorded at a throw, in a signal handler
+// and anywhere, read back as the program's own calls with their lines.
+#include <gtest/gtest.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catchable.h"
+#include "sourcelines.h"
+#include "stacktrace_fixture.h"
+#include "subprocess.h"
+
+namespace {
+
+const char* const kFixture = STACKTRACE_FIXTURE;
+
+int lineOf(const std::string& marker, const std::string& file = kFixture) {
+    int line = lineMarked(file, marker);
+    EXPECT_NE(line, -1) << "no line marked " << marker << " in " << file;
+    return line;
+}
+
+std::string describe(const std::vector<SourceCall>& calls) {
+    std::string text;
+    for (const SourceCall& call : calls) {
+        text += call.function + " " + call.file + ":" + std::to_string(call.line) + "\n";
+    }
+    return text;
+}
+
+// An expected call: the function, the marker of its line ("" when the
+// source has no line information) and the source file.
+struct Expected {
+    std::string function;
+    std::string marker;
+    std::string source = kFixture;
+};
+
+void expectFirstCalls(const CallStack& recorded, const std::vector<Expected>& expected,
+                      const std::string& what) {
+    std::vector<SourceCall> calls = programsOwnCalls(recorded);
+    ASSERT_GE(calls.size(), expected.size()) << what << "\n" << describe(calls);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const SourceCall& call = calls[i];
+        EXPECT_EQ(call.function, expected[i].function) << what << "\n" << describe(calls);
+        if (expected[i].marker.empty()) {
+            EXPECT_EQ(call.file, "") << what << "\n" << describe(calls);
+            EXPECT_EQ(call.line, 0) << what;
+        } else {
+            EXPECT_EQ(call.file, expected[i].source) << what << "\n" << describe(calls);
+            EXPECT_EQ(call.line, lineOf(expected[i].marker, expected[i].source)) << what << "\n"
+                                                                                 << describe(calls);
+        }
+    }
+}
+
+CallStack recordedBy(const std::function<void(CallStack&)>& record) {
+    CallStack calls;
+    record(calls);
+    return calls;
+}
+
+template <typename Thrown>
+CallStack recordedAtThrow(const std::function<void()>& fail) {
+    try {
+        fail();
+    } catch (Thrown&) {
+        return lastThrowCalls();
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return {};
+}
+
+sigjmp_buf afterFault;
+CallStack faultCalls;
+
+void recordFault(int) {
+    recordCalls(faultCalls);  // line: handler-record
+    siglongjmp(afterFault, 1);
+}
+
+// The calls recorded by a handler of the segmentation fault that writing
+// through a pointer into the never-mapped first page causes.
+CallStack recordedAtFault() {
+    struct sigaction action {
+    }, previous{};
+    action.sa_handler = recordFault;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &previous);
+    // Past a null pointer, where neither the compiler nor the undefined
+    // behaviour sanitizer looks.
+    auto* nowhere = reinterpret_cast<int*>(std::strtoul("16", nullptr, 10));
+    if (sigsetjmp(afterFault, 1) == 0) writeThrough(nowhere);
+    sigaction(SIGSEGV, &previous, nullptr);
+    return faultCalls;
+}
+
+// The calls of what escaped fail, on a thread of their own, whose throws are
+// then recorded only when they escape.
+CallStack recordedAtEscape(void (*fail)()) {
+    CallStack calls;
+    std::thread([&] { calls = callsOfEscape(fail); }).join();
+    return calls;
+}
+
+class StackTrace : public CatchableErrors {};
+
+TEST_F(StackTrace, TheProgramsOwnCallsComeFirstWithTheirLines) {
+    struct Row {
+        const char* what;
+        CallStack recorded;
+        std::vector<Expected> expected;
+    };
+    const Row rows[] = {
+        {"two calls deep",
+         recordedBy(recordTwoDeep),
+         {{"innermost(CallStack&)", "record"}, {"recordTwoDeep(CallStack&)", "innermost-call"}}},
+        {"an inlined call shows as a call",
+         recordedBy(recordThroughInlined),
+         {{"inlinedRecorder(CallStack&)", "inlined-record"},
+          {"recordThroughInlined(CallStack&)", "inlined-call"}}},
+        {"the C library's frames between two calls are left out",
+         recordedBy(recordFromSort),
+         {{"compareRecording(void const*, void const*)", "compare"},
+          {"recordFromSort(CallStack&)", "sort"}}},
+        {"a library error: the call into the library, not the library's own frames",
+         recordedAtThrow<ErrorException>(readPastEnd),
+         {{"readPastEnd()", "past-end"}}},
+        {"an exception that escapes to a catcher of escapes",
+         recordedAtEscape(throwFromHelper),
+         {{"thrower()", "throw"}, {"throwFromHelper()", "thrower-call"}}},
+        {"an exception the program throws",
+         recordedAtThrow<std::runtime_error>(throwFromHelper),
+         {{"thrower()", "throw"}, {"throwFromHelper()", "thrower-call"}}},
+        {"in a signal handler, after the handler: the faulting line",
+         recordedAtFault(),
+         {{"(anonymous namespace)::recordFault(int)", "handler-record", __FILE__},
+          {"writeThrough(int*)", "null-write"}}},
+        {"without line information, the function alone",
+         recordedAtThrow<std::runtime_error>(throwWithoutLines),
+         {{"throwWithoutLines()", ""}}},
+    };
+    for (const Row& row : rows) expectFirstCalls(row.recorded, row.expected, row.what);
+}
+
+TEST_F(StackTrace, ThePlaceShowsOneLineForEachOfTheFirstTenCalls) {
+    CallStack two = recordedBy(recordTwoDeep);
+    std::string expected =
+        "  at innermost(CallStack&) (stacktrace_fixture.cpp:" + std::to_string(lineOf("record")) +
+        ")\n  at recordTwoDeep(CallStack&) (stacktrace_fixture.cpp:" +
+        std::to_string(lineOf("innermost-call")) + ")\n";
+    EXPECT_EQ(placeLines(two).substr(0, expected.size()), expected);
+
+    std::string deep = placeLines(recordedBy([](CallStack& into) { recordRecursing(into, 15); }));
+    EXPECT_EQ(std::count(deep.begin(), deep.end(), '\n'), 10) << deep;
+    EXPECT_EQ(deep.rfind("  at recurse(CallStack&, int) (stacktrace_fixture.cpp:", 0), 0u) << deep;
+
+    std::string nameOnly = placeLines(recordedAtThrow<std::runtime_error>(throwWithoutLines));
+    EXPECT_EQ(nameOnly.rfind("  at throwWithoutLines()\n", 0), 0u) << nameOnly;
+}
+
+TEST_F(StackTrace, NothingRecordedGivesNoPlace) {
+    EXPECT_EQ(placeLines(CallStack{}), "");
+    // Under a catcher of escapes, a throw that the program catches itself
+    // records nothing.
+    EXPECT_EQ(recordedAtEscape(throwAndCatchInside).count, 0);
+    EXPECT_TRUE(programsOwnCalls(crashCalls()).empty());
+}
+
+}  // namespace
+
+// A whole program without the console: a library error's standard error is
+// exactly its line unless ERROR_PLACE asks for the place; a crash, on any
+// thread, always gives its place, and still ends the program by its signal.
+TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
+    auto at = [](const std::string& function, const std::string& marker) {
+        return "  at " + function +
+               " (faults_main.cpp:" + std::to_string(lineMarked(FAULTS_SOURCE, marker)) + ")\n";
+    };
+    const std::string segfault = "The program crashed: segmentation fault\n";
+    struct Row {
+        const char* action;
+        bool placeAsked;
+        std::string err;
+        int status;  // -1: ended by the signal
+        int signal;
+    };
+    const Row rows[] = {
+        {"vectorindex", false, "Error: Selection index out of range\n", 1, 0},
+        {"vectorindex", true,
+         "Error: Selection index out of range\n" + at("sumFirst(Vector<int>&, int)", "vector-get") +
+             at("Main()", "main-vector"),
+         1, 0},
+        {"ownerror", false, "Error: checkAge: negative age\n", 1, 0},
+        {"ownerror", true,
+         "Error: checkAge: negative age\n" + at("checkAge(int)", "own-error") +
+             at("Main()", "main-error"),
+         1, 0},
+        {"nullpointer", false,
+         segfault + at("store(int*, int)", "null-write") + at("Main()", "main-null"), -1, SIGSEGV},
+    };
+    auto run = [](const char* action, bool placeAsked) {
+        ProcessOptions options = plainMode();
+        options.environment["TEST_ACTION"] = action;
+        options.environment["ERROR_PLACE"] =
+            placeAsked ? std::optional<std::string>("") : std::nullopt;
+        return runProcess({FAULTS_PROGRAM}, options);
+    };
+    for (const Row& row : rows) {
+        ProcessResult result = run(row.action, row.placeAsked);
+        std::string what = std::string(row.action) + (row.placeAsked ? " with ERROR_PLACE" : "");
+        EXPECT_EQ(result.standardError, row.err) << what;
+        EXPECT_EQ(result.standardOutput, "start\n") << what;
+        EXPECT_EQ(result.exitStatus, row.status) << what;
+        EXPECT_EQ(result.signal, row.signal) << what;
+    }
+
+    // The lambda's name depends on whether it was inlined; its line does not.
+    ProcessResult thread = run("threadcrash", false);
+    std::string first = segfault + at("store(int*, int)", "null-write");
+    EXPECT_EQ(thread.standardError.substr(0, first.size()), first);
+    std::string lambdaLine =
+        " (faults_main.cpp:" + std::to_string(lineMarked(FAULTS_SOURCE, "main-thread")) + ")\n";
+    EXPECT_NE(thread.standardError.find(lambdaLine, first.size()), std::string::npos)
+        << thread.standardError;
+    EXPECT_EQ(thread.signal, SIGSEGV);
+}
