@@ -116,7 +116,9 @@ std::string readableName(const char* symbol) {
          at = name.find(longString, at)) {
         name.replace(at, longString.size(), "std::string");
     }
-    return name;
+    // The compiler's copies of a function ("[clone .cold]") are the function.
+    size_t clone = name.find(" [clone ");
+    return clone == std::string::npos ? name : name.substr(0, clone);
 }
 
 // The function's full name from its linkage name; "" when the debug

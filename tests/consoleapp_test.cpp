@@ -524,6 +524,10 @@ TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
          at("checkAge(int)", "own-error") + at("Main()", "main-error")},
         {"ownthrow", "Error: unexpected exception std::invalid_argument: not a grade: Q",
          at("parseGrade(std::string const&)", "own-throw") + at("Main()", "main-throw")},
+        {"threadcrash", "The program crashed: segmentation fault",
+         at("store(int*, int)", "null-write") + at("storeOnThread(int*)", "thread-store")},
+        {"threadthrow", "Error: unexpected exception std::invalid_argument: not a grade: B",
+         at("parseGrade(std::string const&)", "own-throw") + at("gradeOnThread()", "thread-grade")},
     };
     for (const Row& row : rows) {
         ConsoleProgram program(*server, row.action, "", FAULTS_PROGRAM);
@@ -557,7 +561,7 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
             std::string action = std::string(thread) + row.action;
             ConsoleProgram program(*server, action);
             ASSERT_TRUE(program.waitUntilCompleted()) << action << program.log();
-            EXPECT_EQ(program.runs(),
+            EXPECT_EQ(withoutPlaces(program.runs()),
                       "output \"before the crash\\npartial\"\n"
                       "error \"The program crashed: " +
                           std::string(row.meaning) +
@@ -781,7 +785,7 @@ TEST_F(ConsoleApp, QuilletWithoutItsDataFileSaysSoAndFails) {
     {
         ConsoleProgram program(*server, "", "", (alone / "quillet").string());
         ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-        EXPECT_EQ(program.runs(),
+        EXPECT_EQ(withoutPlaces(program.runs()),
                   "error \"Error: Cannot open data file marbet-data.txt\\n\"\n"
                   "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
         program.key("Return");

@@ -204,6 +204,10 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
          1, 0},
         {"nullpointer", false,
          segfault + at("store(int*, int)", "null-write") + at("Main()", "main-null"), -1, SIGSEGV},
+        {"threadcrash", false,
+         segfault + at("store(int*, int)", "null-write") +
+             at("storeOnThread(int*)", "thread-store"),
+         -1, SIGSEGV},
     };
     auto run = [](const char* action, bool placeAsked) {
         ProcessOptions options = plainMode();
@@ -220,14 +224,4 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
         EXPECT_EQ(result.exitStatus, row.status) << what;
         EXPECT_EQ(result.signal, row.signal) << what;
     }
-
-    // The lambda's name depends on whether it was inlined; its line does not.
-    ProcessResult thread = run("threadcrash", false);
-    std::string first = segfault + at("store(int*, int)", "null-write");
-    EXPECT_EQ(thread.standardError.substr(0, first.size()), first);
-    std::string lambdaLine =
-        " (faults_main.cpp:" + std::to_string(lineMarked(FAULTS_SOURCE, "main-thread")) + ")\n";
-    EXPECT_NE(thread.standardError.find(lambdaLine, first.size()), std::string::npos)
-        << thread.standardError;
-    EXPECT_EQ(thread.signal, SIGSEGV);
 }

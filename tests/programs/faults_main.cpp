@@ -6,6 +6,7 @@
 //   TEST_ACTION=ownerror     error() called by the program's own function
 //   TEST_ACTION=ownthrow     an exception that the program throws
 //   TEST_ACTION=threadcrash  a null pointer in a std::thread of the program
+//   TEST_ACTION=threadthrow  an exception escaping a std::thread of the program
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -34,6 +35,15 @@ int parseGrade(const std::string& text) {
     return 1;
 }
 
+void storeOnThread(int* place) {
+    store(place, 2);  // line: thread-store
+    std::cout << "stored" << std::endl;
+}
+
+void gradeOnThread() {
+    std::cout << parseGrade("B") << std::endl;  // line: thread-grade
+}
+
 int Main() {
     std::string action = std::getenv("TEST_ACTION") ? std::getenv("TEST_ACTION") : "";
     std::cout << "start" << std::endl;
@@ -46,11 +56,7 @@ int Main() {
     if (action == "nullpointer") store(nowhere, 1);                       // line: main-null
     if (action == "ownerror") checkAge(-4);                               // line: main-error
     if (action == "ownthrow") std::cout << parseGrade("Q") << std::endl;  // line: main-throw
-    if (action == "threadcrash") {
-        std::thread([nowhere] {
-            store(nowhere, 2);  // line: main-thread
-            std::cout << "stored" << std::endl;
-        }).join();
-    }
+    if (action == "threadcrash") std::thread(storeOnThread, nowhere).join();
+    if (action == "threadthrow") std::thread(gradeOnThread).join();
     return 0;
 }
