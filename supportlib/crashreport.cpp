@@ -154,7 +154,7 @@ void reportCrashWithoutConsole() {
         fflush_unlocked(stdout);
         funlockfile(stdout);
     }
-    writeAll(STDERR_FILENO, crashLine(signal) + "\n" + placeLines(crashCalls()));
+    writeFully(STDERR_FILENO, crashLine(signal) + "\n" + placeLines(crashCalls()));
     raiseWithDefaultAction(signal);
 }
 
