@@ -45,7 +45,7 @@ std::vector<std::string> pointerAt(const std::string& window, int x, int y,
     return args;
 }
 
-class MouseEvents : public testing::Test {
+class WindowInput : public testing::Test {
 protected:
     static void SetUpTestSuite() { server = new VirtualDisplay; }
     static void TearDownTestSuite() { delete server; }
@@ -106,7 +106,7 @@ struct PointerStep {
 // Each row starts with the pointer moved to its first step's place; what
 // the steps after it log must be exactly the expected text. The window is
 // 500 pixels wide: x 520 lies outside its content.
-TEST_F(MouseEvents, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) {
+TEST_F(WindowInput, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) {
     struct Row {
         const char* what;
         std::vector<PointerStep> steps;
@@ -158,7 +158,7 @@ TEST_F(MouseEvents, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) 
 // Each row's key commands, typed into the window, must log exactly its text:
 // a press (and the character it types), then the release, with the code of
 // the press even when Shift goes up first; modifiers alone log nothing.
-TEST_F(MouseEvents, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease) {
+TEST_F(WindowInput, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease) {
     struct Row {
         std::vector<std::string> commands;
         const char* expected;
@@ -193,7 +193,7 @@ TEST_F(MouseEvents, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease
 }
 
 // A key held down repeats its press and typed character, and is released once.
-TEST_F(MouseEvents, AHeldKeyRepeatsItsPressUntilItIsLetGo) {
+TEST_F(WindowInput, AHeldKeyRepeatsItsPressUntilItIsLetGo) {
     EventsProgram events(*server, "keys");
     ASSERT_FALSE(events.window.empty());
     events.keys({"keydown", "x"}, 6);  // the first press and two repeats, each typed
@@ -208,7 +208,7 @@ TEST_F(MouseEvents, AHeldKeyRepeatsItsPressUntilItIsLetGo) {
 }
 
 // The mouse reader's log holds the click and nothing of the keys before it.
-TEST_F(MouseEvents, AProgramThatReadsTheMouseIgnoresKeys) {
+TEST_F(WindowInput, AProgramThatReadsTheMouseIgnoresKeys) {
     EventsProgram events(*server);
     ASSERT_FALSE(events.window.empty());
     events.at(40, 50, {}, 1);
@@ -221,9 +221,45 @@ TEST_F(MouseEvents, AProgramThatReadsTheMouseIgnoresKeys) {
               "GMouseEvent:MOUSE_CLICKED(40, 50) current\n");
 }
 
+// The snake sets off to the right; Left would turn it straight back and is
+// ignored, Down turns it, so that it runs into the bottom edge. The picture
+// at the end has its head on the bottom row and nothing on the right column.
+TEST_F(WindowInput, TheSnakeExampleTurnsWithTheArrowKeys) {
+    fs::path transcript =
+        fs::temp_directory_path() / ("snake-" + std::to_string(getpid()) + ".txt");
+    GraphicsProgram game(*server, SNAKE, {{"CONSOLE_TRANSCRIPT", transcript.string()}});
+    std::string window = game.window("Snake");
+    ASSERT_FALSE(window.empty());
+    server->xdotool({"windowfocus", "--sync", window, "key", "Left", "Down"});
+    auto transcriptHolds = [&](const std::string& text) {
+        std::ifstream file(transcript);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(waitFor([&] { return transcriptHolds("Game over: the snake hit the wall."); }));
+    std::string console = game.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "Return"});
+    EXPECT_EQ(game.exitStatus(), 0);
+    fs::remove(transcript);
+    QImage picture = game.snapshot();
+    ASSERT_EQ(picture.size(), QSize(600, 400));
+    auto snakeSquares = [&](int column0, int row0, int dColumn, int dRow, int count) {
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            int x = (column0 + i * dColumn) * 20 + 10, y = (row0 + i * dRow) * 20 + 10;
+            if ((picture.pixel(x, y) & 0xFFFFFF) == 0x595959) ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(snakeSquares(0, 19, 1, 0, 30), 1) << "the head on the bottom row";
+    EXPECT_EQ(snakeSquares(29, 0, 0, 1, 20), 0) << "nothing on the right column";
+}
+
 // Drag to draw in black, click to change to red, drag again; the picture at
 // the end holds both strokes and the red swatch.
-TEST_F(MouseEvents, ThePaintExampleDrawsWhereItIsDraggedAndClicksChangeItsColour) {
+TEST_F(WindowInput, ThePaintExampleDrawsWhereItIsDraggedAndClicksChangeItsColour) {
     GraphicsProgram paint(*server, PAINT);
     std::string window = paint.window("Paint");
     ASSERT_FALSE(window.empty());
