@@ -63,26 +63,32 @@ void qtLine(benchmark::State& state) {
     run(state, [](int i) { bare().painter.drawLine(i, 0, 400 - i, 299); });
 }
 
+// The library's ovals (runs of its own pixel rule) against the raster
+// engine's ellipses in the same boxes, filled and outlined.
+template <int W, int H>
 void libraryOval(benchmark::State& state) {
     window().setColor("blue");
-    run(state, [](int i) { window().fillOval(i, 100, 40, 30); });
+    run(state, [](int i) { window().fillOval(i / 4, 20, W, H); });
 }
+template <int W, int H>
 void qtOval(benchmark::State& state) {
     BarePainter& b = bare();
     b.painter.setBrush(QColor(0, 0, 255));
     b.painter.setPen(Qt::NoPen);
-    run(state, [&](int i) { b.painter.drawEllipse(QRect(i, 100, 41, 31)); });
+    run(state, [&](int i) { b.painter.drawEllipse(QRect(i / 4, 20, W + 1, H + 1)); });
     b.painter.setPen(QPen(QColor(0, 0, 255), 1));
 }
 
+template <int W, int H>
 void libraryOvalOutline(benchmark::State& state) {
     window().setColor("blue");
-    run(state, [](int i) { window().drawOval(i, 100, 40, 30); });
+    run(state, [](int i) { window().drawOval(i / 4, 20, W, H); });
 }
+template <int W, int H>
 void qtOvalOutline(benchmark::State& state) {
     BarePainter& b = bare();
     b.painter.setBrush(Qt::NoBrush);
-    run(state, [&](int i) { b.painter.drawEllipse(QRect(i, 100, 40, 30)); });
+    run(state, [&](int i) { b.painter.drawEllipse(QRect(i / 4, 20, W, H)); });
 }
 
 // Without a display the flush runs at once on this thread: the copy of the
@@ -105,8 +111,11 @@ void plainCopy(benchmark::State& state) {
 int main(int argc, char** argv) {
     registerPair("fillRect 10x10", 1.3, libraryFillRect, qtFillRect);
     registerPair("drawLine", 1.3, libraryLine, qtLine);
-    registerPair("fillOval 40x30", 1.3, libraryOval, qtOval);
-    registerPair("drawOval 40x30", 1.3, libraryOvalOutline, qtOvalOutline);
+    registerPair("fillOval 40x30", 1.3, libraryOval<40, 30>, qtOval<40, 30>);
+    registerPair("drawOval 40x30", 1.3, libraryOvalOutline<40, 30>, qtOvalOutline<40, 30>);
+    registerPair("fillOval 200x200", 1.3, libraryOval<200, 200>, qtOval<200, 200>);
+    registerPair("drawOval 200x200", 1.3, libraryOvalOutline<200, 200>, qtOvalOutline<200, 200>);
+    registerPair("fillOval 4x4", 1.3, libraryOval<4, 4>, qtOval<4, 4>);
     registerPair("flush 500x300 (no display)", 2.0, libraryFlush, plainCopy);
     return runPairs(argc, argv, "library / QPainter");
 }

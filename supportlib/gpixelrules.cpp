@@ -1,82 +1,192 @@
-// The pixel rules of shapes (see private/gpixelrules.h). Ovals, arcs and
-// wedges are rasterised here rather than by the window toolkit, so that
-// they are exactly symmetric, fill and outline agree, and a full wedge is
-// the oval.
+// The pixel rules of shapes (see private/gpixelrules.h). Rectangles, ovals,
+// arcs and wedges are rasterised here rather than by the window toolkit, so
+// that they are exact at every position and size, exactly symmetric, fill
+// and outline agree, and a full wedge is the oval.
 #include "private/gpixelrules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace gpixelrules {
 namespace {
 
-// The oval of a box, in coordinates relative to the box's top-left pixel.
-class OvalRaster {
+constexpr double kMaxRounded = 1e307;
+constexpr double kMaxEdge = 1125899906842624.0;  // 2^50
+constexpr double kMaxExactSide = 2147483648.0;   // 2^31: the products below fit 128 bits
+
+// The rows top to bottom that lie on a surface of the given height; false
+// when none does.
+bool visibleRows(double top, double bottom, int height, int& first, int& last) {
+    double from = std::max(top, 0.0), to = std::min(bottom, height - 1.0);
+    if (from > to) return false;
+    first = int(from);
+    last = int(to);
+    return true;
+}
+
+// Narrows columns first to last to those on a surface of the given width;
+// false when none is.
+bool clipColumns(double& first, double& last, int width) {
+    first = std::max(first, 0.0);
+    last = std::min(last, width - 1.0);
+    return first <= last;
+}
+
+// Sends the part of columns first to last of row that lies on a surface of
+// the given width, if any.
+void sendClipped(int row, double first, double last, int width, const RunSink& sink) {
+    if (clipColumns(first, last, width)) sink(PixelRun{row, int(first), int(last)});
+}
+
+// The oval of a box, row by row. With u and v a pixel's column and row
+// from the box's top-left corner, its centre lies inside the ellipse when
+// (kH)^2 + (dW)^2 <= (WH)^2 for k = 2u - w, d = 2v - h, W = w + 1 and
+// H = h + 1. Row v covers the columns whose k runs from -K to K, its half
+// span K having the parity of w. Each row's K is found from the row
+// before's in a few integer steps; a square root gives the first one.
+class OvalRows {
 public:
-    explicit OvalRaster(const ShapeBox& box)
-        : box(box), cx(box.w / 2.0), cy(box.h / 2.0), a(box.w / 2.0), b(box.h / 2.0) {}
+    explicit OvalRows(const ShapeBox& box)
+        : box(box),
+          W(box.w + 1),
+          H(box.h + 1),
+          middle(std::fmod(box.w, 2.0)),
+          exact(W <= kMaxExactSide && H <= kMaxExactSide),
+          w(exact ? int64_t(box.w) : 0),
+          wh(exact ? int64_t(W) * int64_t(H) : 0) {}
 
-    // Columns first to last (relative to the box) of row j inside the oval.
-    void span(int j, int& first, int& last) const {
-        double t = b > 0 ? (j - cy) / b : 0.0;
-        double half = a * std::sqrt(std::max(0.0, 1.0 - t * t)) + 1e-9;
-        first = std::min(int(std::ceil(cx - half)), int(std::floor(cx)));
-        last = std::max(int(std::floor(cx + half)), int(std::ceil(cx)));
-    }
-
-    // Calls paint(row, first, last) for the runs of the filled oval or of
-    // its outline, in surface coordinates, clipped to rows 0 to height - 1.
-    template <typename Paint>
-    void runs(bool outline, int height, Paint paint) const {
-        int top = std::max(0, -box.y), bottom = std::min(box.h, height - 1 - box.y);
-        for (int j = top; j <= bottom; ++j) {
-            int first, last;
-            span(j, first, last);
-            if (!outline || j == 0 || j == box.h) {
-                paint(box.y + j, box.x + first, box.x + last);
-                continue;
+    // Calls emit(row, first, last) for the runs of the filled oval or of its
+    // outline, in surface rows and columns (columns not yet clipped), for
+    // the rows that lie on a surface of the given height.
+    template <typename Emit>
+    void runs(bool outline, int height, Emit emit) const {
+        int first, last;
+        if (!visibleRows(box.y, box.y + box.h, height, first, last)) return;
+        double above = halfSpan(first - box.y - 1, -1);
+        double here = halfSpan(first - box.y, above);
+        for (int row = first; row <= last; ++row) {
+            double below = halfSpan(row - box.y + 1, here);
+            // The half span of the pixels whose four neighbours are all filled.
+            double inner = outline ? std::min({above, below, here - 2}) : -1;
+            if (inner < 0) {
+                emit(row, leftColumn(here), rightColumn(here));
+            } else {
+                emit(row, leftColumn(here), leftColumn(inner) - 1);
+                emit(row, rightColumn(inner) + 1, rightColumn(here));
             }
-            int aboveFirst, aboveLast, belowFirst, belowLast;
-            span(j - 1, aboveFirst, aboveLast);
-            span(j + 1, belowFirst, belowLast);
-            int innerFirst = std::max(aboveFirst, belowFirst);
-            int innerLast = std::min(aboveLast, belowLast);
-            paint(box.y + j, box.x + first, box.x + std::max(first, innerFirst - 1));
-            paint(box.y + j, box.x + std::min(last, innerLast + 1), box.x + last);
+            above = here;
+            here = below;
         }
     }
 
     // The angle of pixel (x, y) in degrees, counter-clockwise from 3
     // o'clock, measured on the oval stretched to a circle.
     double angleOf(int x, int y) const {
-        double dx = a > 0 ? (x - box.x - cx) / a : 0.0;
-        double dy = b > 0 ? (cy - (y - box.y)) / b : 0.0;
+        double dx = (2 * (x - box.x) - box.w) / W;
+        double dy = (box.h - 2 * (y - box.y)) / H;
         double degrees = std::atan2(dy, dx) * 180.0 / M_PI;
         return degrees < 0 ? degrees + 360.0 : degrees;
     }
+    // Whether pixel (x, y) is one of the one to four pixels at the centre.
     bool isCentre(int x, int y) const {
-        return std::abs(x - box.x - cx) <= 0.5 && std::abs(y - box.y - cy) <= 0.5;
+        return std::abs(2 * (x - box.x) - box.w) <= 1 && std::abs(2 * (y - box.y) - box.h) <= 1;
     }
 
 private:
+    using Wide = __int128;
+
+    double leftColumn(double halfSpan) const { return box.x + (box.w - halfSpan) / 2; }
+    double rightColumn(double halfSpan) const { return box.x + (box.w + halfSpan) / 2; }
+
+    // The half span of row v of the box, -1 outside it; near is a row's
+    // next to it, or -1. The middle row (or two) spans the whole box and
+    // every row holds the middle column (or two).
+    double halfSpan(double v, double near) const {
+        if (v < 0 || v > box.h) return -1;
+        double d = 2 * v - box.h;
+        if (std::abs(d) <= 1) return box.w;
+        double k = exact ? double(exactHalfSpan(int64_t(d), near)) : roughHalfSpan(d);
+        return std::max(k, middle);
+    }
+
+    // The largest half span whose end pixels' centres lie inside the
+    // ellipse, in integers: (kH)^2 may not exceed reach = (WH)^2 - (dW)^2.
+    // -1 or -2 when not even the middle pixels' do.
+    int64_t exactHalfSpan(int64_t d, double near) const {
+        Wide dw = Wide(d) * int64_t(W), reach = Wide(wh) * wh - dw * dw;
+        int64_t k = int64_t(near);
+        if (near < 0 || !settle(k, reach, 3)) {
+            k = estimate(reach);
+            settle(k, reach, INT_MAX);
+        }
+        return k;
+    }
+    // Moves k by twos to the largest half span that reach admits, in at
+    // most steps moves; false when they are not enough.
+    bool settle(int64_t& k, Wide reach, int steps) const {
+        for (; steps > 0; --steps) {
+            if (k + 2 <= w && admits(k + 2, reach)) {
+                k += 2;
+            } else if (k >= 0 && !admits(k, reach)) {
+                k -= 2;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool admits(int64_t k, Wide reach) const {
+        int64_t kh = k * int64_t(H);
+        return Wide(kh) * kh <= reach;
+    }
+    // sqrt(reach) / H rounded down to the parity of w, within w.
+    int64_t estimate(Wide reach) const {
+        auto k = std::min(int64_t(std::sqrt(double(reach)) / H), w);
+        return (w - k) % 2 != 0 ? k - 1 : k;
+    }
+
+    // The half span of a huge box's row, in floating point.
+    double roughHalfSpan(double d) const {
+        double k = std::min(std::floor(W * std::sqrt((H - d) * (H + d)) / H), box.w);
+        return std::fmod(box.w - k, 2.0) != 0 ? k - 1 : k;
+    }
+
     ShapeBox box;
-    double cx, cy, a, b;
+    double W, H, middle;
+    bool exact;
+    int64_t w, wh;  // for an exact box: w and W * H
 };
 
-// The part of columns first to last inside a surface of the given width;
-// false when none is.
-bool clipColumns(int& first, int& last, int width) {
-    first = std::max(first, 0);
-    last = std::min(last, width - 1);
-    return first <= last;
+}  // namespace
+
+double roundToPixel(double x) {
+    if (std::isnan(x)) return 0;
+    return std::max(-kMaxRounded, std::min(kMaxRounded, std::floor(x + 0.5)));
+}
+
+namespace {
+
+double keptToEdges(double x) { return std::max(-kMaxEdge, std::min(kMaxEdge, x)); }
+
+// The first pixel and the extent of a box's side from its position and size.
+void placeSide(double position, double size, double& first, double& extent) {
+    double from = roundToPixel(position), to = from + roundToPixel(size);
+    first = keptToEdges(from);
+    extent = to < from ? -1 : keptToEdges(to) - first;
 }
 
 }  // namespace
 
+ShapeBox::ShapeBox(double x, double y, double width, double height) {
+    placeSide(x, width, this->x, w);
+    placeSide(y, height, this->y, h);
+}
+
 int Round(double x) {
-    if (std::isnan(x)) return 0;
-    double r = std::floor(x + 0.5);
-    return int(std::max<double>(-kMaxCoordinate, std::min<double>(kMaxCoordinate, r)));
+    return int(
+        std::max<double>(-kMaxCoordinate, std::min<double>(kMaxCoordinate, roundToPixel(x))));
 }
 
 ArcRange::ArcRange(double start, double sweep) {
@@ -95,21 +205,43 @@ bool ArcRange::contains(double degrees) const {
     return offset <= length + 1e-9;
 }
 
+void rectRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink) {
+    int top, bottom;
+    double left = box.x, right = box.x + box.w, first = left, last = right;
+    if (box.empty() || !visibleRows(box.y, box.y + box.h, height, top, bottom) ||
+        !clipColumns(first, last, width)) {
+        return;
+    }
+    PixelRun full{0, int(first), int(last)};
+    for (int row = top; row <= bottom; ++row) {
+        if (!outline || row == box.y || row == box.y + box.h) {
+            full.row = row;
+            sink(full);
+            continue;
+        }
+        if (left == first) sink(PixelRun{row, full.first, full.first});
+        if (right == last && right > left) sink(PixelRun{row, full.last, full.last});
+    }
+}
+
 void ovalRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink) {
-    OvalRaster(box).runs(outline, height, [&](int row, int first, int last) {
-        if (clipColumns(first, last, width)) sink(PixelRun{row, first, last});
+    if (box.empty()) return;
+    OvalRows(box).runs(outline, height, [&](int row, double first, double last) {
+        sendClipped(row, first, last, width, sink);
     });
 }
 
 void arcRuns(const ShapeBox& box, const ArcRange& range, bool wedge, int width, int height,
              const RunSink& sink) {
-    OvalRaster oval(box);
+    if (box.empty()) return;
+    OvalRows oval(box);
     auto inRange = [&](int x, int y) {
         return range.contains(oval.angleOf(x, y)) || (wedge && oval.isCentre(x, y));
     };
-    oval.runs(!wedge, height, [&](int row, int first, int last) {
-        if (!clipColumns(first, last, width)) return;
-        for (int x = first; x <= last; ++x) {
+    oval.runs(!wedge, height, [&](int row, double from, double to) {
+        if (!clipColumns(from, to, width)) return;
+        int last = int(to);
+        for (int x = int(from); x <= last; ++x) {
             if (!inRange(x, row)) continue;
             int end = x;
             while (end < last && inRange(end + 1, row)) ++end;

@@ -6,11 +6,12 @@
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
  * | pen, shapes              | one-pixel pen, no antialiasing, pixels replaced; Qt's    |
- * |                          | lines, rectangles and polygons; ovals, arcs and wedges   |
+ * |                          | lines and polygons; rectangles, ovals, arcs and wedges   |
  * |                          | as the runs of gpixelrules, in boxes of w + 1 by h + 1   |
  * | arc angles               | surface start Round(90 - start), extent Round(-sweep),   |
  * |                          | measured on the oval stretched to a circle               |
- * | polygon regions          | QPolygon, filled with the even-odd rule                  |
+ * | polygon regions          | QPolygon, filled with the even-odd rule, then framed,    |
+ * |                          | so that the fill covers the outline's pixels             |
  *
  * Shared state: none of its own. Each shape runs inside a DrawingScope,
  * so the surface and the pen colour are read with osLock held.
@@ -18,8 +19,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-#include <QRect>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "private/gdrawingscope.h"
 #include "private/gpixelrules.h"
@@ -45,9 +47,6 @@ void fillBrush(QPainter& p) {
     p.setBrush(penQColor());
 }
 
-QRect outlineRect(const ShapeBox& box) { return QRect(box.x, box.y, box.w, box.h); }  // 1-pixel pen
-QRect areaRect(const ShapeBox& box) { return QRect(box.x, box.y, box.w + 1, box.h + 1); }  // filled
-
 // A shape drawn on the current surface under the drawing protocol.
 template <typename Draw>
 void drawShape(int id, Draw draw) {
@@ -69,30 +68,54 @@ void drawInBox(int id, double x, double y, double width, double height, Draw dra
 // shows) has, since both are images.
 QImage& surfaceImage(QPainter& p) { return *static_cast<QImage*>(p.device()); }
 
+// Sets count pixels from line on to color, eight at a time where it can
+// (the copies become wide stores; a plain loop stores one at a time).
+void fillPixels(QRgb* line, int count, QRgb color) {
+    const QRgb eight[8] = {color, color, color, color, color, color, color, color};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(line + i, eight, sizeof eight);
+    for (; i < count; ++i) line[i] = color;
+}
+
 // Fills runs of the surface in the pen colour; the runs lie within it.
 class RunFiller {
 public:
-    explicit RunFiller(QPainter& p) : image(surfaceImage(p)), color(penQColor().rgb()) {}
+    explicit RunFiller(QPainter& p)
+        : pixels(surfaceImage(p).bits()),
+          lineBytes(surfaceImage(p).bytesPerLine()),
+          columns(surfaceImage(p).width()),
+          rows(surfaceImage(p).height()),
+          color(penQColor().rgb()) {}
     void operator()(const PixelRun& run) const {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(run.row));
-        std::fill(line + run.first, line + run.last + 1, color);
+        auto* line = reinterpret_cast<QRgb*>(pixels + qsizetype(run.row) * lineBytes);
+        fillPixels(line + run.first, run.last - run.first + 1, color);
     }
-    int width() const { return image.width(); }
-    int height() const { return image.height(); }
+    int width() const { return columns; }
+    int height() const { return rows; }
 
 private:
-    QImage& image;
+    uchar* pixels;
+    qsizetype lineBytes;
+    int columns, rows;
     QRgb color;
 };
 
-void drawOvalOn(QPainter& p, const ShapeBox& box, bool outline) {
-    RunFiller fill(p);
-    gpixelrules::ovalRuns(box, outline, fill.width(), fill.height(), fill);
+// The rule of a box shape: gpixelrules::rectRuns or ovalRuns.
+using BoxRule = void (*)(const ShapeBox&, bool, int, int, const gpixelrules::RunSink&);
+
+// The runs of rule for the box (its outline or its fill) filled under the
+// drawing protocol.
+void drawBoxRuns(int id, double x, double y, double width, double height, BoxRule rule,
+                 bool outline) {
+    drawInBox(id, x, y, width, height, [&](QPainter& p, const ShapeBox& box) {
+        RunFiller fill(p);
+        rule(box, outline, fill.width(), fill.height(), std::cref(fill));
+    });
 }
 
 void drawArcOn(QPainter& p, const ShapeBox& box, const ArcRange& range, bool wedge) {
     RunFiller fill(p);
-    gpixelrules::arcRuns(box, range, wedge, fill.width(), fill.height(), fill);
+    gpixelrules::arcRuns(box, range, wedge, fill.width(), fill.height(), std::cref(fill));
 }
 
 QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
@@ -116,25 +139,19 @@ void GPlatform::drawLine(int id, double x0, double y0, double x1, double y1) {
 }
 
 void GPlatform::drawRect(int id, double x, double y, double width, double height) {
-    drawInBox(id, x, y, width, height, [](QPainter& p, const ShapeBox& box) {
-        outlinePen(p);
-        p.drawRect(outlineRect(box));
-    });
+    drawBoxRuns(id, x, y, width, height, gpixelrules::rectRuns, true);
 }
 
 void GPlatform::fillRect(int id, double x, double y, double width, double height) {
-    drawInBox(id, x, y, width, height,
-              [](QPainter& p, const ShapeBox& box) { p.fillRect(areaRect(box), penQColor()); });
+    drawBoxRuns(id, x, y, width, height, gpixelrules::rectRuns, false);
 }
 
 void GPlatform::drawOval(int id, double x, double y, double width, double height) {
-    drawInBox(id, x, y, width, height,
-              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, true); });
+    drawBoxRuns(id, x, y, width, height, gpixelrules::ovalRuns, true);
 }
 
 void GPlatform::fillOval(int id, double x, double y, double width, double height) {
-    drawInBox(id, x, y, width, height,
-              [](QPainter& p, const ShapeBox& box) { drawOvalOn(p, box, false); });
+    drawBoxRuns(id, x, y, width, height, gpixelrules::ovalRuns, false);
 }
 
 void GPlatform::drawArc(int id, double x, double y, double width, double height, double start,
@@ -166,5 +183,7 @@ void GPlatform::fillPolygon(int id, const Vector<GPoint>& points, double dx, dou
     drawShape(id, [&](QPainter& p) {
         fillBrush(p);
         p.drawPolygon(polygon, Qt::OddEvenFill);
+        outlinePen(p);
+        p.drawPolygon(polygon);
     });
 }

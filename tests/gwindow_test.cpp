@@ -12,21 +12,18 @@
 #include <future>
 #include <initializer_list>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "catchable.h"
+#include "pixelset.h"
 #include "private/gplatform.h"
 
 // The library's start-up is linked in with the window; it is never run here.
 int Main() { return 0; }
 
 namespace {
-
-using Pixels = std::set<std::pair<int, int>>;
 
 Vector<GPoint> points(std::initializer_list<GPoint> list) {
     Vector<GPoint> result;
@@ -143,14 +140,13 @@ protected:
         }
         return pixels;
     }
-    static std::string describe(const Pixels& pixels) {
-        std::ostringstream text;
-        int shown = 0;
+    // The pixels that lie on the 500 x 300 window.
+    static Pixels visible(const Pixels& pixels) {
+        Pixels kept;
         for (auto p : pixels) {
-            if (shown++ == 12) return text.str() + " ...";
-            text << " (" << p.first << "," << p.second << ")";
+            if (p.first >= 0 && p.first < 500 && p.second >= 0 && p.second < 300) kept.insert(p);
         }
-        return text.str();
+        return kept;
     }
     static inline GWindow* window = nullptr;
     GPlatform gp;
@@ -174,6 +170,23 @@ TEST_F(Drawing, RectanglesCoverOneMoreColumnAndRowThanTheirSize) {
         {"fillRect 0 x 0", 7, 8, 0, 0, true, {{7, 8}}},
         {"fillRect width 2.5 rounds up", 0, 0, 2.5, 0, true, block(0, 0, 3, 0)},
         {"fillRect half off the window", -5, -5, 10, 10, true, block(0, 0, 5, 5)},
+        {"drawRect 0 x 0", 7, 8, 0, 0, false, {{7, 8}}},
+        {"drawRect(-3, 6, 5, 3) keeps its corner (2, 9)", -3, 6, 5, 3, false,
+         visible(frame(-3, 6, 2, 9))},
+        {"drawRect over the top-left corner", -4, -2, 6, 7, false, visible(frame(-4, -2, 2, 5))},
+        {"drawRect over the top-right corner", 497, -3, 5, 5, false,
+         visible(frame(497, -3, 502, 2))},
+        {"drawRect over the bottom-left corner", -1, 296, 3, 6, false,
+         visible(frame(-1, 296, 2, 302))},
+        {"drawRect over the bottom-right corner", 495, 296, 10, 10, false,
+         visible(frame(495, 296, 505, 306))},
+        {"fillRect over the bottom-right corner", 495, 296, 10, 10, true,
+         block(495, 296, 499, 299)},
+        {"fillRect(-2.5, -2.5, 5, 5): halves round up", -2.5, -2.5, 5, 5, true, block(0, 0, 3, 3)},
+        {"fillRect(-1e7, 0, 2e7, 10)", -1e7, 0, 2e7, 10, true, block(0, 0, 499, 10)},
+        {"drawRect(-1e7, 0, 2e7, 10)", -1e7, 0, 2e7, 10, false, visible(frame(-1, 0, 500, 10))},
+        {"drawRect(-1e300, -1e300, 2e300, 2e300)", -1e300, -1e300, 2e300, 2e300, false, {}},
+        {"drawRect(-0.5, -0.5, 1, 1)", -0.5, -0.5, 1, 1, false, block(0, 0, 1, 1)},
     };
     for (const Row& row : rows) {
         window->clear();
@@ -198,6 +211,9 @@ TEST_F(Drawing, LinesCoverBothEndPoints) {
     window->clear();
     window->drawLine(3.5, 3.49, 3.5, 3.49);
     EXPECT_EQ(inked(), Pixels({{4, 3}}));
+    window->clear();
+    window->drawLine(-0.5, 3, 4.5, 3);
+    EXPECT_EQ(inked(), block(0, 3, 5, 3)) << "halves round up";
 }
 
 TEST_F(Drawing, PolarLinesGoUpTheScreenForNinetyDegrees) {
@@ -240,6 +256,30 @@ TEST_F(Drawing, OvalsAreInscribedInTheSameBoxAsRectangles) {
             EXPECT_EQ(got.count({p.first, 70 - p.second}), 1u) << p.first << "," << p.second;
         }
     }
+}
+
+// The top of a circle is a run, not a single pixel with a gap beside it; the
+// exact rule is tested against its model in gpixelrules_test.
+TEST_F(Drawing, ACircleHasNoPipAtItsTop) {
+    window->drawOval(0, 0, 100, 100);
+    Pixels outline = inked();
+    window->clear();
+    window->fillOval(0, 0, 100, 100);
+    Pixels filled = inked();
+    auto row = [](const Pixels& pixels, int y) {
+        Pixels inRow;
+        for (auto p : pixels) {
+            if (p.second == y) inRow.insert(p);
+        }
+        return inRow;
+    };
+    Pixels rowOne = block(38, 1, 42, 1), right = block(58, 1, 62, 1);
+    rowOne.insert(right.begin(), right.end());
+    EXPECT_EQ(row(outline, 0), block(43, 0, 57, 0)) << describe(row(outline, 0));
+    EXPECT_EQ(row(outline, 1), rowOne) << describe(row(outline, 1));
+    EXPECT_EQ(row(filled, 0), block(43, 0, 57, 0));
+    EXPECT_EQ(row(filled, 1), block(38, 1, 62, 1));
+    EXPECT_EQ(row(filled, 50), block(0, 50, 100, 50));
 }
 
 TEST_F(Drawing, ArcsTakeTheirQuarterOfTheCircle) {
@@ -306,10 +346,35 @@ TEST_F(Drawing, PolygonsCloseTheirOutlineAndAddTheOffsetBeforeRounding) {
     Pixels filled = inked();
     EXPECT_EQ(filled.count({1, 1}), 1u);
     EXPECT_EQ(filled.count({0, 0}), 0u);
-    EXPECT_EQ(boundsOf(filled), std::make_tuple(1, 1, 10, 10)) << describe(filled);
+    EXPECT_EQ(filled, block(1, 1, 11, 11)) << "the fill covers the outline:" << describe(filled);
     window->clear();
     window->drawPolygon(square, GPoint(100, 100));
     EXPECT_EQ(inked(), frame(100, 100, 110, 110));
+}
+
+TEST_F(Drawing, APolygonsFillCoversItsOutline) {
+    Vector<GPoint> shapes[] = {
+        points({GPoint(10, 10), GPoint(50, 10), GPoint(10, 50)}),
+        points({GPoint(0, 0), GPoint(40, 5), GPoint(20, 20), GPoint(45, 40), GPoint(3, 30)}),
+        points(
+            {GPoint(100, 10), GPoint(153, 172), GPoint(15, 72), GPoint(185, 72), GPoint(47, 172)}),
+        points({GPoint(5.5, 5.5), GPoint(9.5, 5.5)}),
+    };
+    for (int i = 0; i < 4; ++i) {
+        window->clear();
+        window->drawPolygon(shapes[i]);
+        Pixels outline = inked();
+        window->clear();
+        window->fillPolygon(shapes[i]);
+        Pixels filled = inked();
+        for (auto p : outline) EXPECT_EQ(filled.count(p), 1u) << "shape " << i << describe({p});
+    }
+    window->clear();
+    window->fillPolygon(points({GPoint(0, 0), GPoint(10, 0), GPoint(10, 10), GPoint(0, 10)}));
+    Pixels square = inked();
+    window->clear();
+    window->fillRect(0, 0, 10, 10);
+    EXPECT_EQ(square, inked()) << "as fillRect";
 }
 
 TEST_F(Drawing, SelfCrossingPolygonsFillByTheEvenOddRule) {

@@ -1,13 +1,22 @@
 /*
  * gpixelrules.h - the pixel rules of the graphics window's shapes, free of
  * the window toolkit: how coordinates round to pixels, the box of a shape,
- * and which pixels of each row an oval, its outline, an arc or a wedge
- * covers. The rules yield runs of pixels; only the filling of the runs
- * touches a surface (gplatform-shapes.cpp).
+ * and which pixels of each row a rectangle, an oval, their outlines, an arc
+ * or a wedge covers. The rules yield runs of pixels; only the filling of the
+ * runs touches a surface (gplatform-shapes.cpp).
  *
  *     ShapeBox box(10, 10, 40, 20);    // columns 10..50, rows 10..30
  *     ovalRuns(box, false, 200, 100, [](const PixelRun& run) { fill(run); });
  *     arcRuns(box, ArcRange(0, 90), true, 200, 100, fillRun);  // a quarter wedge
+ *
+ * The oval of a box: pixel (column, row) of the box is in the filled oval
+ * when its centre lies inside or on the ellipse inscribed in the box's outer
+ * edges (centre at the middle of the box, semi-axes (w + 1) / 2 and
+ * (h + 1) / 2), and so are the box's middle row (or two) and middle column
+ * (or two), which a thin box's ellipse would otherwise miss at its ends. The
+ * outline is the filled oval's pixels that have a left, right, upper or lower
+ * neighbour outside it. Exact for boxes of up to 2^31 pixels a side; larger
+ * ones are computed in floating point.
  */
 #ifndef SUPPORTLIB_PRIVATE_GPIXELRULES_H
 #define SUPPORTLIB_PRIVATE_GPIXELRULES_H
@@ -16,20 +25,26 @@
 
 namespace gpixelrules {
 
-/// Pixel coordinates are kept within a range that the raster engine's fixed
-/// point arithmetic holds; beyond it a shape is clipped there.
+/// Pixel coordinates handed to the raster engine are kept within a range
+/// that its fixed point arithmetic holds.
 constexpr int kMaxCoordinate = 1 << 23;
 
 /// x rounded half up to a whole pixel and kept within +-kMaxCoordinate; 0
 /// for NaN.
 int Round(double x);
 
+/// x rounded half up to a whole pixel in floating point and kept within
+/// +-1e307, so that a sum of two stays finite; 0 for NaN.
+double roundToPixel(double x);
+
 /// The box of a shape of width w and height h at (x, y): columns x to x + w
-/// and rows y to y + h, both inclusive; empty for a negative w or h.
+/// and rows y to y + h, both inclusive; empty for a negative w or h. Its
+/// edges are whole pixels held as doubles, found before they are kept within
+/// +-2^50 (where a huge box is as good as infinite), so that a huge shape is
+/// clipped in one piece before any conversion to int.
 struct ShapeBox {
-    int x, y, w, h;
-    ShapeBox(double x, double y, double width, double height)
-        : x(Round(x)), y(Round(y)), w(Round(width)), h(Round(height)) {}
+    double x, y, w, h;
+    ShapeBox(double x, double y, double width, double height);
     bool empty() const { return w < 0 || h < 0; }
 };
 
@@ -52,19 +67,22 @@ struct PixelRun {
     int row, first, last;
 };
 
-/// Receives the runs of a shape, each within the surface and not empty.
+/// Receives the runs of a shape, each within the surface, not empty, and in
+/// order of rows, then of columns; no two runs of a shape overlap.
 using RunSink = std::function<void(const PixelRun&)>;
 
-/// The runs of the filled oval inscribed in box (outline false) or of its
-/// outline, clipped to a surface of width by height pixels. The oval runs
-/// through the centres of the box's outermost pixels and is exactly
-/// symmetric; every row of the box holds at least its middle pixel or two.
+/// The runs of the filled box (outline false) or of its one-pixel frame,
+/// clipped to a surface of width by height pixels.
+void rectRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink);
+
+/// The runs of the filled oval of box (outline false) or of its outline (see
+/// the top of this file), clipped as rectRuns.
 void ovalRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink);
 
 /// The runs of the arc of that oval over range (wedge false: the outline's
 /// pixels in range) or of its wedge (the filled oval's pixels in range, and
-/// the centre), clipped as ovalRuns. Angles are measured on the oval
-/// stretched to a circle, so a full wedge is the filled oval.
+/// the centre's one to four pixels), clipped as rectRuns. Angles are measured
+/// on the oval stretched to a circle, so a full wedge is the filled oval.
 void arcRuns(const ShapeBox& box, const ArcRange& range, bool wedge, int width, int height,
              const RunSink& sink);
 
