@@ -49,6 +49,6 @@ done | awk '
     END {
         printf "quillet start-up, plain mode   mean ms  median ms\n"
         printf "this tree                     %8.2f  %9.2f\n", mean("ours") / 1e6, median("ours") / 1e6
-        printf "before (%s)            %8.2f  %9.2f\n", substr("'"$revision"'", 1, 7), mean("theirs") / 1e6, median("theirs") / 1e6
+        printf "before (%s)            %8.2f  %9.2f\n", "'"$(git -C "$root" rev-parse --short "$revision")"'", mean("theirs") / 1e6, median("theirs") / 1e6
         printf "ratio (median)                %8.3f  goal 1.05\n", median("ours") / median("theirs")
     }'

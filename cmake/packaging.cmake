@@ -11,7 +11,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
 # the compiler and build tools, Qt 6 Widgets (its X11 and offscreen platform
 # plugins come with it), GStreamer with the plugins that play WAV, Ogg, FLAC
 # and MP3 and reach the sound device or server, elfutils' libdw, which reads
-# a failing program's lines, and the fonts that the font
+# a failing program's lines when it fails, and the fonts that the font
 # table and the console name. Xvfb and the other tools of the tests are not
 # among them.
 set(supportlibDebianDepends
@@ -20,7 +20,7 @@ set(supportlibDebianDepends
   pkg-config
   qt6-base-dev
   libgstreamer1.0-dev
-  libdw-dev
+  libdw1
   gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   gstreamer1.0-alsa

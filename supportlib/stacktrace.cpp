@@ -54,6 +54,62 @@ _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* argument) {
     return calls->count == CallStack::kCapacity ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
+// elfutils' libdw, loaded when the first report is written rather than
+// linked: a program that never fails never loads it, nor the libraries it
+// needs, which would add milliseconds to every start.
+// clang-format off
+#define LIBDW_FUNCTIONS(X) \
+    X(dwarf_attr) \
+    X(dwarf_attr_integrate) \
+    X(dwarf_diename) \
+    X(dwarf_filesrc) \
+    X(dwarf_formstring) \
+    X(dwarf_formudata) \
+    X(dwarf_getscopes) \
+    X(dwarf_getscopes_die) \
+    X(dwarf_getsrc_die) \
+    X(dwarf_getsrcfiles) \
+    X(dwarf_lineno) \
+    X(dwarf_linesrc) \
+    X(dwarf_tag) \
+    X(dwfl_addrmodule) \
+    X(dwfl_begin) \
+    X(dwfl_end) \
+    X(dwfl_linux_proc_find_elf) \
+    X(dwfl_linux_proc_report) \
+    X(dwfl_module_addrdie) \
+    X(dwfl_module_addrname) \
+    X(dwfl_report_begin) \
+    X(dwfl_report_end)
+// clang-format on
+
+struct LibDw {
+#define LIBDW_POINTER(name) decltype(&::name) name = nullptr;
+    LIBDW_FUNCTIONS(LIBDW_POINTER)
+#undef LIBDW_POINTER
+    bool loaded = false;
+};
+
+LibDw loadLibDw() {
+    LibDw functions;
+    void* library = dlopen("libdw.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return functions;
+    bool all = true;
+#define LIBDW_LOAD(name)                                                         \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    all = all && functions.name != nullptr;
+    LIBDW_FUNCTIONS(LIBDW_LOAD)
+#undef LIBDW_LOAD
+    functions.loaded = all;
+    return functions;
+}
+
+// The functions of libdw; loaded is false when it cannot be had.
+const LibDw& dw() {
+    static const LibDw functions = loadLibDw();
+    return functions;
+}
+
 bool isEscapeCatcher(uintptr_t function) {
     for (const auto& catcher : escapeCatchers) {
         if (catcher.load(std::memory_order_relaxed) == function) return true;
@@ -126,14 +182,14 @@ std::string readableName(const char* symbol) {
 std::string linkageName(Dwarf_Die* function) {
     Dwarf_Attribute attribute;
     for (int name : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name}) {
-        if (dwarf_attr_integrate(function, name, &attribute) == nullptr) continue;
-        if (const char* symbol = dwarf_formstring(&attribute)) return readableName(symbol);
+        if (dw().dwarf_attr_integrate(function, name, &attribute) == nullptr) continue;
+        if (const char* symbol = dw().dwarf_formstring(&attribute)) return readableName(symbol);
     }
     return "";
 }
 
 std::string plainName(Dwarf_Die* function) {
-    const char* name = dwarf_diename(function);
+    const char* name = dw().dwarf_diename(function);
     return name != nullptr ? name : "";
 }
 
@@ -144,12 +200,12 @@ SourceCall callSite(Dwarf_Die* compileUnit, Dwarf_Die* inlined) {
     Dwarf_Word value = 0;
     Dwarf_Files* files = nullptr;
     size_t fileCount = 0;
-    if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_file, &attribute), &value) == 0 &&
-        dwarf_getsrcfiles(compileUnit, &files, &fileCount) == 0 && value < fileCount) {
-        const char* file = dwarf_filesrc(files, value, nullptr, nullptr);
+    if (dw().dwarf_formudata(dw().dwarf_attr(inlined, DW_AT_call_file, &attribute), &value) == 0 &&
+        dw().dwarf_getsrcfiles(compileUnit, &files, &fileCount) == 0 && value < fileCount) {
+        const char* file = dw().dwarf_filesrc(files, value, nullptr, nullptr);
         if (file != nullptr) site.file = file;
     }
-    if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_line, &attribute), &value) == 0) {
+    if (dw().dwarf_formudata(dw().dwarf_attr(inlined, DW_AT_call_line, &attribute), &value) == 0) {
         site.line = int(value);
     }
     return site;
@@ -166,17 +222,18 @@ int noSeparateDebugFile(Dwfl_Module*, void**, const char*, Dwarf_Addr, const cha
 class ProcessModules {
 public:
     ProcessModules() {
-        callbacks.find_elf = dwfl_linux_proc_find_elf;
+        if (!dw().loaded) return;
+        callbacks.find_elf = dw().dwfl_linux_proc_find_elf;
         callbacks.find_debuginfo = noSeparateDebugFile;
-        dwfl = dwfl_begin(&callbacks);
+        dwfl = dw().dwfl_begin(&callbacks);
         if (dwfl == nullptr) return;
-        dwfl_report_begin(dwfl);
-        int failed = dwfl_linux_proc_report(dwfl, getpid());
-        dwfl_report_end(dwfl, nullptr, nullptr);
+        dw().dwfl_report_begin(dwfl);
+        int failed = dw().dwfl_linux_proc_report(dwfl, getpid());
+        dw().dwfl_report_end(dwfl, nullptr, nullptr);
         if (failed == 0) executable = moduleAt(reinterpret_cast<uintptr_t>(&recordCalls));
     }
     ~ProcessModules() {
-        if (dwfl != nullptr) dwfl_end(dwfl);
+        if (dwfl != nullptr) dw().dwfl_end(dwfl);
     }
     ProcessModules(const ProcessModules&) = delete;
     ProcessModules& operator=(const ProcessModules&) = delete;
@@ -188,14 +245,14 @@ public:
         Dwarf_Addr address = reinterpret_cast<uintptr_t>(code);
         if (executable == nullptr || moduleAt(address) != executable) return {};
         Dwarf_Addr bias = 0;
-        Dwarf_Die* compileUnit = dwfl_module_addrdie(executable, address, &bias);
+        Dwarf_Die* compileUnit = dw().dwfl_module_addrdie(executable, address, &bias);
         if (compileUnit == nullptr) return {symbolAt(address)};
         SourceCall place = lineAt(compileUnit, address - bias);
         std::vector<SourceCall> calls;
         Dwarf_Die* scopes = nullptr;
         int scopeCount = enclosingScopes(compileUnit, address - bias, &scopes);
         for (int i = 0; i < scopeCount; ++i) {
-            int tag = dwarf_tag(&scopes[i]);
+            int tag = dw().dwarf_tag(&scopes[i]);
             if (tag != DW_TAG_inlined_subroutine && tag != DW_TAG_subprogram) continue;
             place.function = linkageName(&scopes[i]);
             // A function that was not inlined is in the symbol table too.
@@ -216,11 +273,11 @@ public:
     }
 
 private:
-    Dwfl_Module* moduleAt(Dwarf_Addr address) const { return dwfl_addrmodule(dwfl, address); }
+    Dwfl_Module* moduleAt(Dwarf_Addr address) const { return dw().dwfl_addrmodule(dwfl, address); }
 
     SourceCall symbolAt(Dwarf_Addr address) const {
         SourceCall call;
-        const char* symbol = dwfl_module_addrname(executable, address);
+        const char* symbol = dw().dwfl_module_addrname(executable, address);
         if (symbol != nullptr) call.function = readableName(symbol);
         return call;
     }
@@ -230,19 +287,19 @@ private:
     // (the array is the caller's to free), or 0.
     static int enclosingScopes(Dwarf_Die* compileUnit, Dwarf_Addr address, Dwarf_Die** scopes) {
         Dwarf_Die* innermost = nullptr;
-        if (dwarf_getscopes(compileUnit, address, &innermost) <= 0) return 0;
+        if (dw().dwarf_getscopes(compileUnit, address, &innermost) <= 0) return 0;
         Dwarf_Die scope = innermost[0];
         std::free(innermost);
-        return std::max(dwarf_getscopes_die(&scope, scopes), 0);
+        return std::max(dw().dwarf_getscopes_die(&scope, scopes), 0);
     }
 
     static SourceCall lineAt(Dwarf_Die* compileUnit, Dwarf_Addr address) {
         SourceCall place;
-        Dwarf_Line* line = dwarf_getsrc_die(compileUnit, address);
+        Dwarf_Line* line = dw().dwarf_getsrc_die(compileUnit, address);
         if (line == nullptr) return place;
-        const char* file = dwarf_linesrc(line, nullptr, nullptr);
+        const char* file = dw().dwarf_linesrc(line, nullptr, nullptr);
         if (file != nullptr) place.file = file;
-        dwarf_lineno(line, &place.line);
+        dw().dwarf_lineno(line, &place.line);
         return place;
     }
 
