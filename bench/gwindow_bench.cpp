@@ -91,11 +91,15 @@ void qtOvalOutline(benchmark::State& state) {
     run(state, [&](int i) { b.painter.drawEllipse(QRect(i / 4, 20, W, H)); });
 }
 
-// Without a display the flush runs at once on this thread: the copy of the
-// buffer into what the window shows, and no painter.
+// Without a display the flush runs at once on this thread: one pixel drawn,
+// so that the buffer changed, its copy into the frame and the frame's swap
+// into what the window shows; no painter.
 void libraryFlush(benchmark::State& state) {
     window().setPainter(nullptr);
-    for (auto _ : state) window().repaint();
+    for (auto _ : state) {
+        window().fillRect(0, 0, 0, 0);
+        window().repaint();
+    }
 }
 void plainCopy(benchmark::State& state) {
     QImage from(500, 300, QImage::Format_RGB32), to(500, 300, QImage::Format_RGB32);

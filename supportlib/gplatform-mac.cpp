@@ -23,9 +23,13 @@
  * |                          | screen, no title until setWindowTitle; a close request   |
  * |                          | from the window system quits as the console's does       |
  * | offscreen buffer         | a QImage of the content size, RGB32, erased to white     |
- * | what the window shows    | a second QImage: the flush copies the buffer into it and |
- * |                          | runs the painter on it; the paint event only copies it   |
- * |                          | to the screen (and GWINDOW_SNAPSHOT writes it as PNG)    |
+ * | the frame                | a second QImage: a repaint request copies the buffer     |
+ * |                          | into it on the asking thread, under osLock, when the     |
+ * |                          | buffer changed since the last frame (or a painter needs  |
+ * |                          | a fresh frame to draw on)                                |
+ * | what the window shows    | a third QImage: the flush swaps the latest frame in and  |
+ * |                          | lets the painter draw over it; the paint event puts it   |
+ * |                          | on the screen (and GWINDOW_SNAPSHOT writes it as PNG)    |
  * | osLock                   | a re-entrant mutex                                       |
  * | current surface          | the buffer's QPainter; on the thread that runs the       |
  * |                          | painter, whatever it calls, the QPainter on what the     |
@@ -33,9 +37,12 @@
  * | the painter's pen        | its own for each paint: the program's colour and font at |
  * |                          | the flush, no saved states; the program's pen untouched  |
  * | flush timer              | a MainThreadTimer armed by repaint from any thread; any  |
- * |                          | number of requests before it fires give one flush        |
+ * |                          | number of requests before it fires give one flush, and   |
+ * |                          | the latest frame wins                                    |
  * | pauseSema                | a sleep that no signal shortens                          |
- * | showing the window       | on the main thread; the console moves below the window   |
+ * | showing the window       | on the main thread; the console moves below the window;  |
+ * |                          | the window's maker waits until it is first painted (at   |
+ * |                          | most a second) rather than a fixed time                  |
  * | title                    | UTF-8; the window shows at most 4,096 characters of it   |
  * | screen size, resolution  | the primary QScreen (72 dots per inch without one)       |
  *
@@ -48,17 +55,28 @@
  * "Graphics window has been closed" for id 0; once the application is
  * terminating they end the process with status 0.
  *
+ * Every picture the window shows is therefore the buffer as it was at one
+ * repaint request, whole, however the program's drawing and the flush
+ * interleave: the flush never reads the buffer, which the next frame may
+ * be half drawn into.
+ *
  * Shared state, and who touches it:
  * - initialized, windowed, windowWidth, windowHeight, xResolution,
- *   yResolution, buffer, shownImage, bufferPainter, flushTimer: written by
- *   the user program's thread while it makes the window, before the flush
- *   can first run (runOnMainThread orders them for the main thread); read
- *   by both threads afterwards.
- * - the pixels of buffer and shownImage, painter, flushing: under osLock,
- *   the user program's thread (drawing, setPainter) and the main thread
+ *   yResolution, buffer, bufferPainter, flushTimer: written by the user
+ *   program's thread while it makes the window, before the flush can first
+ *   run (runOnMainThread orders them for the main thread); read by both
+ *   threads afterwards.
+ * - the pixels of buffer, latestFrame (pointer and pixels), bufferChanged,
+ *   frameWaiting, flushRequested, painter, flushing: under osLock, the user
+ *   program's thread (drawing, repaint, setPainter) and the main thread
  *   (the flush, the painter).
+ * - shownImage (pointer and pixels): written under osLock by the flush
+ *   only, which runs on the main thread (or, without a window, on the
+ *   thread that asks); read there without the lock (the paint event) and
+ *   under osLock anywhere else.
  * - paintSurface: per thread (set only while the thread runs the painter).
- * - flushRequested, snapshotWritten: atomics, any thread.
+ * - firstPaintDone: main thread only; exposed: under exposedLock.
+ * - snapshotWritten: atomic, any thread.
  * - windowTitle: under titleLock, any thread; gWindow: main thread only.
  */
 #include <fcntl.h>
@@ -77,6 +95,7 @@
 #include <chrono>
 #include <climits>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,14 +137,24 @@ double yResolution = 0.0;
 
 QImage* buffer = nullptr;  // what the program draws; pixels under osLock
 QPainter* bufferPainter = nullptr;
-QImage* shownImage = nullptr;  // what the window shows: the buffer, then the painter
-QWidget* gWindow = nullptr;    // main thread only
+bool bufferChanged = false;     // drawn into, or the painter changed, since the last frame
+QImage* latestFrame = nullptr;  // the buffer as at the latest repaint request
+bool frameWaiting = false;      // latestFrame is not yet on show
+bool flushRequested = false;    // the flush timer is armed
+QImage* shownImage = nullptr;   // what the window shows: a frame, then the painter
+QWidget* gWindow = nullptr;     // main thread only
 MainThreadTimer* flushTimer = nullptr;
-std::atomic<bool> flushRequested{false};
 bool flushing = false;  // under osLock
 // The QPainter on what the window shows while this thread runs the painter.
 thread_local QPainter* paintSurface = nullptr;
 GPainter* painter = nullptr;  // under osLock
+
+// The window's first paint, which the window's maker waits for.
+const auto kLongestWaitForWindow = std::chrono::seconds(1);
+bool firstPaintDone = false;  // main thread only
+std::mutex exposedLock;
+std::condition_variable windowExposed;
+bool exposed = false;  // under exposedLock
 
 std::mutex titleLock;
 std::string windowTitle = "Graphics Window";  // under titleLock
@@ -178,15 +207,54 @@ void runPainter(QPainter& onScreen) {
     paintSurface = saved;
 }
 
-void composeScreen() {
-    std::memcpy(shownImage->bits(), buffer->constBits(), size_t(buffer->sizeInBytes()));
-    if (painter == nullptr) return;
+// A repaint request: the buffer as it is now becomes the latest frame, when
+// it changed since the last frame or a painter needs a frame to draw on
+// afresh. True when the flush timer must be armed for it. Call with osLock
+// held.
+bool offerFrame() {
+    if (bufferChanged || (painter != nullptr && !frameWaiting)) {
+        std::memcpy(latestFrame->bits(), buffer->constBits(), size_t(buffer->sizeInBytes()));
+        bufferChanged = false;
+        frameWaiting = true;
+    }
+    if (!frameWaiting || flushRequested) return false;
+    flushRequested = true;
+    return true;
+}
+
+// The flush's work: the latest frame goes on show, by a swap, and the
+// painter draws over it. True when a new picture shows. Call with osLock
+// held, on the thread that shows the window.
+bool showLatestFrame() {
+    flushRequested = false;
+    if (!frameWaiting) return false;
+    std::swap(latestFrame, shownImage);
+    frameWaiting = false;
+    if (painter == nullptr) return true;
+    flushing = true;
     QPainter onScreen;
     startPainter(onScreen, shownImage);
     runPainter(onScreen);
+    flushing = false;
+    return true;
 }
 
-// The window's content: it only copies what the window shows.
+void noteFirstPaint() {
+    firstPaintDone = true;
+    {
+        std::lock_guard<std::mutex> hold(exposedLock);
+        exposed = true;
+    }
+    windowExposed.notify_all();
+}
+
+void waitUntilExposed() {
+    std::unique_lock<std::mutex> hold(exposedLock);
+    windowExposed.wait_for(hold, kLongestWaitForWindow, [] { return exposed; });
+}
+
+// The window's content: it puts what the window shows on the screen, with
+// no copy of its own (the flush that changes it runs on this thread too).
 class GraphicsContent : public QWidget {
 public:
     GraphicsContent(int width, int height) {
@@ -199,7 +267,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *shownImage);
+        if (!firstPaintDone) noteFirstPaint();
     }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
@@ -207,16 +277,14 @@ protected:
     }
 };
 
-// CopyBitsOnscreen: on the main thread, or at once without a window.
+// CopyBitsOnscreen: the flush on the main thread.
 void CopyBitsOnscreen() {
-    flushRequested = false;
+    bool changed;
     {
         std::lock_guard<std::recursive_timed_mutex> hold(osLock);
-        flushing = true;
-        composeScreen();
-        flushing = false;
+        changed = showLatestFrame();
     }
-    if (gWindow != nullptr) gWindow->update();
+    if (changed && gWindow != nullptr) gWindow->update();
 }
 
 void ShowWindows() {
@@ -281,14 +349,14 @@ void createWindow() {
     }
     image->fill(kWhite);
     buffer = image;
-    shownImage = new QImage(*buffer);
-    shownImage->detach();
+    latestFrame = new QImage(image->copy());
+    shownImage = new QImage(image->copy());
     bufferPainter = new QPainter;
     startPainter(*bufferPainter, buffer);
     if (!windowed) return;
     flushTimer = new MainThreadTimer(CopyBitsOnscreen);
     runOnMainThread(ShowWindows);
-    sleepMilliseconds(100);
+    waitUntilExposed();
 }
 
 // Qt's image codecs keep process-wide state that is made at first use and
@@ -303,12 +371,17 @@ void prepareSnapshotWriter() {
 }
 
 // Encoded in memory and written with the system's calls, so that every
-// failure (a missing folder, a directory, a full disk) is seen.
+// failure (a missing folder, a directory, a full disk) is seen. The picture
+// is the buffer as at the end, with the painter's drawing: the snapshot runs
+// on the thread that shows the window, or on the ending thread without one.
 void writeSnapshotFile(const std::string& path) {
     QByteArray png;
     {
         std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
-        if (hold.owns_lock()) composeScreen();
+        if (hold.owns_lock() && !flushing) {
+            offerFrame();
+            showLatestFrame();
+        }
         QBuffer encoded(&png);
         encoded.open(QIODevice::WriteOnly);
         shownImage->save(&encoded, "PNG");
@@ -333,10 +406,12 @@ void writeSnapshotAtExit(int status, void*) {
     _exit(withRecords);
 }
 
-PixelCopy copyPixels(const QImage* image) {
+// image names the variable, which the flush may change: it is read under
+// the lock.
+PixelCopy copyPixels(QImage* const& image) {
     PixelCopy copy;
-    if (image == nullptr) return copy;
     std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+    if (image == nullptr) return copy;
     copy.width = image->width();
     copy.height = image->height();
     copy.rgb.reserve(size_t(copy.width) * size_t(copy.height));
@@ -358,7 +433,9 @@ void initCheck(int id) {
 }
 
 DrawingScope::DrawingScope(int id, bool always) : locked(always || id >= 0) {
-    if (locked) osLock.lock();
+    if (!locked) return;
+    osLock.lock();
+    if (paintSurface == nullptr) bufferChanged = true;
 }
 
 DrawingScope::~DrawingScope() {
@@ -427,15 +504,17 @@ std::string GPlatform::getWindowTitle(int) {
     return windowTitle;
 }
 
-// Without a window the flush runs at once, except when a painter asks for a
-// repaint from inside the flush: that one would never end.
+// The frame is taken here, on the asking thread. Without a window the flush
+// runs at once, except when a painter asks for a repaint from inside the
+// flush: that one would never end.
 void GPlatform::repaint(int) {
     if (!initialized) return;
-    if (!windowed) {
-        std::lock_guard<std::recursive_timed_mutex> hold(osLock);
-        if (!flushing) CopyBitsOnscreen();
-    } else if (!flushRequested.exchange(true)) {
-        flushTimer->start(0);
+    std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+    if (windowed) {
+        if (offerFrame()) flushTimer->start(0);
+    } else if (!flushing) {
+        offerFrame();
+        showLatestFrame();
     }
 }
 
@@ -452,10 +531,12 @@ void GPlatform::pause(double milliseconds) {
     if (milliseconds >= 1) sleepMilliseconds(long(std::min(milliseconds, double(INT_MAX))));
 }
 
+// The next frame shows without the old painter's drawing.
 void GPlatform::setPainter(GPainter* newPainter) {
     std::lock_guard<std::recursive_timed_mutex> hold(osLock);
     delete painter;
     painter = newPainter;
+    bufferChanged = true;
 }
 
 void exitGraphics() {

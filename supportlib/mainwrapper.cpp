@@ -275,6 +275,9 @@ struct Glue {
         catchCrashesOnThisThread();
         int status = runMain();
         if (!claimReturnFromMain()) stopHereForGood();
+        // What the program drew shows, also when it asked for no repaint
+        // or its window is gone.
+        GPlatform().repaint(1);
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
         runOnMainThread([status] { programCompleted(status); });

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <fstream>
 #include <string>
 
 #include "graphicsprogram.h"
+#include "wholeframe.h"
 #include "xdisplay.h"
 
 namespace {
@@ -111,6 +113,43 @@ TEST_F(GraphicsWindow, AVeryLongTitleIsShownCutAndKeptWhole) {
     ASSERT_FALSE(console.empty());
     server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// A program that draws frames as fast as it can, with a repaint() after
+// each: every picture the window shows, read from the window and from the
+// screen, is one whole frame.
+TEST_F(GraphicsWindow, EveryPictureShownIsOneWholeFrame) {
+    GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", "frames"}});
+    ASSERT_FALSE(program.window("Frames").empty());
+    int wholeOnScreen = 0;
+    for (int shot = 0; shot < 20; ++shot) {
+        Screenshot screen = Screenshot::of(*server);
+        auto at = [&](int x, int y) { return screen.at(x, kContentTop + y); };
+        wholeframe::Seen seen = wholeframe::classify(at);
+        EXPECT_TRUE(seen != wholeframe::Seen::Torn) << "screenshot " << shot << " is torn";
+        wholeOnScreen += seen == wholeframe::Seen::Whole;
+    }
+    EXPECT_GT(wholeOnScreen, 0);
+    std::ofstream(program.scratchFile("frames-stop"));
+    EXPECT_EQ(program.exitStatus(), 0);
+    std::ifstream result(program.scratchFile("frames-result"));
+    std::string blank, whole, torn;
+    int blanks = 0, wholes = 0, torns = -1;
+    result >> blank >> blanks >> whole >> wholes >> torn >> torns;
+    EXPECT_EQ(torns, 0) << "pictures read from the window: " << wholes << " whole";
+    EXPECT_GT(wholes, 0);
+}
+
+// A program that draws and ends, normally or with an error, without asking
+// for a repaint: its picture is on the screen above the console's last line.
+TEST_F(GraphicsWindow, ThePictureShowsWhenTheProgramEnds) {
+    for (const char* action : {"return", "fail"}) {
+        GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", action}});
+        ASSERT_FALSE(program.window("Ending").empty()) << action;
+        EXPECT_TRUE(waitFor([&] {
+            return Screenshot::of(*server).at(50, kContentTop + 50) == 0x0000FF;
+        })) << action;
+    }
 }
 
 }  // namespace

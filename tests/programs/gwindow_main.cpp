@@ -1,13 +1,21 @@
 // Programs for the graphics window's whole-program tests, chosen by the
 // environment variable TEST_ACTION.
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "error.h"
 #include "gwindow.h"
+#include "private/gplatform.h"
+#include "wholeframe.h"
 
 namespace {
 
@@ -98,6 +106,50 @@ void longTitle() {
     std::getline(std::cin, line);
 }
 
+bool exists(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
+// Draws whole frames with a repaint() after each until the file
+// $HOME/frames-stop exists, while another thread reads what the window
+// shows; then writes how many of those pictures were blank, whole and torn
+// to $HOME/frames-result, and ends.
+void repaintWholeFrames() {
+    GWindow gw;
+    gw.setWindowTitle("Frames");
+    std::atomic<bool> drawing{true};
+    int seen[3] = {0, 0, 0};
+    std::thread reader([&] {
+        while (drawing) {
+            PixelCopy shown = copyShownPixels();
+            auto at = [&](int x, int y) { return shown.at(x, y); };
+            ++seen[int(wholeframe::classify(at))];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::string home = std::getenv("HOME");
+    std::string stop = home + "/frames-stop";
+    for (int k = 0; k % 64 != 0 || !exists(stop); ++k) {
+        wholeframe::draw(gw, k);
+        repaint();
+    }
+    drawing = false;
+    reader.join();
+    std::ofstream(home + "/frames-result")
+        << "blank " << seen[0] << " whole " << seen[1] << " torn " << seen[2] << std::endl;
+    exitGraphics();
+}
+
+// Draws and returns, or fails, with no repaint asked.
+void drawThenEnd(bool fail) {
+    GWindow gw;
+    gw.setWindowTitle("Ending");
+    gw.setColor("blue");
+    gw.fillRect(0, 0, 99, 99);
+    if (fail) error("the program gives up");
+}
+
 }  // namespace
 
 int Main() {
@@ -110,5 +162,8 @@ int Main() {
     if (which == "locale") numbersAndCase();
     if (which == "font") fontFromTheEnvironment();
     if (which == "longtitle") longTitle();
+    if (which == "frames") repaintWholeFrames();
+    if (which == "return") drawThenEnd(false);
+    if (which == "fail") drawThenEnd(true);
     return 0;
 }
