@@ -15,17 +15,24 @@
  * |                          | a character; a release KEY_RELEASED                      |
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
  *
- * The queue is guarded by eventQueueLock; a reader that finds it empty sets
- * waitingForQueue under the lock and then waits on eventQueueSema outside it,
- * and postEvent signals the semaphore when it finds the flag set, so no
- * wake-up is lost. The queue is made at its first use and never destroyed,
- * so posting and reading work before the first window and while the program
- * ends (the interval timer's own thread may still post then).
+ * The queue is guarded by eventQueueLock; a reader that finds it empty
+ * counts itself in waitingForQueue under the lock and then waits on
+ * eventQueueSema outside it, and postEvent signals the semaphore when a
+ * reader waits, so no wake-up is lost. Signals that come while the
+ * semaphore is already up are one: a reader that takes an event and leaves
+ * more behind while other readers wait passes the signal on, so that every
+ * waiting reader gets an event when one is there. The queue is made at its
+ * first use and never destroyed, so posting and reading work before the
+ * first window and while the program ends (the interval timer's own thread
+ * may still post then). A queue that grew past kEventsKept events gives its
+ * memory back when it drains.
  *
- * Shared state: the queue and waitingForQueue, under eventQueueLock, touched
- * by every thread; lastMouseEvent, the click rule's memory, confined to the
- * thread that delivers mouse input (the main thread).
+ * Shared state: the queue, its peak and waitingForQueue, under
+ * eventQueueLock, touched by every thread; lastMouseEvent, the click rule's
+ * memory, confined to the thread that delivers mouse input (the main
+ * thread).
  */
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -61,10 +68,15 @@ private:
     bool available = false;  // under lock
 };
 
+// A queue that held more events than this at once is made anew when it
+// drains, since its ring keeps the largest size it ever had.
+const int kEventsKept = 1024;
+
 struct EventQueue {
     std::mutex eventQueueLock;
-    Queue<GEvent> events;          // under eventQueueLock
-    bool waitingForQueue = false;  // under eventQueueLock
+    Queue<GEvent> events;     // under eventQueueLock
+    int peak = 0;             // the most events held since the ring was made; under the lock
+    int waitingForQueue = 0;  // readers that wait; under eventQueueLock
     BinarySemaphore eventQueueSema;
 };
 
@@ -86,15 +98,27 @@ bool isClick(const GMouseEvent& e) {
     return e.getEventTime() - lastMouseEvent.getEventTime() < 500;
 }
 
+// The oldest event, taken out; the queue's memory goes back when this
+// drains a queue that had grown. Call with eventQueueLock held and the
+// queue not empty.
+GEvent takeOldest(EventQueue& q) {
+    GEvent oldest = q.events.dequeue();
+    if (q.events.isEmpty() && q.peak > kEventsKept) {
+        q.events.clear();
+        q.peak = 0;
+    }
+    return oldest;
+}
+
 // Waits, with the lock held by hold, until the queue holds an event.
 void waitUntilQueued(std::unique_lock<std::mutex>& hold) {
     EventQueue& q = queue();
     while (q.events.isEmpty()) {
-        q.waitingForQueue = true;
+        ++q.waitingForQueue;
         hold.unlock();
         q.eventQueueSema.wait();
         hold.lock();
-        q.waitingForQueue = false;
+        --q.waitingForQueue;
     }
 }
 
@@ -118,7 +142,7 @@ bool getNextEventOf(EventClassType eventClass, View& e) {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
     while (!q.events.isEmpty()) {
-        GEvent next = q.events.dequeue();
+        GEvent next = takeOldest(q);
         if (next.getEventClass() == eventClass) {
             hold.unlock();
             e = View(next);
@@ -152,7 +176,8 @@ void postEvent(GEvent e) {
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
         q.events.enqueue(std::move(e));
-        wake = q.waitingForQueue;
+        q.peak = std::max(q.peak, q.events.size());
+        wake = q.waitingForQueue > 0;
     }
     if (wake) q.eventQueueSema.signal();
 }
@@ -162,9 +187,17 @@ void waitForEvent(GEvent& e) {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
     waitUntilQueued(hold);
-    GEvent next = q.events.dequeue();
+    GEvent next = takeOldest(q);
+    bool passOn = !q.events.isEmpty() && q.waitingForQueue > 0;
     hold.unlock();
+    if (passOn) q.eventQueueSema.signal();
     e = next;
+}
+
+int readersWaitingForEvents() {
+    EventQueue& q = queue();
+    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    return q.waitingForQueue;
 }
 
 void waitForEvent(GMouseEvent& e) { waitForEventOf(MOUSE_EVENT, e); }
@@ -190,7 +223,7 @@ bool getNextEvent(GEvent& e) {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
     if (q.events.isEmpty()) return false;
-    GEvent next = q.events.dequeue();
+    GEvent next = takeOldest(q);
     hold.unlock();
     e = next;
     return true;

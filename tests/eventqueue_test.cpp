@@ -9,13 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catchable.h"
 #include "gevents.h"
+#include "heapusage.h"
 #include "mainthread.h"
 #include "private/geventspriv.h"
 #include "private/gintervaltimer.h"
@@ -241,6 +244,46 @@ TEST_F(EventQueue, AReaderThatWaitsIsWokenByThePost) {
     postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "wake"));
     reader.join();
     EXPECT_EQ(got.toString(), "GActionEvent:ACTION_PERFORMED(wake)");
+}
+
+// Four readers wait on the empty queue; four events posted at once give each
+// of them one. A reader left blocked with an event queued is released at the
+// end by more posts, so that a failure does not hang the test.
+TEST_F(EventQueue, EveryWaitingReaderGetsAnEvent) {
+    const int readers = 4;
+    std::vector<std::future<void>> done;
+    for (int i = 0; i < readers; ++i) {
+        done.push_back(std::async(std::launch::async, [] {
+            GEvent e;
+            waitForEvent(e);
+        }));
+    }
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (readersWaitingForEvents() < readers && Clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(readersWaitingForEvents(), readers);
+    for (int i = 0; i < readers; ++i) postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "wake"));
+    int woken = 0;
+    for (auto& reader : done)
+        woken += reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_EQ(woken, readers);
+    EXPECT_TRUE(drainQueue().empty()) << "each reader took one";
+    while (readersWaitingForEvents() > 0) postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "end"));
+}
+
+// A million events posted, then all read: the queue gives its memory back
+// as it drains (it held more than 100 MB at its largest).
+TEST_F(EventQueue, ADrainedQueueGivesItsMemoryBack) {
+    size_t before = heapBytesInUse();
+    for (int i = 0; i < 1000000; ++i) postEvent(GMouseEvent(MOUSE_MOVED, nullptr, i, 0));
+    size_t full = heapBytesInUse();
+    GEvent e;
+    int read = 0;
+    while (getNextEvent(e)) ++read;
+    EXPECT_EQ(read, 1000000);
+    size_t after = heapBytesInUse();
+    EXPECT_LT(after, before + (1 << 20)) << "held " << (full - before) << " bytes when full, "
+                                         << (after - before) << " after the drain";
 }
 
 // One million events from this (the main) thread to a reader thread, posted

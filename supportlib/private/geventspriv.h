@@ -51,6 +51,9 @@ struct KeyStroke {
 /// posted. From any thread.
 void postKeyStroke(const KeyStroke& stroke);
 
+/// How many readers wait in waitForEvent for the queue to hold an event.
+int readersWaitingForEvents();
+
 /// True while the interval timer runs: from its start until stopIntervalTimer
 /// or its last counted tick.
 bool intervalTimerRuns();
