@@ -91,6 +91,16 @@ void qtOvalOutline(benchmark::State& state) {
     run(state, [&](int i) { b.painter.drawEllipse(QRect(i / 4, 20, W, H)); });
 }
 
+// Two colours by name in turn, as a frame of shapes of two colours sets them.
+void librarySetColor(benchmark::State& state) {
+    run(state, [](int i) { window().setColor(i % 2 == 0 ? "blue" : "red"); });
+}
+void qtSetColor(benchmark::State& state) {
+    run(state, [](int i) {
+        bare().painter.setPen(QColor::fromString(QLatin1String(i % 2 == 0 ? "blue" : "red")));
+    });
+}
+
 // Without a display the flush runs at once on this thread: one pixel drawn,
 // so that the buffer changed, its copy into the frame and the frame's swap
 // into what the window shows; no painter.
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
     registerPair("fillOval 200x200", 1.3, libraryOval<200, 200>, qtOval<200, 200>);
     registerPair("drawOval 200x200", 1.3, libraryOvalOutline<200, 200>, qtOvalOutline<200, 200>);
     registerPair("fillOval 4x4", 1.3, libraryOval<4, 4>, qtOval<4, 4>);
+    registerPair("setColor by name", 1.3, librarySetColor, qtSetColor);
     registerPair("flush 500x300 (no display)", 2.0, libraryFlush, plainCopy);
     return runPairs(argc, argv, "library / QPainter");
 }

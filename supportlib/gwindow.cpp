@@ -3,7 +3,6 @@
 #include <cctype>
 #include <iomanip>
 #include <locale>
-#include <map>
 #include <sstream>
 
 #include "error.h"
@@ -222,30 +221,33 @@ void pause(double milliseconds) { gp.pause(milliseconds); }
 
 namespace {
 
-// The colour names: a constant made at first use (a thread-safe static),
-// looked up by the user program's thread and by a painter on the main thread.
-// Never destroyed, since the painter also runs for the snapshot at exit.
-const std::map<std::string, int>& colorTable() {
-    static const auto* table = new std::map<std::string, int>{
-        {"black", 0x000000}, {"darkgray", 0x595959}, {"gray", 0x999999},    {"lightgray", 0xBFBFBF},
-        {"white", 0xFFFFFF}, {"red", 0xFF0000},      {"yellow", 0xFFFF00},  {"green", 0x00FF00},
-        {"cyan", 0x00FFFF},  {"blue", 0x0000FF},     {"magenta", 0xFF00FF}, {"orange", 0xFFC800},
-        {"pink", 0xFFAFAF}};
-    return *table;
-}
+struct NamedColor {
+    const char* key;  // lower case, no white space or '_'
+    int rgb;
+};
+
+// The colour names: a constant table, read by the user program's thread and
+// by a painter on the main thread.
+constexpr NamedColor kColorTable[] = {
+    {"black", 0x000000}, {"darkgray", 0x595959}, {"gray", 0x999999},    {"lightgray", 0xBFBFBF},
+    {"white", 0xFFFFFF}, {"red", 0xFF0000},      {"yellow", 0xFFFF00},  {"green", 0x00FF00},
+    {"cyan", 0x00FFFF},  {"blue", 0x0000FF},     {"magenta", 0xFF00FF}, {"orange", 0xFFC800},
+    {"pink", 0xFFAFAF}};
 
 bool isColorNameSpace(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
-// The table key for str: white space and '_' dropped, A to Z lower-cased.
-std::string canonicalColorName(std::string str) {
-    std::string result;
-    for (char ch : str) {
+// Whether name reads as key once white space and '_' are dropped and A to Z
+// lower-cased; compared in place, with no string built.
+bool namesColor(const std::string& name, const char* key) {
+    for (char ch : name) {
         if (isColorNameSpace(ch) || ch == '_') continue;
-        result += (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch;
+        char lower = (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch;
+        if (*key != lower) return false;
+        ++key;
     }
-    return result;
+    return *key == '\0';
 }
 
 // "#" forms: an int in hexadecimal by the stream's rules, then nothing but
@@ -263,13 +265,28 @@ int hexColorValue(const std::string& colorName) {
 
 }  // namespace
 
+namespace {
+
+int namedColorValue(const std::string& colorName) {
+    for (const NamedColor& color : kColorTable) {
+        if (namesColor(colorName, color.key)) return color.rgb;
+    }
+    error("setColor: Undefined color - " + colorName);
+}
+
+}  // namespace
+
+// The last name converted is remembered, on each thread, since a program
+// mostly sets the same few colours again and again.
 int convertColorToRGB(std::string colorName) {
     if (colorName.empty()) return -1;
-    if (colorName[0] == '#') return hexColorValue(colorName);
-    std::string name = canonicalColorName(colorName);
-    auto found = colorTable().find(name);
-    if (found == colorTable().end()) error("setColor: Undefined color - " + colorName);
-    return found->second;
+    thread_local std::string lastName;
+    thread_local int lastValue = 0;
+    if (colorName == lastName) return lastValue;
+    int rgb = colorName[0] == '#' ? hexColorValue(colorName) : namedColorValue(colorName);
+    lastName = colorName;
+    lastValue = rgb;
+    return rgb;
 }
 
 std::string convertRGBToColor(int rgb) {
