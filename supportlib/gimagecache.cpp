@@ -1,10 +1,12 @@
 // Image files for the graphics window (see private/gimagecache.h).
 //
 // The format is recognised from the file's contents, not its name. The
-// cache keeps, for each path, the last decode and the stamp of the file it
-// came from; a load of an unchanged file copies that QImage, which shares
-// its pixels, so a program that draws one sprite every frame decodes it
-// once and keeps one copy of its pixels.
+// cache keeps, for each file (device and inode, however its path is
+// spelled), the last decode and the stamp of the version it came from; a
+// load of an unchanged file copies that QImage, which shares its pixels, so
+// a program that draws one sprite every frame decodes it once and keeps one
+// copy of its pixels. A newer version replaces the older decode, whose
+// pixels go once no load holds them.
 #include "private/gimagecache.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,8 +28,25 @@ struct CachedDecode {
     QImage picture;
 };
 
+// A file, whatever path reached it.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+struct HashFileIdentity {
+    size_t operator()(const FileIdentity& id) const {
+        return std::hash<dev_t>()(id.device) * 31 + std::hash<ino_t>()(id.inode);
+    }
+};
+
+FileIdentity identityOf(const ImageFile& file) { return {file.device, file.inode}; }
+
 std::mutex cacheLock;
-std::unordered_map<std::string, CachedDecode> cache;
+std::unordered_map<FileIdentity, CachedDecode, HashFileIdentity> cache;  // under cacheLock
 
 bool sameVersion(const ImageFile& a, const ImageFile& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
@@ -109,7 +129,7 @@ Outcome decode(const ImageFile& file, QImage& picture) {
 Outcome load(const ImageFile& file, QImage& picture) {
     {
         std::lock_guard<std::mutex> lock(cacheLock);
-        auto found = cache.find(file.path);
+        auto found = cache.find(identityOf(file));
         if (found != cache.end() && sameVersion(found->second.file, file)) {
             picture = found->second.picture;
             return Outcome::Decoded;
@@ -118,7 +138,7 @@ Outcome load(const ImageFile& file, QImage& picture) {
     Outcome outcome = decode(file, picture);
     if (outcome == Outcome::Decoded) {
         std::lock_guard<std::mutex> lock(cacheLock);
-        cache[file.path] = CachedDecode{file, picture};
+        cache[identityOf(file)] = CachedDecode{file, picture};
     }
     return outcome;
 }

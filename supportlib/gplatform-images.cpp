@@ -13,24 +13,28 @@
  * |                          | as they are; only regular files are read                 |
  *
  * Files are decoded whole by Qt's image readers, the format recognised from
- * the contents (see the README for the formats). Every openImage appends an
- * entry to pics; entries of an unchanged file share one decode (gimagecache),
- * so a program that draws one sprite every frame costs a QImage handle per
- * call and decodes once. Pictures with alpha are drawn over the pixels
- * beneath; the others replace them.
+ * the contents (see the README for the formats); loads of an unchanged file
+ * share one decode (gimagecache). Every openImage and drawImage appends an
+ * entry to pics, whose indices only ever answer the picture's width and
+ * height: the list keeps those alone, one run for consecutive entries of
+ * one size, so it holds no pixels, and a program that draws one sprite
+ * every frame costs nothing per call. Pictures with alpha are drawn over
+ * the pixels beneath; the others replace them.
  *
  * Files are found and decoded before the drawing lock is taken, so neither
  * the flush nor the painter waits for a file.
  *
- * Shared state: pics, under picsLock, appended to and read by the user
- * program's thread and by the painter on the main thread.
+ * Shared state: pics and picsCount, under picsLock, appended to and read by
+ * the user program's thread and by the painter on the main thread.
  */
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "error.h"
 #include "gwindow.h"
@@ -38,14 +42,21 @@
 #include "private/gimagecache.h"
 #include "private/gpixelrules.h"
 #include "private/gplatform.h"
-#include "vector.h"
 
 using gplatform::DrawingScope;
 
 namespace {
 
+// Entries firstIndex onwards, up to the next run's, are pictures of this size.
+struct SizeRun {
+    int firstIndex;
+    int width;
+    int height;
+};
+
 std::mutex picsLock;
-Vector<QImage> pics;  // under picsLock
+std::vector<SizeRun> pics;  // under picsLock, in the order of firstIndex
+int picsCount = 0;          // under picsLock
 
 // An absolute name is used as it is; any other is looked up in the working
 // directory, then in its folder "images".
@@ -55,7 +66,7 @@ std::optional<gimagecache::ImageFile> findImageFile(const std::string& name) {
     return file ? file : gimagecache::find("images/" + name);
 }
 
-int openImageFile(const std::string& name) {
+QImage loadImageFile(const std::string& name) {
     std::optional<gimagecache::ImageFile> file = findImageFile(name);
     if (!file) error("Cannot find image named " + name);
     QImage picture;
@@ -63,14 +74,28 @@ int openImageFile(const std::string& name) {
     if (outcome == gimagecache::Outcome::NoReader) error("Invalid image format for " + name);
     if (outcome == gimagecache::Outcome::Unreadable) error("Could not open image for " + name);
     if (outcome == gimagecache::Outcome::DecodeFailed) error("Could not open image for " + name);
-    std::lock_guard<std::mutex> hold(picsLock);
-    pics.add(picture);
-    return pics.size() - 1;
+    return picture;
 }
 
-QImage pictureAt(int index) {
+// Appends picture's entry to the list; its index.
+int appendPicture(const QImage& picture) {
     std::lock_guard<std::mutex> hold(picsLock);
-    return pics[index];
+    if (pics.empty() || pics.back().width != picture.width() ||
+        pics.back().height != picture.height()) {
+        pics.push_back(SizeRun{picsCount, picture.width(), picture.height()});
+    }
+    return picsCount++;
+}
+
+int openImageFile(const std::string& name) { return appendPicture(loadImageFile(name)); }
+
+// The size of the picture at index. Errors: "Selection index out of range".
+SizeRun sizeAt(int index) {
+    std::lock_guard<std::mutex> hold(picsLock);
+    if (index < 0 || index >= picsCount) error("Selection index out of range");
+    auto next = std::upper_bound(pics.begin(), pics.end(), index,
+                                 [](int i, const SizeRun& run) { return i < run.firstIndex; });
+    return *(next - 1);
 }
 
 // getPictHandle: the picture from the folder "Pictures", decoded for one call.
@@ -101,13 +126,15 @@ void drawPicture(int id, const QImage& picture, QPoint topLeft) {
 
 int GPlatform::openImage(std::string name) { return openImageFile(name); }
 
-int GPlatform::getImageWidth(int index) { return pictureAt(index).width(); }
+int GPlatform::getImageWidth(int index) { return sizeAt(index).width; }
 
-int GPlatform::getImageHeight(int index) { return pictureAt(index).height(); }
+int GPlatform::getImageHeight(int index) { return sizeAt(index).height; }
 
 void GPlatform::drawImage(int id, std::string name, double x, double y) {
     QPoint topLeft(gpixelrules::Round(x), gpixelrules::Round(y));
-    drawPicture(id, pictureAt(openImageFile(name)), topLeft);
+    QImage picture = loadImageFile(name);
+    appendPicture(picture);
+    drawPicture(id, picture, topLeft);
 }
 
 void GPlatform::drawImage(int, std::string, double, double, double, double) {
@@ -118,9 +145,9 @@ void GPlatform::closeImage(int) {}
 
 int openImage(std::string name) { return openImageFile(name); }
 
-int getImageWidth(int index) { return pictureAt(index).width(); }
+int getImageWidth(int index) { return sizeAt(index).width; }
 
-int getImageHeight(int index) { return pictureAt(index).height(); }
+int getImageHeight(int index) { return sizeAt(index).height; }
 
 void closeImage(int) {}
 

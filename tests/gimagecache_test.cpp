@@ -251,18 +251,49 @@ TEST_F(Images, DrawingToASizeIsNotYetImplementedAndReadsNothing) {
     EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
 }
 
-// 10,000 draws of one 64 x 64 picture: without a shared decode they would
-// hold 160 MB of pixels.
-TEST_F(Images, RepeatedDrawsOfAnUnchangedFileShareOneDecode) {
+// A million draws of one 64 x 64 picture: without a shared decode they would
+// hold 16 GB of pixels, and with an entry of a few dozen bytes per call
+// tens of MB; the list keeps no more than the sizes that indices answer.
+TEST_F(Images, AMillionDrawsOfAnUnchangedFileShareOneDecodeAndAFewBytes) {
     writeImage("images/sprite.png", 64, 64, Qt::red);
     int first = openImage("sprite.png");
     window->drawImage("sprite.png", 0, 0);
     std::size_t before = heapBytesInUse();
-    for (int i = 0; i < 10000; ++i) window->drawImage("sprite.png", i % 400, i % 200);
+    for (int i = 0; i < 1000000; ++i) window->drawImage("sprite.png", i % 400, i % 200);
+    std::size_t after = heapBytesInUse();
+    EXPECT_LT(after, before + 8000000) << "grew by " << (after - before) << " bytes";
+    EXPECT_EQ(openImage("sprite.png"), first + 1000002) << "every draw appended an entry";
+    EXPECT_EQ(getImageWidth(first + 500000), 64);
+}
+
+// A 256 x 256 file rewritten before each of 100 draws: each decode (256 KB)
+// goes once the next replaces it, since no index needs its pixels.
+TEST_F(Images, AFileRewrittenEveryDrawKeepsNoOlderDecode) {
+    auto rewriteAndDraw = [](int i) {
+        writeImage("images/frame.png", 256, 256, i % 2 == 0 ? Qt::red : Qt::blue);
+        timespec times[2] = {{0, UTIME_OMIT}, {1000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, "images/frame.png", times, 0), 0);
+        window->drawImage("frame.png", 0, 0);
+    };
+    rewriteAndDraw(0);
+    std::size_t before = heapBytesInUse();
+    for (int i = 1; i <= 100; ++i) rewriteAndDraw(i);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u) << "the last version is drawn";
+    std::size_t after = heapBytesInUse();
+    EXPECT_LT(after, before + 2000000) << "grew by " << (after - before) << " bytes";
+}
+
+// One file under 100 spellings of its path ("a.png", "./a.png", "././a.png",
+// ...) is decoded once: 100 decodes would hold 26 MB.
+TEST_F(Images, SpellingsOfOnePathShareOneDecode) {
+    writeImage("images/ship.png", 256, 256, Qt::green);
+    window->drawImage("ship.png", 0, 0);
+    std::size_t before = heapBytesInUse();
+    std::string spelling = "ship.png";
+    for (int i = 0; i < 100; ++i, spelling = "./" + spelling) window->drawImage(spelling, 0, 0);
     std::size_t after = heapBytesInUse();
     EXPECT_LT(after, before + 1000000) << "grew by " << (after - before) << " bytes";
-    EXPECT_EQ(openImage("sprite.png"), first + 10002) << "every draw appended an entry";
-    EXPECT_EQ(getImageWidth(first + 5000), 64);
+    EXPECT_EQ(pixel(0, 0), 0x00FF00u);
 }
 
 TEST_F(Images, AChangedFileIsReadAgain) {

@@ -47,9 +47,10 @@ enum class Outcome {
 };
 
 /// Decodes file into picture (premultiplied ARGB when the image has alpha,
-/// RGB otherwise). When the same file (same path, device, inode, size,
-/// modification and change time) was decoded before, picture shares that decode and
-/// the file is not read. Thread-safe.
+/// RGB otherwise). When the same file (same device and inode, through any
+/// path, and the same size, modification and change time) was decoded
+/// before, picture shares that decode and the file is not read. One decode
+/// is kept per file: a changed file's replaces the older one's. Thread-safe.
 Outcome load(const ImageFile& file, QImage& picture);
 
 /// Decodes file into picture, always reading it, and keeps nothing.
