@@ -15,7 +15,10 @@
  * |                          | keys below; keys with neither (modifiers, dead keys,     |
  * |                          | media keys) give nothing; an auto-repeat's release is    |
  * |                          | dropped (on X the server is asked to send none); a       |
- * |                          | release carries the code its press had                   |
+ * |                          | release carries the code its press had; Ctrl+Q quits,    |
+ * |                          | and once the program has finished RETURN goes to the     |
+ * |                          | console, which closes                                    |
+ * | focus                    | the content takes the keyboard focus by click and by Tab |
  * | key codes                | convertKeyCode: the fixed table of virtual keys below    |
  *
  * Shared state: keysDown, confined to the main thread. The handlers run on
@@ -37,8 +40,10 @@
 #include <cstdint>
 #include <map>
 
+#include "ConsoleTextView.h"
 #include "gevents.h"
 #include "gwindow.h"
+#include "mainwrapper.h"
 #include "private/geventspriv.h"
 #include "private/gwindowpriv.h"
 
@@ -119,7 +124,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) keyPressed(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress) {
+            if (quitsOrCloses(*static_cast<QKeyEvent*>(event))) return true;
+            keyPressed(*static_cast<QKeyEvent*>(event));
+        }
         if (event->type() == QEvent::KeyRelease) keyReleased(*static_cast<QKeyEvent*>(event));
         int kind = mouseKind(event);
         if (kind < 0) return false;
@@ -131,6 +139,20 @@ protected:
     }
 
 private:
+    // The console's keys that end the program work here too: Ctrl+Q quits,
+    // and once the program has finished RETURN goes to the console, which
+    // then closes both windows.
+    static bool quitsOrCloses(QKeyEvent& event) {
+        if (event.key() == Qt::Key_Q && event.modifiers() == Qt::ControlModifier) {
+            TerminateApp();
+            return true;
+        }
+        bool isReturn = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        if (!isReturn || gConsoleView == nullptr || !gConsoleView->isCompleted()) return false;
+        QCoreApplication::sendEvent(gConsoleView, &event);
+        return true;
+    }
+
     // The mouse event type of a notification, -1 for other notifications.
     // The second press of a double click comes as a double click of its own.
     static int mouseKind(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 
 namespace {
@@ -27,12 +28,38 @@ void focusNow(QWidget* window) {
     flush(x11->connection());
 }
 
+// Gives a window that is on its way to the screen the focus once it shows:
+// until then the X server refuses it.
+class FocusWhenExposed : public QObject {
+public:
+    explicit FocusWhenExposed(QWidget* window) : QObject(window), window(window) {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            focusNow(window);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window;
+};
+
 }  // namespace
 
 void bringToFrontAsKeyWindow(QWidget* window) {
     bool wasShown = window->isVisible() && !window->isMinimized();
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
-    if (wasShown) focusNow(window);
+    if (wasShown || window->windowHandle()->isExposed()) {
+        focusNow(window);
+    } else {
+        new FocusWhenExposed(window);
+    }
 }

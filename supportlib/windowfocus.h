@@ -8,7 +8,8 @@
 
 class QWidget;
 
-/// Shows and raises the window and gives it the keyboard focus. On X11 a
+/// Shows (restoring it when it is minimised) and raises the window and gives
+/// it the keyboard focus. On X11 a
 /// window that was already on screen takes the focus even when another
 /// program's window had it last: the toolkit's own request carries the time
 /// of this program's last event, which the X server ignores once another

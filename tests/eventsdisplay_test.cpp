@@ -221,9 +221,65 @@ TEST_F(WindowInput, AProgramThatReadsTheMouseIgnoresKeys) {
               "GMouseEvent:MOUSE_CLICKED(40, 50) current\n");
 }
 
+// With the console holding the keyboard (y goes there), a click in the
+// picture gives it to the graphics window: the keys typed next are the
+// window's.
+TEST_F(WindowInput, AClickInThePictureGivesItTheKeyboard) {
+    EventsProgram events(*server, "keys");
+    ASSERT_FALSE(events.window.empty());
+    std::string console = events.program.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "y"});
+    server->xdotool(pointerAt(events.window, 30, 30, {"click", "1"}));
+    server->xdotool({"key", "z"});
+    ASSERT_TRUE(waitFor([&] { return events.logged() >= 3; }));
+    EXPECT_EQ(joined(events.since(0)),
+              "KEY_PRESSED 122 current\nKEY_TYPED 122 current\nKEY_RELEASED 122 current\n");
+}
+
+// The console, minimised as a window manager does it, comes back at the
+// program's next read and takes the keyboard from the graphics window, where the
+// click was: the name typed next reaches the program.
+TEST_F(WindowInput, AMinimisedConsoleComesBackAtTheNextReadAndTakesTheKeyboard) {
+    fs::path transcript =
+        fs::temp_directory_path() / ("greet-" + std::to_string(getpid()) + ".txt");
+    GraphicsProgram greet(
+        *server, EVENTS_PROGRAM,
+        {{"EVENTS_ACTION", "greet"}, {"CONSOLE_TRANSCRIPT", transcript.string()}});
+    std::string window = greet.window("Events");
+    std::string console = greet.window("Console Window");
+    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(console.empty());
+    server->run({XICONIFY, console});
+    server->xdotool({"windowfocus", "--sync", window});
+    server->xdotool(pointerAt(window, 30, 30, {"click", "1"}));
+    ASSERT_TRUE(waitFor([&] { return server->xdotool({"getwindowfocus"}) == console + "\n"; }))
+        << "the console has the keyboard again";
+    server->xdotool({"type", "Ann"});
+    server->xdotool({"key", "Return"});
+    auto greeted = [&] {
+        std::ifstream file(transcript);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str().find("Hello, Ann") != std::string::npos;
+    };
+    EXPECT_TRUE(waitFor(greeted));
+    fs::remove(transcript);
+}
+
+// Ctrl+Q quits from the graphics window as from the console.
+TEST_F(WindowInput, CtrlQInTheGraphicsWindowQuits) {
+    EventsProgram events(*server, "keys");
+    ASSERT_FALSE(events.window.empty());
+    server->xdotool({"windowfocus", "--sync", events.window, "key", "ctrl+q"});
+    EXPECT_EQ(events.program.exitStatus(), 0);
+    EXPECT_EQ(events.logged(), 0u) << joined(events.since(0));
+}
+
 // The snake sets off to the right; Left would turn it straight back and is
-// ignored, Down turns it, so that it runs into the bottom edge. The picture
-// at the end has its head on the bottom row and nothing on the right column.
+// ignored, Down turns it, so that it runs into the bottom edge. RETURN in
+// its window then closes the program, and the picture at the end has the
+// snake's head on the bottom row and nothing on the right column.
 TEST_F(WindowInput, TheSnakeExampleTurnsWithTheArrowKeys) {
     fs::path transcript =
         fs::temp_directory_path() / ("snake-" + std::to_string(getpid()) + ".txt");
@@ -238,10 +294,8 @@ TEST_F(WindowInput, TheSnakeExampleTurnsWithTheArrowKeys) {
         return content.str().find(text) != std::string::npos;
     };
     ASSERT_TRUE(waitFor([&] { return transcriptHolds("Game over: the snake hit the wall."); }));
-    std::string console = game.window("Console Window");
-    ASSERT_FALSE(console.empty());
-    server->xdotool({"windowfocus", "--sync", console, "key", "Return"});
-    EXPECT_EQ(game.exitStatus(), 0);
+    server->xdotool({"windowfocus", "--sync", window, "key", "Return"});
+    EXPECT_EQ(game.exitStatus(), 0) << "RETURN after the end, in the graphics window";
     fs::remove(transcript);
     QImage picture = game.snapshot();
     ASSERT_EQ(picture.size(), QSize(600, 400));

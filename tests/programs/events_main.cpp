@@ -4,6 +4,8 @@
 //   line each, to the file that EVENTS_LOG names: the event's text, then
 //   "current" when it carries the window made last.
 // - "keys": the same for key events, each as its type's name and its code.
+// - "greet": waits for a click in its window, then reads a name from the
+//   console and greets it.
 // - "repaints": prints how many repaints each kind of read asked for.
 #include <cstdlib>
 #include <fstream>
@@ -27,12 +29,23 @@ template <typename Event>
 [[noreturn]] void logEvents() {
     GWindow gw;
     gw.setWindowTitle("Events");
+    std::cout << "Logging events" << std::endl;  // shows the console
     std::ofstream log(std::getenv("EVENTS_LOG"));
     while (true) {
         Event e;
         waitForEvent(e);
         log << describe(e) << (e.getWindow() == &gw ? " current" : "") << std::endl;
     }
+}
+
+void greetAfterClick() {
+    GWindow gw;
+    gw.setWindowTitle("Events");
+    std::cout << "Click the window, then type your name." << std::endl;
+    waitForClick();
+    std::string name;
+    std::getline(std::cin, name);
+    std::cout << "Hello, " << name << std::endl;
 }
 
 int paints = 0;
@@ -82,6 +95,7 @@ int Main() {
     std::string which = action != nullptr ? action : "";
     if (which == "log") logEvents<GMouseEvent>();
     if (which == "keys") logEvents<GKeyEvent>();
+    if (which == "greet") greetAfterClick();
     if (which == "repaints") readRepaints();
     return 0;
 }
