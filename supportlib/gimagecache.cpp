@@ -20,6 +20,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "qtmessages.h"
+
 namespace gimagecache {
 namespace {
 
@@ -115,6 +117,7 @@ Outcome decode(const ImageFile& file, QImage& picture) {
     if (!file.regular) return Outcome::Unreadable;
     OpenedFile opened(file.path);
     if (!opened.isRegular()) return Outcome::Unreadable;
+    ToolkitOutputMuted quiet;  // the library's own error is the one message
     QImageReader reader(&opened.file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return Outcome::NoReader;

@@ -113,6 +113,7 @@
 #include "private/geventspriv.h"
 #include "private/gpixelrules.h"
 #include "private/gplatform.h"
+#include "qtmessages.h"
 #include "records.h"
 
 namespace gplatform {
@@ -305,20 +306,11 @@ void UpdateTitle() {
     gWindow->setWindowTitle(QString::fromStdString(windowTitle).left(kShownTitleLength));
 }
 
-// Qt's note that XDG_RUNTIME_DIR is unset says nothing to a program that
-// runs in the terminal; every other message passes on.
-QtMessageHandler previousHandler = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) return;
-    if (previousHandler != nullptr) previousHandler(type, context, message);
-}
-
 // Plain mode has no application: an offscreen one gives fonts and images
 // without a display.
 void ensureApplication() {
     if (QCoreApplication::instance() != nullptr) return;
-    previousHandler = qInstallMessageHandler(quietHandler);
+    routeQtMessages();
     static int argc = 3;
     static char name[] = "supportlib", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};

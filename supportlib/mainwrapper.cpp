@@ -39,6 +39,7 @@
 #include "mainthread.h"
 #include "private/gplatform.h"
 #include "private/stacktracepriv.h"
+#include "qtmessages.h"
 #include "records.h"
 #include "startup.h"
 #include "transcript.h"
@@ -418,6 +419,7 @@ void CustomApplicationMain(int argc, char** argv) {
         return;
     }
     if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+    routeQtMessages();
     static int applicationArgc = argc;
     auto* application = new QApplication(applicationArgc, argv);
     // Qt's start-up takes the user's locale for the C library; the program
@@ -477,6 +479,7 @@ int patched_read(void* cookie, char* buf, int n) {
 }
 
 int patched_errwrite(void* cookie, const char* buf, int n) {
+    if (toolkitOutputMuted()) return n;
     pauseMicroseconds(100000);
     int result = descriptorWrite(cookie, buf, n);
     pauseMicroseconds(100000);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -128,7 +129,10 @@ public:
         x({"/bin/sh", "-c",
            "exec /usr/bin/xclip -selection clipboard -i '" + file.string() +
                "' </dev/null >/dev/null 2>&1"});
-        ASSERT_EQ(x({"/usr/bin/xclip", "-o", "-selection", "clipboard"}), text);
+        // xclip serves the clipboard from the background once it has taken it.
+        ASSERT_TRUE(waitFor([&] {
+            return x({"/usr/bin/xclip", "-o", "-selection", "clipboard"}) == text;
+        }));
         key("ctrl+v");
     }
 
@@ -813,6 +817,31 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 1) << "the program ended with an error";
     unsetenv("SOUND_DIR");
+    fs::remove_all(pattern);
+}
+
+// A damaged PNG: Qt's PNG reader (libpng) complains on the error stream by
+// itself; only the library's own error may show.
+TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
+    char pattern[] = "/tmp/consoleapp-image.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string image = std::string(pattern) + "/damaged.png";
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(image), "PNG");
+    {
+        std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(29);  // the first byte of the header's checksum
+        file.put('\x55');
+    }
+    setenv("TEST_IMAGE", image.c_str(), 1);
+    ConsoleProgram program(*server, "image", "", GWINDOW_PROGRAM);
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(), "error \"Error: Could not open image for " + image +
+                                  "\\n\"\n"
+                                  "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    EXPECT_EQ(program.log().find("libpng"), std::string::npos) << program.log();
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 1);
+    unsetenv("TEST_IMAGE");
     fs::remove_all(pattern);
 }
 

@@ -270,4 +270,29 @@ TEST(GraphicsInTheTerminal, AFamilyOfTwoFoundriesIsFoundByItsName) {
     EXPECT_EQ(result.standardOutput, "font DejaVu Serif-Bold-12\n");
 }
 
+// A PNG whose header fails its checksum: Qt's reader says so on its own
+// ("libpng error: IHDR: CRC error") unless the library keeps it quiet.
+std::string writeDamagedPng(const fs::path& path) {
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(path.string()), "PNG");
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(29);  // the first byte of the header's checksum
+    file.put('\x55');
+    return path.string();
+}
+
+// The library's message is the only one; SUPPORTLIB_QT_MESSAGES shows Qt's.
+TEST(GraphicsInTheTerminal, QtsOwnMessagesStayOutOfTheErrorStream) {
+    SnapshotFile snapshot;
+    std::string image = writeDamagedPng(snapshot.path.string() + ".png");
+    ProcessOptions options = withoutDisplay(snapshot, "image");
+    options.environment["TEST_IMAGE"] = image;
+    ProcessResult quiet = runProcess({GWINDOW_PROGRAM}, options);
+    options.environment["SUPPORTLIB_QT_MESSAGES"] = "1";
+    ProcessResult shown = runProcess({GWINDOW_PROGRAM}, options);
+    fs::remove(image);
+    EXPECT_EQ(quiet.exitStatus, 1);
+    EXPECT_EQ(quiet.standardError, "Error: Could not open image for " + image + "\n");
+    EXPECT_NE(shown.standardError.find("libpng error"), std::string::npos) << shown.standardError;
+}
+
 }  // namespace

@@ -150,6 +150,12 @@ void drawThenEnd(bool fail) {
     if (fail) error("the program gives up");
 }
 
+// Draws the image that TEST_IMAGE names.
+void drawTheImage() {
+    GWindow gw;
+    gw.drawImage(std::getenv("TEST_IMAGE"), 0, 0);
+}
+
 }  // namespace
 
 int Main() {
@@ -165,5 +171,6 @@ int Main() {
     if (which == "frames") repaintWholeFrames();
     if (which == "return") drawThenEnd(false);
     if (which == "fail") drawThenEnd(true);
+    if (which == "image") drawTheImage();
     return 0;
 }
