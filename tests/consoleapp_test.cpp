@@ -832,16 +832,15 @@ TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
         file.seekp(29);  // the first byte of the header's checksum
         file.put('\x55');
     }
-    setenv("TEST_IMAGE", image.c_str(), 1);
-    ConsoleProgram program(*server, "image", "", GWINDOW_PROGRAM);
+    ConsoleProgram program(*server, "image", "", GWINDOW_PROGRAM, {{"TEST_IMAGE", image}});
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    EXPECT_EQ(program.runs(), "error \"Error: Could not open image for " + image +
-                                  "\\n\"\n"
-                                  "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    EXPECT_EQ(withoutPlaces(program.runs()),
+              "error \"Error: Could not open image for " + image +
+                  "\\n\"\n"
+                  "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
     EXPECT_EQ(program.log().find("libpng"), std::string::npos) << program.log();
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 1);
-    unsetenv("TEST_IMAGE");
     fs::remove_all(pattern);
 }
 
