@@ -18,7 +18,7 @@
  *    committed length, before the input being typed, in each stream's
  *    colour, joining lines into paragraphs of about kParagraphChars and
  *    cutting lines at kConsoleLongLine; then it arms the timer for the rest.
- * 5. Committed length: finishAppend moves _commitedLen to the end of what was
+ * 5. Committed length: finishAppend moves _committedLen to the end of what was
  *    inserted; the text before it is frozen, the input after it stays
  *    editable, and the undo history is cleared.
  * 6. Dropping the oldest lines: when the committed text holds more than
@@ -434,7 +434,7 @@ void ConsoleTextView::readRemainingOutput() {
 // Output goes in at the committed length, just before the input being typed.
 QTextCursor ConsoleTextView::outputCursor() {
     QTextCursor at(document());
-    at.setPosition(_commitedLen);
+    at.setPosition(_committedLen);
     return at;
 }
 
@@ -442,7 +442,7 @@ QTextCursor ConsoleTextView::outputCursor() {
 void ConsoleTextView::flushPending() {
     QTextCursor end = outputCursor();
     end.beginEditBlock();
-    int paragraphLength = _commitedLen - end.block().position();
+    int paragraphLength = _committedLen - end.block().position();
     qsizetype lineBreaks = 0;
     for (qsizetype taken = 0; !pending.empty() && taken < kFlushChars; pending.pop_front()) {
         PendingRun& run = pending.front();
@@ -491,13 +491,13 @@ void ConsoleTextView::finishAppend(int outputEnd, qsizetype lineBreaks) {
 
 void ConsoleTextView::commit() {
     QTextCursor uncommitted(document());
-    uncommitted.setPosition(_commitedLen);
+    uncommitted.setPosition(_committedLen);
     uncommitted.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     setCommittedLength(uncommitted.position(), lineBreaksIn(uncommitted.selectedText()));
 }
 
 void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) {
-    _commitedLen = length;
+    _committedLen = length;
     committedLineBreaks += lineBreaksAdded;
     if (holdsTooMuch(0, 0) && !dropTimer.isActive()) {
         flushTimer.stop();
@@ -510,7 +510,7 @@ void ConsoleTextView::setCommittedLength(int length, qsizetype lineBreaksAdded) 
 // characters, holds more than the console keeps.
 bool ConsoleTextView::holdsTooMuch(qsizetype lines, int chars) const {
     return committedLineBreaks - lines >= kConsoleLineLimit ||
-           _commitedLen - chars > kConsoleCharLimit;
+           _committedLen - chars > kConsoleCharLimit;
 }
 
 // Drops whole paragraphs from the top while the committed text holds more
@@ -520,7 +520,7 @@ void ConsoleTextView::dropOldestLines() {
     qsizetype dropped = 0;
     QTextBlock keep = document()->begin();
     while (holdsTooMuch(dropped, keep.position()) && keep.next().isValid() &&
-           keep.next().position() <= _commitedLen) {
+           keep.next().position() <= _committedLen) {
         dropped += lineBreaksIn(keep.text()) + 1;
         keep = keep.next();
     }
@@ -539,7 +539,7 @@ void ConsoleTextView::removeTop(int length, qsizetype lineBreaks) {
     document()->setUndoRedoEnabled(false);
     top.removeSelectedText();
     document()->setUndoRedoEnabled(true);
-    _commitedLen -= length;
+    _committedLen -= length;
     committedLineBreaks -= lineBreaks;
 }
 
@@ -563,7 +563,7 @@ void ConsoleTextView::studentProgramCompleted() {
 
 void ConsoleTextView::rangeForUserTextChange() {
     QTextCursor cursor = textCursor();
-    if (cursor.selectionStart() < _commitedLen) {
+    if (cursor.selectionStart() < _committedLen) {
         cursor.movePosition(QTextCursor::End);
         setTextCursor(cursor);
     }
@@ -576,13 +576,13 @@ void ConsoleTextView::beep() {
 }
 
 bool ConsoleTextView::refuseBackspace() const {
-    return textCursor().selectionStart() <= _commitedLen;
+    return textCursor().selectionStart() <= _committedLen;
 }
 
 // Removes the cursor's selection, or the part of it after the committed
 // text; beeps when nothing of it is uncommitted.
 void ConsoleTextView::removeClamped(QTextCursor cursor) {
-    int start = std::max(cursor.selectionStart(), _commitedLen);
+    int start = std::max(cursor.selectionStart(), _committedLen);
     int end = cursor.selectionEnd();
     if (end <= start) {
         beep();
@@ -611,7 +611,7 @@ bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
-        if (!_studentProgramCompleted && document()->characterCount() - 1 == _commitedLen) {
+        if (!_studentProgramCompleted && document()->characterCount() - 1 == _committedLen) {
             endInput();
         }
         return true;
@@ -652,7 +652,7 @@ void ConsoleTextView::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     rangeForUserTextChange();
-    if (textCursor().position() + event->replacementStart() < _commitedLen) {
+    if (textCursor().position() + event->replacementStart() < _committedLen) {
         QInputMethodEvent clamped(event->preeditString(), event->attributes());
         clamped.setCommitString(event->commitString());
         QPlainTextEdit::inputMethodEvent(&clamped);
@@ -674,7 +674,7 @@ void ConsoleTextView::insertFromMimeData(const QMimeData* source) {
 // copy: the editor offers a move only while it is editable.
 void ConsoleTextView::mouseMoveEvent(QMouseEvent* event) {
     bool protect = (event->buttons() & Qt::LeftButton) &&
-                   textCursor().selectionStart() < _commitedLen && textCursor().hasSelection();
+                   textCursor().selectionStart() < _committedLen && textCursor().hasSelection();
     if (protect) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPlainTextEdit::mouseMoveEvent(event);
     if (protect) setTextInteractionFlags(Qt::TextEditorInteraction);
@@ -691,7 +691,7 @@ void ConsoleTextView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ConsoleTextView::cut() {
     QTextCursor cursor = textCursor();
-    if (cursor.selectionStart() < _commitedLen) {
+    if (cursor.selectionStart() < _committedLen) {
         copy();
     } else {
         QPlainTextEdit::cut();
@@ -700,7 +700,7 @@ void ConsoleTextView::cut() {
 
 void ConsoleTextView::sendUncommittedText() {
     QTextCursor line(document());
-    line.setPosition(_commitedLen);
+    line.setPosition(_committedLen);
     line.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QString text = line.selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
@@ -736,10 +736,10 @@ void ConsoleTextView::writeInput() {
 }
 
 bool ConsoleTextView::committedTextEndsWith(const QString& text) const {
-    if (text.size() > _commitedLen) return false;
+    if (text.size() > _committedLen) return false;
     QTextCursor end(document());
-    end.setPosition(_commitedLen);
-    end.setPosition(_commitedLen - int(text.size()), QTextCursor::KeepAnchor);
+    end.setPosition(_committedLen);
+    end.setPosition(_committedLen - int(text.size()), QTextCursor::KeepAnchor);
     QString shown = end.selectedText();
     shown.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
     return shown == text;
@@ -747,7 +747,7 @@ bool ConsoleTextView::committedTextEndsWith(const QString& text) const {
 
 QString ConsoleTextView::stateLines() const {
     return QString("committed %1\ncompleted %2\nfont %3\ncontent %4x%5\n")
-        .arg(_commitedLen)
+        .arg(_committedLen)
         .arg(_studentProgramCompleted ? 1 : 0)
         .arg(font().pointSize())
         .arg(width())

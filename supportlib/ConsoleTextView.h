@@ -106,7 +106,7 @@ public:
     /// read as "\n".
     bool committedTextEndsWith(const QString& text) const;
     /// The committed length, in the document's character units.
-    int committedLength() const { return _commitedLen; }
+    int committedLength() const { return _committedLen; }
     /// True once studentProgramCompleted() has run.
     bool isCompleted() const { return _studentProgramCompleted; }
     /// The console's state as the transcript file records it: lines
@@ -192,7 +192,7 @@ private:
     int _in = -1;
     Reader _out;
     Reader _err;
-    int _commitedLen = 0;
+    int _committedLen = 0;
     bool _studentProgramCompleted = false;
     qsizetype committedLineBreaks = 0;
 

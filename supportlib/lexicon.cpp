@@ -51,7 +51,7 @@ bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
 
 /// A 32-bit value as it lies in memory after being read from a file in
 /// big-endian order, turned into host order.
-std::uint32_t my_ntohl(unsigned long raw) {
+std::uint32_t bigEndianToHost(unsigned long raw) {
     std::uint32_t value = std::uint32_t(raw);
     unsigned char bytes[sizeof value];
     std::memcpy(bytes, &value, sizeof value);
@@ -71,7 +71,7 @@ std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeC
         if (file.gcount() != bytes) return std::nullopt;
     }
     for (Edge& e : edges) {
-        e = Edge(my_ntohl(e.bits()));
+        e = Edge(bigEndianToHost(e.bits()));
     }
     return edges;
 }
