@@ -179,6 +179,71 @@ void placeSide(double position, double size, double& first, double& extent) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kClipEdge = kMaxCoordinate / 2;
+
+bool withinRange(PointD p) {
+    return std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate;
+}
+
+PointD keptToEdges(PointD p) {
+    return {keptToEdges(std::isnan(p.x) ? 0 : p.x), keptToEdges(std::isnan(p.y) ? 0 : p.y)};
+}
+
+// One side of the clip square: the points whose x (vertical) or y, times
+// sign, is at most kClipEdge.
+struct ClipSide {
+    bool vertical;
+    double sign;
+
+    double along(PointD p) const { return sign * (vertical ? p.x : p.y); }
+    bool holds(PointD p) const { return along(p) <= kClipEdge; }
+    // Where the segment from p to q crosses the side.
+    PointD crossing(PointD p, PointD q) const {
+        double t = (kClipEdge - along(p)) / (along(q) - along(p));
+        PointD at{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+        (vertical ? at.x : at.y) = sign * kClipEdge;
+        return at;
+    }
+};
+
+constexpr ClipSide kClipSides[] = {{true, 1}, {true, -1}, {false, 1}, {false, -1}};
+
+// The polygon's part that side holds (one pass of Sutherland and Hodgman's
+// clipping).
+std::vector<PointD> clippedBy(const ClipSide& side, const std::vector<PointD>& points) {
+    std::vector<PointD> kept;
+    for (size_t i = 0; i < points.size(); ++i) {
+        PointD previous = points[(i + points.size() - 1) % points.size()], point = points[i];
+        if (side.holds(point) != side.holds(previous))
+            kept.push_back(side.crossing(previous, point));
+        if (side.holds(point)) kept.push_back(point);
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool clipSegment(PointD& a, PointD& b) {
+    if (withinRange(a) && withinRange(b)) return true;
+    a = keptToEdges(a);
+    b = keptToEdges(b);
+    for (const ClipSide& side : kClipSides) {
+        if (!side.holds(a) && !side.holds(b)) return false;
+        if (!side.holds(a)) a = side.crossing(a, b);
+        if (!side.holds(b)) b = side.crossing(a, b);
+    }
+    return true;
+}
+
+std::vector<PointD> clipPolygon(std::vector<PointD> points) {
+    if (std::all_of(points.begin(), points.end(), withinRange)) return points;
+    for (PointD& p : points) p = keptToEdges(p);
+    for (const ClipSide& side : kClipSides) points = clippedBy(side, points);
+    return points;
+}
+
 ShapeBox::ShapeBox(double x, double y, double width, double height) {
     placeSide(x, width, this->x, w);
     placeSide(y, height, this->y, h);

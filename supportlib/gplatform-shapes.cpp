@@ -10,6 +10,8 @@
  * |                          | as the runs of gpixelrules, in boxes of w + 1 by h + 1   |
  * | arc angles               | surface start Round(90 - start), extent Round(-sweep),   |
  * |                          | measured on the oval stretched to a circle               |
+ * | far points               | lines and polygons cut to +-2^22 pixels in floating      |
+ * |                          | point (gpixelrules) before they are rounded              |
  * | polygon regions          | QPolygon, filled with the even-odd rule, then framed,    |
  * |                          | so that the fill covers the outline's pixels             |
  *
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "private/gdrawingscope.h"
 #include "private/gpixelrules.h"
@@ -29,6 +33,7 @@
 
 using gpixelrules::ArcRange;
 using gpixelrules::PixelRun;
+using gpixelrules::PointD;
 using gpixelrules::Round;
 using gpixelrules::ShapeBox;
 using gplatform::DrawingScope;
@@ -118,12 +123,19 @@ void drawArcOn(QPainter& p, const ShapeBox& box, const ArcRange& range, bool wed
     gpixelrules::arcRuns(box, range, wedge, fill.width(), fill.height(), std::cref(fill));
 }
 
+QPoint surfacePoint(const PointD& p) { return QPoint(Round(p.x), Round(p.y)); }
+
+// The polygon shifted by (dx, dy), clipped in floating point, then rounded.
 QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
-    QPolygon polygon;
-    polygon.reserve(points.size());
+    std::vector<PointD> shifted;
+    shifted.reserve(points.size());
     for (int i = 0; i < points.size(); ++i) {
         const GPoint& p = points.get(i);
-        polygon << QPoint(Round(p.getX() + dx), Round(p.getY() + dy));
+        shifted.push_back({p.getX() + dx, p.getY() + dy});
+    }
+    QPolygon polygon;
+    for (const PointD& p : gpixelrules::clipPolygon(std::move(shifted))) {
+        polygon << surfacePoint(p);
     }
     return polygon;
 }
@@ -131,10 +143,11 @@ QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
 }  // namespace
 
 void GPlatform::drawLine(int id, double x0, double y0, double x1, double y1) {
-    QPoint from(Round(x0), Round(y0)), to(Round(x1), Round(y1));
+    PointD from{x0, y0}, to{x1, y1};
+    if (!gpixelrules::clipSegment(from, to)) return;
     drawShape(id, [&](QPainter& p) {
         outlinePen(p);
-        p.drawLine(from, to);
+        p.drawLine(surfacePoint(from), surfacePoint(to));
     });
 }
 
@@ -171,6 +184,7 @@ void GPlatform::fillArc(int id, double x, double y, double width, double height,
 void GPlatform::drawPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {
     if (points.size() <= 1) return;
     QPolygon polygon = surfacePolygon(points, dx, dy);
+    if (polygon.size() <= 1) return;
     drawShape(id, [&](QPainter& p) {
         outlinePen(p);
         p.drawPolygon(polygon);
@@ -180,6 +194,7 @@ void GPlatform::drawPolygon(int id, const Vector<GPoint>& points, double dx, dou
 void GPlatform::fillPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {
     if (points.size() <= 1) return;
     QPolygon polygon = surfacePolygon(points, dx, dy);
+    if (polygon.size() <= 1) return;
     drawShape(id, [&](QPainter& p) {
         fillBrush(p);
         p.drawPolygon(polygon, Qt::OddEvenFill);

@@ -248,6 +248,52 @@ TEST(RectRule, BoxesNearEveryCornerCoverExactlyTheirPixels) {
     }
 }
 
+// ---- Lines and polygons with far points ----------------------------------------
+
+TEST(Clipping, SegmentsKeepTheirDirectionWhenCutToTheSquare) {
+    using gpixelrules::PointD;
+    const double e = 1 << 22;
+    struct Row {
+        PointD a, b;
+        bool kept;
+        PointD clippedA, clippedB;
+    } rows[] = {
+        {{0, 0}, {1e8, 5e7}, true, {0, 0}, {e, e / 2}},
+        {{-1e300, -1e300}, {1e300, 1e300}, true, {-e, -e}, {e, e}},
+        {{-1e300, 150}, {INFINITY, 150}, true, {-e, 150}, {e, 150}},
+        {{3, -1e9}, {3, 1e9}, true, {3, -e}, {3, e}},
+        {{1e8, 0}, {2e8, 5}, false, {}, {}},
+        {{-0.5, 3}, {4.5, 3}, true, {-0.5, 3}, {4.5, 3}},
+        {{-8e6, 8e6}, {1, 2}, true, {-8e6, 8e6}, {1, 2}},
+    };
+    for (const Row& row : rows) {
+        PointD a = row.a, b = row.b;
+        bool kept = gpixelrules::clipSegment(a, b);
+        EXPECT_EQ(kept, row.kept) << row.a.x << "," << row.a.y << " to " << row.b.x << ","
+                                  << row.b.y;
+        if (!kept || !row.kept) continue;
+        EXPECT_TRUE(a.x == row.clippedA.x && a.y == row.clippedA.y && b.x == row.clippedB.x &&
+                    b.y == row.clippedB.y)
+            << row.a.x << "," << row.a.y << " to " << row.b.x << "," << row.b.y << " gave " << a.x
+            << "," << a.y << " to " << b.x << "," << b.y;
+    }
+}
+
+TEST(Clipping, PolygonsAreCutToTheSquareOnlyWhenTheyReachBeyondIt) {
+    using gpixelrules::PointD;
+    const double e = 1 << 22;
+    auto text = [](const std::vector<PointD>& points) {
+        std::ostringstream out;
+        for (PointD p : points) out << " (" << p.x << "," << p.y << ")";
+        return out.str();
+    };
+    std::vector<PointD> triangle = gpixelrules::clipPolygon({{0, 0}, {1e9, 0}, {0, 1e9}});
+    EXPECT_EQ(text(triangle), text({{0, e}, {0, 0}, {e, 0}, {e, e}}));
+    EXPECT_EQ(text(gpixelrules::clipPolygon({{1e9, 0}, {2e9, 0}, {1e9, 5}})), "");
+    std::vector<PointD> small = {{-0.5, 2.5}, {8e6, 0}, {3, -8e6}};
+    EXPECT_EQ(text(gpixelrules::clipPolygon(small)), text(small));
+}
+
 TEST(Rounding, HalvesGoUpAndHugeValuesStayExact) {
     struct Row {
         double x, rounded;

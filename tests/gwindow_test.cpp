@@ -377,6 +377,21 @@ TEST_F(Drawing, APolygonsFillCoversItsOutline) {
     EXPECT_EQ(square, inked()) << "as fillRect";
 }
 
+// A far point is clipped in floating point, not kept within some range
+// coordinate by coordinate, which would turn these slopes of 1/2 into 1.
+TEST_F(Drawing, FarPointsOfLinesAndPolygonsKeepTheirDirection) {
+    window->drawLine(0, 0, 1e8, 5e7);
+    Pixels line = inked();
+    EXPECT_EQ(line.size(), 500u) << describe(line);
+    for (auto p : line) EXPECT_LE(std::abs(2 * p.second - p.first), 2) << describe({p});
+    window->clear();
+    window->fillPolygon(points({GPoint(0, 0), GPoint(1e8, 5e7), GPoint(0, 5e7)}));
+    Pixels below = inked();
+    EXPECT_EQ(below.count({100, 60}), 1u);
+    EXPECT_EQ(below.count({100, 40}), 0u);
+    EXPECT_EQ(below.count({499, 299}), 1u);
+}
+
 TEST_F(Drawing, SelfCrossingPolygonsFillByTheEvenOddRule) {
     // A pentagram: its inner pentagon is crossed twice and stays white.
     Vector<GPoint> star = points(

@@ -22,6 +22,7 @@
 #define SUPPORTLIB_PRIVATE_GPIXELRULES_H
 
 #include <functional>
+#include <vector>
 
 namespace gpixelrules {
 
@@ -47,6 +48,23 @@ struct ShapeBox {
     ShapeBox(double x, double y, double width, double height);
     bool empty() const { return w < 0 || h < 0; }
 };
+
+/// A point of a line or polygon, in pixels before rounding.
+struct PointD {
+    double x, y;
+};
+
+/// Cuts the segment from a to b to the part within +-2^22 pixels (far
+/// beyond any window) in floating point, so that a far end point keeps the
+/// line's direction when the ends are rounded; false when no part lies
+/// there. A segment within +-kMaxCoordinate is left as it is; coordinates
+/// beyond +-2^50 are first kept there, NaN taken as 0.
+bool clipSegment(PointD& a, PointD& b);
+
+/// The closed polygon through points cut to the same square as
+/// clipSegment's, its parts outside replaced by the square's edges; left as
+/// it is when it lies within +-kMaxCoordinate.
+std::vector<PointD> clipPolygon(std::vector<PointD> points);
 
 /// The arc's range of angles, counter-clockwise from 3 o'clock, from the
 /// layer's degrees through the surface's whole degrees (0 at 12 o'clock,
