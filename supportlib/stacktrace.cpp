@@ -25,11 +25,15 @@ constexpr int kMostPlaceLines = 10;
 constexpr const char* kLibraryDirectoryEnds[] = {"/supportlib/", "/supportlib/private/",
                                                  "/console-stubs/"};
 constexpr const char* kSystemDirectories[] = {"/usr/include/", "/usr/lib/", "/usr/local/include/"};
-// Functions of the C++ library and of the start-up code that a program
-// without line information still carries in its executable.
-constexpr const char* kSystemFunctionStarts[] = {
-    "std::",   "__gnu_cxx::",     "__cxxabiv1::", "_start",
-    "__libc_", "_GLOBAL__sub_I_", "__static_init"};
+// Functions that a program without line information carries in its
+// executable without their being its own: those of the C++ library and of
+// the start-up code, and those of this library's headers (its collection
+// templates and their helpers).
+constexpr const char* kNotOwnFunctionStarts[] = {
+    // the C++ library and the start-up code
+    "std::", "__gnu_cxx::", "__cxxabiv1::", "_start", "__libc_", "_GLOBAL__sub_I_",
+    // this library's headers
+    "collections_private::", "_fe::", "Vector<", "Stack<", "Queue<", "Map<", "Set<"};
 
 thread_local CallStack throwCalls;
 // Set on a thread whose throws are recorded only when a catcher of escapes
@@ -147,8 +151,8 @@ bool isProgramsOwnFile(const std::string& file) {
     return true;
 }
 
-bool isSystemFunction(const std::string& function) {
-    for (const char* start : kSystemFunctionStarts) {
+bool isNotOwnFunction(const std::string& function) {
+    for (const char* start : kNotOwnFunctionStarts) {
         if (startsWith(function, start)) return true;
     }
     return false;
@@ -156,7 +160,7 @@ bool isSystemFunction(const std::string& function) {
 
 bool isProgramsOwn(const SourceCall& call) {
     if (call.function.empty() && call.file.empty()) return false;
-    if (call.file.empty()) return !isSystemFunction(call.function);
+    if (call.file.empty()) return !isNotOwnFunction(call.function);
     return isProgramsOwnFile(call.file);
 }
 

@@ -137,4 +137,9 @@ configure "$scratch/place-check" "$scratch/place-check/build"
 expect "a failing program" "Error: Selection index out of range
   at Main() (place.cpp:4)" \
     "$(NOCONSOLE= ERROR_PLACE= "$scratch/place-check/build/place_check" 2>&1 || true)"
+# Built for release, without line information: its own functions by name alone.
+configure "$scratch/place-check" "$scratch/place-check/release" -DCMAKE_BUILD_TYPE=Release
+expect "a failing program built for release" "Error: Selection index out of range
+  at Main()" \
+    "$(NOCONSOLE= ERROR_PLACE= "$scratch/place-check/release/place_check" 2>&1 || true)"
 echo "programs built against $prefix with CMake and pkg-config"
