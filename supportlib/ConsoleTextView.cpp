@@ -598,16 +598,7 @@ void ConsoleTextView::removeClamped(QTextCursor cursor) {
 bool ConsoleTextView::handleSpecialKey(QKeyEvent* event) {
     int key = event->key();
     if (key == RETURN_KEY_CODE || key == ENTER_KEY_CODE) {
-        rangeForUserTextChange();
-        textCursor().insertText("\n", _inAttr);
-        ensureCursorVisible();
-        if (_studentProgramCompleted) {
-            emit textArrived("input", "\n");
-            emit terminateRequested();
-            return true;
-        }
-        sendUncommittedText();
-        commit();
+        pressReturn();
         return true;
     }
     if (key == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
@@ -696,6 +687,27 @@ void ConsoleTextView::cut() {
     } else {
         QPlainTextEdit::cut();
     }
+}
+
+// RETURN: sends the line typed, or after completion ends the application.
+void ConsoleTextView::pressReturn() {
+    rangeForUserTextChange();
+    textCursor().insertText("\n", _inAttr);
+    ensureCursorVisible();
+    if (_studentProgramCompleted) {
+        emit textArrived("input", "\n");
+        emit terminateRequested();
+        return;
+    }
+    sendUncommittedText();
+    commit();
+}
+
+void ConsoleTextView::typeLine(const QString& text) {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text, _inAttr);
+    pressReturn();
 }
 
 void ConsoleTextView::sendUncommittedText() {

@@ -95,6 +95,10 @@ public:
     /// the oldest paragraphs go at the next turn of the event loop, here and
     /// when output arrives, so that at most that much remains.
     void commit();
+    /// Types text at the end of the input and presses RETURN, as a person
+    /// would: the line (with what was typed before it) is sent, or after
+    /// completion the application is asked to end.
+    void typeLine(const QString& text);
     /// Takes in all output now waiting in the pipes, marks the program as
     /// finished and brings the window forward as the active window.
     void studentProgramCompleted();
@@ -182,6 +186,7 @@ private:
     bool refuseBackspace() const;
     void removeClamped(QTextCursor cursor);
     bool handleSpecialKey(QKeyEvent* event);
+    void pressReturn();
     void sendUncommittedText();
     void endInput();
     void writeInput();

@@ -14,6 +14,11 @@
  * | key strokes              | a press posts KEY_PRESSED, then KEY_TYPED when it types  |
  * |                          | a character; a release KEY_RELEASED                      |
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
+ * | an idle program          | a condition variable with eventQueueLock, told whenever  |
+ * |                          | a reader starts to wait on the empty queue               |
+ * | no more input            | once start-up says no person can give input (no window   |
+ * |                          | on a screen), a wait on the empty queue with no interval |
+ * |                          | timer and no event script running fails through error   |
  *
  * The queue is guarded by eventQueueLock; a reader that finds it empty
  * counts itself in waitingForQueue under the lock and then waits on
@@ -27,17 +32,21 @@
  * may still post then). A queue that grew past kEventsKept events gives its
  * memory back when it drains.
  *
- * Shared state: the queue, its peak and waitingForQueue, under
- * eventQueueLock, touched by every thread; lastMouseEvent, the click rule's
- * memory, confined to the thread that delivers mouse input (the main
- * thread).
+ * Shared state, all under eventQueueLock and touched by every thread: the
+ * queue, its peak, waitingForQueue, lastMouseEvent (the click rule's memory:
+ * mouse input comes from the main thread and from the event script's
+ * thread), and whether input can still come (a person, the event script).
+ * Whether the interval timer runs is asked before eventQueueLock is taken,
+ * since the timer's lock comes first.
  */
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <utility>
 
+#include "error.h"
 #include "gevents.h"
 #include "gwindow.h"
 #include "private/geventspriv.h"
@@ -72,12 +81,26 @@ private:
 // drains, since its ring keeps the largest size it ever had.
 const int kEventsKept = 1024;
 
+// What the click rule keeps of the last mouse event posted.
+struct LastMouseEvent {
+    bool wasPress = false;
+    double x = 0, y = 0, time = 0;
+};
+
 struct EventQueue {
     std::mutex eventQueueLock;
-    Queue<GEvent> events;     // under eventQueueLock
-    int peak = 0;             // the most events held since the ring was made; under the lock
-    int waitingForQueue = 0;  // readers that wait; under eventQueueLock
+    Queue<GEvent> events;           // under eventQueueLock
+    int peak = 0;                   // the most events held since the ring was made; under the lock
+    int waitingForQueue = 0;        // readers that wait; under eventQueueLock
+    LastMouseEvent lastMouseEvent;  // under eventQueueLock
+    bool personGivesInput = true;   // under eventQueueLock
+    bool scriptRuns = false;        // under eventQueueLock
+    bool scriptWasGiven = false;    // under eventQueueLock
+    std::condition_variable idle;   // with eventQueueLock: a reader started to wait
     BinarySemaphore eventQueueSema;
+
+    // With eventQueueLock held: whether an empty queue may still get events.
+    bool inputMayCome(bool timerRuns) const { return timerRuns || personGivesInput || scriptRuns; }
 };
 
 EventQueue& queue() {
@@ -85,17 +108,13 @@ EventQueue& queue() {
     return *made;
 }
 
-// The last mouse event the handler produced, for click recognition; main
-// thread only.
-GMouseEvent lastMouseEvent;
-
-bool isClick(const GMouseEvent& e) {
-    if (!lastMouseEvent) return false;
-    if (lastMouseEvent.getEventType() != MOUSE_PRESSED) return false;
+// With eventQueueLock held: e completes a click with the mouse event before it.
+bool isClick(const LastMouseEvent& last, const GMouseEvent& e) {
+    if (!last.wasPress) return false;
     if (e.getEventType() != MOUSE_RELEASED) return false;
-    if (std::fabs(e.getX() - lastMouseEvent.getX()) >= 2) return false;
-    if (std::fabs(e.getY() - lastMouseEvent.getY()) >= 2) return false;
-    return e.getEventTime() - lastMouseEvent.getEventTime() < 500;
+    if (std::fabs(e.getX() - last.x) >= 2) return false;
+    if (std::fabs(e.getY() - last.y) >= 2) return false;
+    return e.getEventTime() - last.time < 500;
 }
 
 // The oldest event, taken out; the queue's memory goes back when this
@@ -110,24 +129,63 @@ GEvent takeOldest(EventQueue& q) {
     return oldest;
 }
 
-// Waits, with the lock held by hold, until the queue holds an event.
-void waitUntilQueued(std::unique_lock<std::mutex>& hold) {
+// Adds e, with eventQueueLock held; true when a reader waits to be woken.
+bool enqueueLocked(EventQueue& q, GEvent e) {
+    q.events.enqueue(std::move(e));
+    q.peak = std::max(q.peak, q.events.size());
+    return q.waitingForQueue > 0;
+}
+
+// The error of a wait that no input can end, for the wait named operation.
+// Another reader that waits is woken to find the same.
+[[noreturn]] void failForNoMoreInput(std::unique_lock<std::mutex>& hold, const char* operation) {
     EventQueue& q = queue();
-    while (q.events.isEmpty()) {
+    std::string why = q.scriptWasGiven ? "the event script has ended"
+                                       : "no window on the screen and no event script";
+    bool others = q.waitingForQueue > 0;
+    hold.unlock();
+    if (others) q.eventQueueSema.signal();
+    error(std::string(operation) + ": no more input: " + why);
+}
+
+// Takes the lock with hold and returns once the queue holds an event, with
+// the lock held. Fails when the queue is empty and no input can come.
+void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) {
+    EventQueue& q = queue();
+    while (true) {
+        bool timerRuns = intervalTimerRuns();
+        hold.lock();
+        if (!q.events.isEmpty()) return;
+        if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
         ++q.waitingForQueue;
+        q.idle.notify_all();
         hold.unlock();
         q.eventQueueSema.wait();
         hold.lock();
         --q.waitingForQueue;
+        hold.unlock();
     }
+}
+
+// waitForEvent(GEvent&) for the wait named operation.
+void waitForAnyEvent(GEvent& e, const char* operation) {
+    repaint();
+    EventQueue& q = queue();
+    std::unique_lock<std::mutex> hold(q.eventQueueLock, std::defer_lock);
+    waitUntilQueued(hold, operation);
+    GEvent next = takeOldest(q);
+    bool passOn = !q.events.isEmpty() && q.waitingForQueue > 0;
+    hold.unlock();
+    if (passOn) q.eventQueueSema.signal();
+    e = next;
 }
 
 // The blocking read of one class: events of other classes are dropped.
 template <typename View>
-void waitForEventOf(EventClassType eventClass, View& e) {
+void waitForEventOf(EventClassType eventClass, View& e, const char* operation = "waitForEvent") {
     while (true) {
         GEvent next;
-        waitForEvent(next);
+        waitForAnyEvent(next, operation);
         if (next.getEventClass() == eventClass) {
             e = View(next);
             return;
@@ -155,9 +213,18 @@ bool getNextEventOf(EventClassType eventClass, View& e) {
 }  // namespace
 
 void postMouseEvent(const GMouseEvent& e) {
-    postEvent(e);
-    if (isClick(e)) postEvent(GMouseEvent(MOUSE_CLICKED, e.getWindow(), e.getX(), e.getY()));
-    lastMouseEvent = e;
+    EventQueue& q = queue();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        wake = enqueueLocked(q, e);
+        if (isClick(q.lastMouseEvent, e)) {
+            enqueueLocked(q, GMouseEvent(MOUSE_CLICKED, e.getWindow(), e.getX(), e.getY()));
+        }
+        q.lastMouseEvent = {e.getEventType() == MOUSE_PRESSED, e.getX(), e.getY(),
+                            e.getEventTime()};
+    }
+    if (wake) q.eventQueueSema.signal();
 }
 
 void postKeyStroke(const KeyStroke& stroke) {
@@ -175,24 +242,36 @@ void postEvent(GEvent e) {
     bool wake;
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        q.events.enqueue(std::move(e));
-        q.peak = std::max(q.peak, q.events.size());
+        wake = enqueueLocked(q, std::move(e));
+    }
+    if (wake) q.eventQueueSema.signal();
+}
+
+void waitUntilProgramIdle() {
+    EventQueue& q = queue();
+    std::unique_lock<std::mutex> hold(q.eventQueueLock);
+    q.idle.wait(hold, [&q] { return q.waitingForQueue > 0 && q.events.isEmpty(); });
+}
+
+void setNoPersonGivesInput() {
+    EventQueue& q = queue();
+    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    q.personGivesInput = false;
+}
+
+void setEventScriptRunning(bool running) {
+    EventQueue& q = queue();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        q.scriptRuns = running;
+        q.scriptWasGiven = true;
         wake = q.waitingForQueue > 0;
     }
     if (wake) q.eventQueueSema.signal();
 }
 
-void waitForEvent(GEvent& e) {
-    repaint();
-    EventQueue& q = queue();
-    std::unique_lock<std::mutex> hold(q.eventQueueLock);
-    waitUntilQueued(hold);
-    GEvent next = takeOldest(q);
-    bool passOn = !q.events.isEmpty() && q.waitingForQueue > 0;
-    hold.unlock();
-    if (passOn) q.eventQueueSema.signal();
-    e = next;
-}
+void waitForEvent(GEvent& e) { waitForAnyEvent(e, "waitForEvent"); }
 
 int readersWaitingForEvents() {
     EventQueue& q = queue();
@@ -215,7 +294,7 @@ void waitForClick() {
 
 void waitForClick(GMouseEvent& e) {
     do {
-        waitForEvent(e);
+        waitForEventOf(MOUSE_EVENT, e, "waitForClick");
     } while (e.getEventType() != MOUSE_CLICKED);
 }
 

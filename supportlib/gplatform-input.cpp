@@ -19,6 +19,8 @@
  * |                          | and once the program has finished RETURN goes to the     |
  * |                          | console, which closes                                    |
  * | focus                    | the content takes the keyboard focus by click and by Tab |
+ * | a person's record        | each mouse notification and key stroke goes to           |
+ * |                          | GWINDOW_RECORD's record first (geventscript.cpp)         |
  * | key codes                | convertKeyCode: the fixed table of virtual keys below    |
  *
  * Shared state: keysDown, confined to the main thread. The handlers run on
@@ -44,6 +46,7 @@
 #include "gevents.h"
 #include "gwindow.h"
 #include "mainwrapper.h"
+#include "private/geventscript.h"
 #include "private/geventspriv.h"
 #include "private/gwindowpriv.h"
 
@@ -104,6 +107,7 @@ void keyPressed(const QKeyEvent& event) {
     KeyStroke stroke = pressOf(event);
     if (stroke.key == 0) return;
     keysDown[keyIdentity(event)] = stroke.key;
+    recordKey(stroke);
     postKeyStroke(stroke);
 }
 
@@ -112,7 +116,9 @@ void keyReleased(const QKeyEvent& event) {
     auto held = keysDown.find(keyIdentity(event));
     int key = held != keysDown.end() ? held->second : pressOf(event).key;
     if (held != keysDown.end()) keysDown.erase(held);
-    if (key != 0) postKeyStroke({KeyStroke::Release, key});
+    if (key == 0) return;
+    recordKey({KeyStroke::Release, key});
+    postKeyStroke({KeyStroke::Release, key});
 }
 
 // The platform's mouse and key notifications for the window's content,
@@ -134,7 +140,9 @@ protected:
         auto* content = static_cast<QWidget*>(watched);
         QPointF at = static_cast<QMouseEvent*>(event)->position();
         QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
-        MouseEventHandler(kind, pixel.x(), pixel.y(), content->rect().contains(pixel));
+        bool inside = content->rect().contains(pixel);
+        recordMouse(kind, pixel.x(), pixel.y(), inside);
+        MouseEventHandler(kind, pixel.x(), pixel.y(), inside);
         return false;
     }
 

@@ -18,6 +18,8 @@
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
+ * | picture on request       | writeWindowPicture: the snapshot's writer, on the main   |
+ * |                          | thread (the flush's) when a window shows, else here      |
  * | the platform window      | a top-level QWidget, content exactly the window size,    |
  * |                          | fixed size, content's top-left corner at (0, 60) of the  |
  * |                          | screen, no title until setWindowTitle; a close request   |
@@ -101,6 +103,8 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -441,6 +445,29 @@ QPainter* DrawingScope::surface() const {
 }  // namespace gplatform
 
 PixelCopy copyBufferPixels() { return copyPixels(buffer); }
+
+void writeWindowPicture(const std::string& path) {
+    if (!initialized) {
+        reportUnwritableRecord("graphics window snapshot", path, "the program has no window");
+        return;
+    }
+    if (!windowed || isMainThread()) {
+        writeSnapshotFile(path);
+        return;
+    }
+    auto written = std::make_shared<std::promise<void>>();
+    std::future<void> done = written->get_future();
+    runOnMainThread([written, path] {
+        writeSnapshotFile(path);
+        written->set_value();
+    });
+    done.wait();
+}
+
+bool contentContains(int x, int y) {
+    if (!initialized) return true;
+    return x >= 0 && y >= 0 && x < int(windowWidth) && y < int(windowHeight);
+}
 
 PixelCopy copyShownPixels() { return copyPixels(shownImage); }
 

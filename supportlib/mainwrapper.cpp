@@ -40,8 +40,10 @@
 #include "private/gplatform.h"
 #include "private/stacktracepriv.h"
 #include "qtmessages.h"
+#include "private/scriptstart.h"
 #include "records.h"
 #include "startup.h"
+#include "stopsignals.h"
 #include "transcript.h"
 #include "windowfocus.h"
 
@@ -267,6 +269,7 @@ struct Glue {
 
     static void applicationDidFinishLaunching() {
         watchForProgramEnd();
+        startScriptInConsole();
         userProgramThread = new std::thread(studentMain);
     }
 
@@ -386,11 +389,14 @@ void pipeOnto(int ends[2], int keep, int target) {
     setCloseOnExec(ends[1]);
 }
 
-// Main on this thread, without the console; an exception escaping it shows
-// as in the console and ends the program with status 1.
+// Main on this thread, without the console, with the event script if there
+// is one; an exception escaping it shows as in the console and ends the
+// program with status 1. A grader's stop signal keeps what it wrote.
 void runMainPlainly() {
     reportCrashesWithoutConsole();
     recordThrowsWhenCaughtByCaller();
+    keepOutputOnStopSignals(writeGraphicsSnapshot);
+    startScriptPlainly();
     try {
         Main();
     } catch (...) {
@@ -402,6 +408,7 @@ void runMainPlainly() {
 }  // namespace
 
 void startupMain(int argc, char** argv) {
+    openEventScriptAndRecord();
     if (std::getenv("NOCONSOLE") != nullptr) {
         runMainPlainly();
     } else {

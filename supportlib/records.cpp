@@ -28,7 +28,11 @@ std::atomic<bool> recordFailed{false};
 std::string recordPath(const char* variable) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') return "";
-    std::filesystem::path path(value);
+    return pathFromStartDirectory(value);
+}
+
+std::string pathFromStartDirectory(const std::string& name) {
+    std::filesystem::path path(name);
     if (path.is_absolute() || startDirectory.empty()) return path.string();
     return (std::filesystem::path(startDirectory) / path).string();
 }

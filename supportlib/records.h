@@ -1,7 +1,8 @@
 /*
  * records.h - the records that tests and graders ask for through the
  * environment (the console's transcript, CONSOLE_TRANSCRIPT; the graphics
- * window's snapshot, GWINDOW_SNAPSHOT): where they go, and what happens
+ * window's snapshot, GWINDOW_SNAPSHOT, and those of the event script's
+ * lines; the record of a person's input, GWINDOW_RECORD): where they go, and what happens
  * when one cannot be written.
  *
  *     std::string path = recordPath("GWINDOW_SNAPSHOT");
@@ -26,6 +27,10 @@ extern int gTerminalError;
 /// taken from the directory where the program was started (whatever
 /// directory it works in since); "" when the variable is unset or empty.
 std::string recordPath(const char* variable);
+
+/// name, a relative one taken from the directory where the program was
+/// started.
+std::string pathFromStartDirectory(const std::string& name);
 
 /// Says on gTerminalError, in one line, that the record `what` could not be
 /// written to `path` and why, and makes exitStatusWithRecords non-zero.

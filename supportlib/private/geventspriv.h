@@ -27,13 +27,14 @@ void installInputHandlers(QWidget* content);
 /// position relative to the content's top-left corner in pixels. Posts the
 /// event, and MOUSE_CLICKED after a release that completes a click; a
 /// position outside the content (insideContent false) or another kind
-/// produces nothing and leaves the click state alone. Main thread only.
+/// produces nothing and leaves the click state alone. Any thread: the main
+/// thread for the window's mouse, the event script's thread for its lines.
 void MouseEventHandler(int kind, double x, double y, bool insideContent);
 
 /// Posts e, then MOUSE_CLICKED at the same place when e is a release that
 /// completes a click with the mouse event posted before it (a press within
-/// 2 pixels, less than 500 ms earlier). Keeps e as that event for the next
-/// call. Call only from the thread that delivers mouse input.
+/// 2 pixels, less than 500 ms earlier), both in one step. Keeps e as that
+/// event for the next call. Any thread.
 void postMouseEvent(const GMouseEvent& e);
 
 /// One key of the graphics window going down (an auto-repeat included) or
@@ -50,6 +51,23 @@ struct KeyStroke {
 /// KEY_RELEASED. Each carries stroke.key, currentWindow and the time it is
 /// posted. From any thread.
 void postKeyStroke(const KeyStroke& stroke);
+/// Returns once the program waits for an event with the queue empty (at
+/// once when it waits so now). Blocks for ever when the program never waits
+/// again. For the event script's idle line.
+void waitUntilProgramIdle();
+
+/// Tells the waits that no person can give input (no window on a screen):
+/// from now on a blocking read that finds the queue empty while neither the
+/// interval timer nor the event script runs fails through error with "X: no
+/// more input: the event script has ended" (X: waitForEvent or
+/// waitForClick), or "...: no window on the screen and no event script"
+/// when no script was given. For the start-up, in plain mode.
+void setNoPersonGivesInput();
+
+/// Marks the event script as running or ended; ending wakes a reader that
+/// waits on the empty queue, so that it can fail as setNoPersonGivesInput
+/// says.
+void setEventScriptRunning(bool running);
 
 /// How many readers wait in waitForEvent for the queue to hold an event.
 int readersWaitingForEvents();

@@ -146,6 +146,17 @@ struct GState {
 /// be written is reported through reportUnwritableRecord.
 void writeGraphicsSnapshot();
 
+/// Writes what the window shows now (the buffer with the painter's drawing
+/// over it) as PNG to path, as the snapshot at the end does; on the main
+/// thread when a window is on the screen (the call waits for it), else on
+/// the calling thread. A file that cannot be written, or no window, is
+/// reported as an unwritable record (records.h).
+void writeWindowPicture(const std::string& path);
+
+/// True when (x, y) lies in the window's content, and always before the
+/// window exists.
+bool contentContains(int x, int y);
+
 /// A copy of a picture's pixels, row by row, each 0xRRGGBB.
 struct PixelCopy {
     int width = 0;

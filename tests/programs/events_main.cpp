@@ -7,6 +7,8 @@
 // - "greet": waits for a click in its window, then reads a name from the
 //   console and greets it.
 // - "repaints": prints how many repaints each kind of read asked for.
+// - "endless": draws a black square at (10, 10), prints three lines and then
+//   never ends, for a grader's timeout.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -88,6 +90,13 @@ void readRepaints() {
     });
 }
 
+[[noreturn]] void runForEver() {
+    GWindow gw;
+    gw.fillRect(10, 10, 20, 20);
+    std::cout << "one\ntwo\nthree\n";  // left in the buffer of a pipe or a file
+    while (true) pause(10);
+}
+
 }  // namespace
 
 int Main() {
@@ -97,5 +106,6 @@ int Main() {
     if (which == "keys") logEvents<GKeyEvent>();
     if (which == "greet") greetAfterClick();
     if (which == "repaints") readRepaints();
+    if (which == "endless") runForEver();
     return 0;
 }

@@ -66,14 +66,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 }
 
 // Feeds the child's input and drains its output until both output pipes
-// close; false when the deadline passed first.
-bool exchangeData(const ProcessOptions& options, int inFd, int outFd, int errFd,
+// close (and are closed here); false when the given seconds passed first.
+bool exchangeData(const ProcessOptions& options, double seconds, int& inFd, int& outFd, int& errFd,
                   ProcessResult& result) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(long(options.timeoutSeconds * 1000));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
     size_t written = 0;
     bool inTime = true;
-    if (options.input.empty()) {
+    if (options.input.empty() && inFd >= 0) {
         close(inFd);
         inFd = -1;
     }
@@ -108,10 +108,13 @@ bool exchangeData(const ProcessOptions& options, int inFd, int outFd, int errFd,
             }
         }
     }
-    for (int fd : {inFd, outFd, errFd}) {
+    return inTime;
+}
+
+void closeAll(std::initializer_list<int> fds) {
+    for (int fd : fds) {
         if (fd >= 0) close(fd);
     }
-    return inTime;
 }
 
 }  // namespace
@@ -127,10 +130,17 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     close(out.writeEnd);
     close(err.writeEnd);
     ProcessResult result;
-    if (!exchangeData(options, in.writeEnd, out.readEnd, err.readEnd, result)) {
+    if (!exchangeData(options, options.timeoutSeconds, in.writeEnd, out.readEnd, err.readEnd,
+                      result)) {
         result.timedOut = true;
-        kill(pid, SIGKILL);
+        kill(pid, options.timeoutSignal);
+        // What the child writes as it ends is kept, for a while.
+        if (options.timeoutSignal == SIGKILL ||
+            !exchangeData(options, 20, in.writeEnd, out.readEnd, err.readEnd, result)) {
+            kill(pid, SIGKILL);
+        }
     }
+    closeAll({in.writeEnd, out.readEnd, err.readEnd});
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

@@ -3,6 +3,7 @@
 #ifndef TESTS_SUPPORT_SUBPROCESS_H
 #define TESTS_SUPPORT_SUBPROCESS_H
 
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,8 +17,11 @@ struct ProcessOptions {
     std::string input;
     /// Directory the child starts in; empty keeps the current one.
     std::string workingDirectory;
-    /// The child is killed when it runs longer than this.
+    /// The child is sent timeoutSignal when it runs longer than this.
     double timeoutSeconds = 60;
+    /// The signal for a child that runs too long; another than SIGKILL lets
+    /// it end (its output is read for up to 20 seconds more, then SIGKILL).
+    int timeoutSignal = SIGKILL;
 };
 
 struct ProcessResult {

@@ -1,0 +1,125 @@
+/*
+ * geventscript.h - input played from a script and a person's input recorded
+ * as one: the script that GWINDOW_EVENTS names feeds the event queue (and
+ * standard input) as if a person used the windows, and GWINDOW_RECORD
+ * receives what a person does, in the same grammar. Free of the window
+ * toolkit: what the lines do outside the event queue comes in through
+ * ScriptActions.
+ *
+ *     EventScript script = parseEventScript(text, "clicks.txt");
+ *     ScriptActions actions;
+ *     actions.mouse = [](int kind, int x, int y) { ... };
+ *     runEventScript(script, actions);  // or startEventScript, on a thread
+ *
+ * One command per line; blank lines and lines whose first non-blank
+ * character is '#' are skipped. Numbers are whole, optionally negative:
+ *
+ *     move X Y             MOUSE_MOVED, or MOUSE_DRAGGED while a button is down
+ *     press X Y            MOUSE_PRESSED
+ *     release X Y          MOUSE_RELEASED (and MOUSE_CLICKED by the click rule)
+ *     click X Y            press and release at (X, Y)
+ *     drag X0 Y0 X1 Y1 [N] press, N moves (default 10) along the line, release
+ *     key NAME             a key pressed and let go
+ *     keydown NAME         a key pressed (again, for a key held down)
+ *     keyup NAME           a key let go
+ *     type TEXT            key for each character of TEXT
+ *     wait MS              a pause of MS milliseconds
+ *     idle                 a pause until the program waits on an empty queue
+ *     snapshot FILE        the window's picture now, as PNG
+ *     input TEXT           TEXT and a newline to standard input
+ *
+ * A key's NAME is a character (UTF-8; "space" for the space bar), a special
+ * key (Escape, Backspace, Tab, Return, Clear, Enter, Up, Down, Left, Right,
+ * Help, Home, PageUp, PageDown, Delete, End, F1 to F15, case aside), or
+ * U+ and the hexadecimal code of a key that types nothing (a control
+ * character, as Ctrl+A gives).
+ */
+#ifndef SUPPORTLIB_PRIVATE_GEVENTSCRIPT_H
+#define SUPPORTLIB_PRIVATE_GEVENTSCRIPT_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "private/geventspriv.h"
+
+/// What one script line asks for.
+enum class ScriptCommand { move, press, release, click, drag, keys, wait, idle, snapshot, input };
+
+/// One command of a script, with its line for messages.
+struct ScriptLine {
+    ScriptCommand command = ScriptCommand::idle;
+    int x = 0, y = 0;    // the point; a drag's start
+    int x1 = 0, y1 = 0;  // a drag's end
+    int steps = 0;       // a drag's moves
+    long milliseconds = 0;
+    std::vector<KeyStroke> keys;  // what key, keydown, keyup and type give
+    std::string text;             // the file of snapshot, the line of input
+    int lineNumber = 0;
+};
+
+/// A parsed script and the name it was read under.
+struct EventScript {
+    std::string fileName;
+    std::vector<ScriptLine> lines;
+
+    /// True when a line sends standard input.
+    bool sendsInput() const;
+};
+
+/// Parses a whole script. Errors: "GWINDOW_EVENTS: " + fileName + ", line N: "
+/// + what is wrong + ": " + the line, for the first line that cannot be read
+/// (an unknown command, a missing, extra or malformed argument).
+EventScript parseEventScript(const std::string& text, const std::string& fileName);
+
+/// Reads and parses the script file at path; fileName names it in messages.
+/// Errors: "GWINDOW_EVENTS: cannot read " + fileName + ": " + the reason, and
+/// those of parseEventScript.
+EventScript readEventScript(const std::string& path, const std::string& fileName);
+
+/// What the lines do outside the event queue. Each may be empty, and then
+/// its lines do nothing.
+struct ScriptActions {
+    /// A mouse notification: kind MOUSE_PRESSED, MOUSE_RELEASED, MOUSE_MOVED or
+    /// MOUSE_DRAGGED at (x, y) of the content.
+    std::function<void(int kind, int x, int y)> mouse;
+    /// Writes the window's picture to the file named in the line.
+    std::function<void(const std::string& file)> snapshot;
+    /// Sends a line (without its newline) to standard input.
+    std::function<void(const std::string& line)> input;
+};
+
+/// Plays the script's lines in order on the calling thread and returns after
+/// the last. Key lines go to postKeyStroke.
+void runEventScript(const EventScript& script, const ScriptActions& actions);
+
+/// Marks the script as running for the event queue's waits, then plays it
+/// on a thread of its own; at its end, calls finished (when given) and marks
+/// it ended, which wakes a reader waiting on an empty queue. The script and
+/// the actions are kept until the process ends.
+void startEventScript(EventScript script, ScriptActions actions, std::function<void()> finished);
+
+// ---- Recording ----
+
+/// Opens the record file at path, emptied. From then on the record
+/// functions below write to it, each line flushed at once, with "wait MS"
+/// before a line that comes one millisecond or more after the one before (or
+/// after the opening). A file that cannot be opened or written is reported
+/// once as an unwritable record (records.h), and nothing more is written.
+void startEventRecord(const std::string& path);
+
+/// Records a mouse notification of a person: a press ("press X Y"), a release
+/// ("release X Y", also outside the content, so that a replay knows the
+/// button is up) and a move or drag inside the content ("move X Y"). Nothing
+/// without a record. Any thread.
+void recordMouse(int kind, int x, int y, bool insideContent);
+
+/// Records a key of a person going down ("keydown NAME") or up ("keyup
+/// NAME"). Nothing without a record. Any thread.
+void recordKey(const KeyStroke& stroke);
+
+/// Records a line sent from the console ("input TEXT"). Nothing without a
+/// record. Any thread.
+void recordInputLine(const std::string& line);
+
+#endif

@@ -1,0 +1,140 @@
+// Whole programs driven by an event script in the terminal (no display):
+// the events they read, the snapshots the script takes, a script that
+// cannot be read, the end of input, and a grader's timeout.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+uint32_t pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// A scratch directory for the run's script, log and pictures; the program
+// starts there, without a display.
+class ScriptedRun : public testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() /
+                    ("eventscript-" + std::to_string(getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    ProcessOptions options(const std::string& script) {
+        std::ofstream(directory / "script.txt") << script;
+        ProcessOptions run = plainMode();
+        run.environment["DISPLAY"] = std::nullopt;
+        run.environment["WAYLAND_DISPLAY"] = std::nullopt;
+        run.environment["GWINDOW_EVENTS"] = "script.txt";
+        run.environment["GWINDOW_SNAPSHOT"] = "end.png";
+        run.workingDirectory = directory.string();
+        return run;
+    }
+    QImage picture(const std::string& name) const {
+        return QImage(QString::fromStdString((directory / name).string()), "PNG");
+    }
+
+    fs::path directory;
+};
+
+// The events program logs the mouse events it reads; the window's content
+// is 500 x 300, so points beyond it give nothing. Once the script has ended
+// its next wait fails, and the snapshot is written as at any end.
+TEST_F(ScriptedRun, TheProgramReadsTheScriptsEventsAndItsLastWaitFails) {
+    ProcessOptions run = options(
+        "idle\nclick 40 50\nmove 600 10\nmove 20 299\ndrag 10 10 20 10 2\nwait 20\nmove 5 5\n");
+    run.environment["EVENTS_ACTION"] = "log";
+    run.environment["EVENTS_LOG"] = "events.log";
+    ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "Error: waitForEvent: no more input: the event script has ended\n");
+    EXPECT_EQ(contentsOf(directory / "events.log"),
+              "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
+              "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
+              "GMouseEvent:MOUSE_CLICKED(40, 50) current\n"
+              "GMouseEvent:MOUSE_MOVED(20, 299) current\n"
+              "GMouseEvent:MOUSE_PRESSED(10, 10) current\n"
+              "GMouseEvent:MOUSE_DRAGGED(15, 10) current\n"
+              "GMouseEvent:MOUSE_DRAGGED(20, 10) current\n"
+              "GMouseEvent:MOUSE_RELEASED(20, 10) current\n"
+              "GMouseEvent:MOUSE_MOVED(5, 5) current\n");
+    EXPECT_EQ(picture("end.png").size(), QSize(500, 300));
+}
+
+TEST_F(ScriptedRun, AScriptLineThatCannotBeReadStopsTheProgramBeforeItRuns) {
+    ProcessResult result = runProcess({PAINT}, options("idle\nclick 1 2\ndrag 1 2 3\n"));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError,
+              "Error: GWINDOW_EVENTS: script.txt, line 3: missing y: drag 1 2 3\n");
+    ProcessOptions missing = options("");
+    missing.environment["GWINDOW_EVENTS"] = "absent.txt";
+    result = runProcess({PAINT}, missing);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "Error: GWINDOW_EVENTS: cannot read absent.txt: No such file or directory\n");
+}
+
+// The paint example's own script: each snapshot shows the drawing up to its
+// line and nothing after it.
+TEST_F(ScriptedRun, ThePaintExamplesScriptTakesEachSnapshotAtItsLine) {
+    std::ifstream script(PAINT_SCRIPT);
+    std::stringstream text;
+    text << script.rdbuf();
+    ProcessOptions run = options(text.str());
+    run.environment["PAINT_TICKS"] = "10";
+    ProcessResult result = runProcess({PAINT}, run);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    QImage black = picture("black-stroke.png"), red = picture("red-pen.png"),
+           end = picture("end.png");
+    ASSERT_EQ(black.size(), QSize(500, 300));
+    ASSERT_EQ(red.size(), QSize(500, 300));
+    ASSERT_EQ(end.size(), QSize(500, 300));
+    EXPECT_EQ(pixel(black, 150, 100), 0x000000u) << "the black stroke";
+    EXPECT_EQ(pixel(black, 10, 10), 0x000000u) << "the black swatch";
+    EXPECT_EQ(pixel(red, 10, 10), 0xFF0000u) << "the swatch turned red";
+    EXPECT_EQ(pixel(red, 300, 225), 0xFFFFFFu) << "no red stroke yet";
+    EXPECT_EQ(pixel(end, 300, 225), 0xFF0000u) << "the red stroke";
+    EXPECT_EQ(pixel(end, 150, 100), 0x000000u);
+}
+
+// A program that never ends, stopped as a grader's timeout stops it: what
+// it printed and its picture are kept, and it ends by the signal.
+TEST_F(ScriptedRun, AProgramStoppedByASignalKeepsItsOutputAndItsSnapshot) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ProcessOptions run = options("");
+        run.environment.erase("GWINDOW_EVENTS");
+        run.environment["EVENTS_ACTION"] = "endless";
+        run.timeoutSeconds = 1.5;
+        run.timeoutSignal = signal;
+        fs::remove(directory / "end.png");
+        ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+        EXPECT_TRUE(result.timedOut) << signal;
+        EXPECT_EQ(result.signal, signal);
+        EXPECT_EQ(result.standardOutput, "one\ntwo\nthree\n") << signal;
+        QImage end = picture("end.png");
+        ASSERT_EQ(end.size(), QSize(500, 300)) << signal;
+        EXPECT_EQ(pixel(end, 20, 20), 0x000000u) << signal;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The event script: its lines against the events a program reads, its
+// parser's messages, the idle line, the waits that no input can end, and
+// the record of a person's input in the script's grammar.
+#include "private/geventscript.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catchable.h"
+#include "gevents.h"
+#include "private/geventspriv.h"
+#include "records.h"
+
+// The library links the graphics window, whose application frame needs a
+// user program.
+int Main() { return 0; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The events in the queue, which it empties, one line each: the text of a
+// mouse event, the type and code of a key event.
+std::string drainQueue() {
+    static const char* const keyTypes[] = {"KEY_PRESSED", "KEY_RELEASED", "KEY_TYPED"};
+    std::string texts;
+    GEvent e;
+    while (getNextEvent(e)) {
+        GKeyEvent key(e);
+        texts +=
+            key ? std::string(keyTypes[key.getEventType()]) + " " + std::to_string(key.getKey())
+                : e.toString();
+        texts += "\n";
+    }
+    return texts;
+}
+
+// Mouse lines go through the window's mouse handler, here with a content of
+// 500 x 300 pixels.
+ScriptActions mouseActions() {
+    ScriptActions actions;
+    actions.mouse = [](int kind, int x, int y) {
+        MouseEventHandler(kind, x, y, x >= 0 && y >= 0 && x < 500 && y < 300);
+    };
+    return actions;
+}
+
+// Starts each case with an empty queue and a last mouse event that makes
+// no click.
+class EventScriptTest : public CatchableErrors {
+protected:
+    void SetUp() override {
+        CatchableErrors::SetUp();
+        MouseEventHandler(MOUSE_MOVED, 0, 0, true);
+        drainQueue();
+    }
+    std::string eventsOf(const std::string& script) {
+        runEventScript(parseEventScript(script, "test.txt"), mouseActions());
+        return drainQueue();
+    }
+};
+
+TEST_F(EventScriptTest, MouseLinesGiveTheEventsOfAPersonWithTheClickRule) {
+    struct Row {
+        const char* script;
+        const char* events;
+    };
+    const Row rows[] = {
+        {"click 40 50\n",
+         "GMouseEvent:MOUSE_PRESSED(40, 50)\nGMouseEvent:MOUSE_RELEASED(40, 50)\n"
+         "GMouseEvent:MOUSE_CLICKED(40, 50)\n"},
+        {"press 10 10\nrelease 11 9\n",
+         "GMouseEvent:MOUSE_PRESSED(10, 10)\nGMouseEvent:MOUSE_RELEASED(11, 9)\n"
+         "GMouseEvent:MOUSE_CLICKED(11, 9)\n"},
+        {"press 10 10\nrelease 12 10\n",
+         "GMouseEvent:MOUSE_PRESSED(10, 10)\nGMouseEvent:MOUSE_RELEASED(12, 10)\n"},
+        {"press 10 10\nmove 10 11\nrelease 10 11\n",
+         "GMouseEvent:MOUSE_PRESSED(10, 10)\nGMouseEvent:MOUSE_DRAGGED(10, 11)\n"
+         "GMouseEvent:MOUSE_RELEASED(10, 11)\n"},
+        {"press 10 10\nwait 600\nrelease 10 10\n",
+         "GMouseEvent:MOUSE_PRESSED(10, 10)\nGMouseEvent:MOUSE_RELEASED(10, 10)\n"},
+        {"move 5 6\nmove 499 299\n",
+         "GMouseEvent:MOUSE_MOVED(5, 6)\nGMouseEvent:MOUSE_MOVED(499, 299)\n"},
+        {"drag 10 20 40 50 3\nmove 1 1\n",
+         "GMouseEvent:MOUSE_PRESSED(10, 20)\nGMouseEvent:MOUSE_DRAGGED(20, 30)\n"
+         "GMouseEvent:MOUSE_DRAGGED(30, 40)\nGMouseEvent:MOUSE_DRAGGED(40, 50)\n"
+         "GMouseEvent:MOUSE_RELEASED(40, 50)\nGMouseEvent:MOUSE_MOVED(1, 1)\n"},
+        {"move 500 10\nmove -1 10\nclick 10 300\n", ""},
+        {"press 480 100\nmove 520 100\nrelease 520 100\nmove 470 100\n",
+         "GMouseEvent:MOUSE_PRESSED(480, 100)\nGMouseEvent:MOUSE_MOVED(470, 100)\n"},
+        {"  # a comment\n\n\tclick 1 2   \r\n",
+         "GMouseEvent:MOUSE_PRESSED(1, 2)\nGMouseEvent:MOUSE_RELEASED(1, 2)\n"
+         "GMouseEvent:MOUSE_CLICKED(1, 2)\n"},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        EXPECT_EQ(eventsOf(row.script), row.events) << row.script;
+    }
+}
+
+TEST_F(EventScriptTest, KeyLinesGiveTheRecordsOfTheWindowsKeyboard) {
+    struct Row {
+        const char* script;
+        const char* events;
+    };
+    const Row rows[] = {
+        {"key a\n", "KEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"},
+        {"key A\nkey 7\n",
+         "KEY_PRESSED 65\nKEY_TYPED 65\nKEY_RELEASED 65\n"
+         "KEY_PRESSED 55\nKEY_TYPED 55\nKEY_RELEASED 55\n"},
+        {"key space\n", "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_RELEASED 32\n"},
+        {"key Escape\nkey return\nkey Enter\n",
+         "KEY_PRESSED 256\nKEY_RELEASED 256\nKEY_PRESSED 259\nKEY_RELEASED 259\n"
+         "KEY_PRESSED 261\nKEY_RELEASED 261\n"},
+        {"key Left\nkey PageDown\nkey Delete\nkey Backspace\n",
+         "KEY_PRESSED 264\nKEY_RELEASED 264\nKEY_PRESSED 269\nKEY_RELEASED 269\n"
+         "KEY_PRESSED 270\nKEY_RELEASED 270\nKEY_PRESSED 257\nKEY_RELEASED 257\n"},
+        {"key F1\nkey F15\n",
+         "KEY_PRESSED 272\nKEY_RELEASED 272\nKEY_PRESSED 286\nKEY_RELEASED 286\n"},
+        {"key \xC3\xA9\nkey #\n",
+         "KEY_PRESSED 233\nKEY_TYPED 233\nKEY_RELEASED 233\n"
+         "KEY_PRESSED 35\nKEY_TYPED 35\nKEY_RELEASED 35\n"},
+        {"key U+0001\n", "KEY_PRESSED 1\nKEY_RELEASED 1\n"},
+        {"keydown Up\nkeydown Up\nkeyup Up\n",
+         "KEY_PRESSED 262\nKEY_PRESSED 262\nKEY_RELEASED 262\n"},
+        {"type hi there\n",
+         "KEY_PRESSED 104\nKEY_TYPED 104\nKEY_RELEASED 104\n"
+         "KEY_PRESSED 105\nKEY_TYPED 105\nKEY_RELEASED 105\n"
+         "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_RELEASED 32\n"
+         "KEY_PRESSED 116\nKEY_TYPED 116\nKEY_RELEASED 116\n"
+         "KEY_PRESSED 104\nKEY_TYPED 104\nKEY_RELEASED 104\n"
+         "KEY_PRESSED 101\nKEY_TYPED 101\nKEY_RELEASED 101\n"
+         "KEY_PRESSED 114\nKEY_TYPED 114\nKEY_RELEASED 114\n"
+         "KEY_PRESSED 101\nKEY_TYPED 101\nKEY_RELEASED 101\n"},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        EXPECT_EQ(eventsOf(row.script), row.events) << row.script;
+    }
+}
+
+TEST_F(EventScriptTest, ADragMovesTenTimesUnlessToldOtherwise) {
+    std::string events = eventsOf("drag 0 0 100 0\n");
+    std::istringstream lines(events);
+    std::vector<std::string> drags;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("MOUSE_DRAGGED") != std::string::npos) drags.push_back(line);
+    }
+    ASSERT_EQ(drags.size(), 10u) << events;
+    EXPECT_EQ(drags.front(), "GMouseEvent:MOUSE_DRAGGED(10, 0)");
+    EXPECT_EQ(drags.back(), "GMouseEvent:MOUSE_DRAGGED(100, 0)");
+}
+
+TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
+    struct Row {
+        const char* script;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"click 1 2\njump 3 4\n", "GWINDOW_EVENTS: s.txt, line 2: unknown command jump: jump 3 4"},
+        {"# x\n\nmove 1\n", "GWINDOW_EVENTS: s.txt, line 3: missing y: move 1"},
+        {"move 1 2 3\n", "GWINDOW_EVENTS: s.txt, line 1: unexpected 3: move 1 2 3"},
+        {"click 1.5 2\n",
+         "GWINDOW_EVENTS: s.txt, line 1: x is not a whole number (1.5): click 1.5 2"},
+        {"press a b\n", "GWINDOW_EVENTS: s.txt, line 1: x is not a whole number (a): press a b"},
+        {"drag 1 2 3 4 0\n",
+         "GWINDOW_EVENTS: s.txt, line 1: the number of moves must be at least 1: drag 1 2 3 4 0"},
+        {"wait -5\n", "GWINDOW_EVENTS: s.txt, line 1: the pause must not be negative: wait -5"},
+        {"wait 99999999999999999999\n",
+         "GWINDOW_EVENTS: s.txt, line 1: the pause is not a whole number (99999999999999999999): "
+         "wait 99999999999999999999"},
+        {"idle now\n", "GWINDOW_EVENTS: s.txt, line 1: unexpected now: idle now"},
+        {"snapshot\n", "GWINDOW_EVENTS: s.txt, line 1: missing file: snapshot"},
+        {"MOVE 1 2\n", "GWINDOW_EVENTS: s.txt, line 1: unknown command MOVE: MOVE 1 2"},
+        {"key\n", "GWINDOW_EVENTS: s.txt, line 1: missing key: key"},
+        {"key ab\n", "GWINDOW_EVENTS: s.txt, line 1: unknown key ab: key ab"},
+        {"key F16\n", "GWINDOW_EVENTS: s.txt, line 1: unknown key F16: key F16"},
+        {"key a b\n", "GWINDOW_EVENTS: s.txt, line 1: unexpected b: key a b"},
+        {"type\n", "GWINDOW_EVENTS: s.txt, line 1: missing text: type"},
+        {"type caf\xC3\n", "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: type caf\xC3"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(errorMessageOf([&] { parseEventScript(row.script, "s.txt"); }), row.message)
+            << row.script;
+    }
+}
+
+TEST_F(EventScriptTest, TheRestOfTheLineIsTheTextOfInputAndTheFileOfSnapshot) {
+    EventScript script =
+        parseEventScript("input  two  words \ninput\nsnapshot my picture.png\n", "s.txt");
+    ASSERT_EQ(script.lines.size(), 3u);
+    EXPECT_EQ(script.lines[0].text, " two  words ");
+    EXPECT_EQ(script.lines[1].text, "");
+    EXPECT_EQ(script.lines[2].text, "my picture.png");
+    EXPECT_EQ(script.lines[2].lineNumber, 3);
+    EXPECT_TRUE(script.sendsInput());
+    EXPECT_FALSE(parseEventScript("click 1 1\n", "s.txt").sendsInput());
+}
+
+TEST_F(EventScriptTest, InputAndSnapshotLinesReachTheirActionsInOrder) {
+    std::vector<std::string> done;
+    ScriptActions actions = mouseActions();
+    actions.input = [&](const std::string& line) { done.push_back("input " + line); };
+    actions.snapshot = [&](const std::string& file) {
+        done.push_back("snapshot " + file + " after " + std::to_string(drainQueue().size()));
+    };
+    runEventScript(parseEventScript("input hi\nclick 3 3\nsnapshot a.png\ninput\n", "s.txt"),
+                   actions);
+    const std::string clickEvents =
+        "GMouseEvent:MOUSE_PRESSED(3, 3)\nGMouseEvent:MOUSE_RELEASED(3, 3)\n"
+        "GMouseEvent:MOUSE_CLICKED(3, 3)\n";
+    EXPECT_EQ(done, (std::vector<std::string>{
+                        "input hi", "snapshot a.png after " + std::to_string(clickEvents.size()),
+                        "input "}));
+}
+
+// The reader takes its time over each event; idle returns only once it has
+// read them all and waits again.
+TEST_F(EventScriptTest, IdleWaitsUntilTheProgramWaitsOnAnEmptyQueue) {
+    std::atomic<int> read{0};
+    std::thread reader([&] {
+        for (int i = 0; i < 7; ++i) {
+            GEvent e;
+            waitForEvent(e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++read;
+        }
+    });
+    std::vector<int> seen;
+    ScriptActions actions = mouseActions();
+    actions.input = [&](const std::string&) { seen.push_back(read); };
+    runEventScript(
+        parseEventScript("idle\nclick 1 1\nidle\ninput\nclick 2 2\nidle\ninput\n", "s.txt"),
+        actions);
+    postEvent(GTimerEvent(TIMER_TICKED));  // the reader's last wait
+    reader.join();
+    EXPECT_EQ(seen, (std::vector<int>{3, 6}));
+}
+
+// A process that no person can give input: a wait on the empty queue fails
+// once the script has ended and no timer runs, and not before.
+TEST_F(EventScriptTest, AWaitThatNoInputCanEndFailsNamingTheWait) {
+    setNoPersonGivesInput();
+    EXPECT_EQ(errorMessageOf([] { waitForClick(); }),
+              "waitForClick: no more input: no window on the screen and no event script");
+    startEventScript(parseEventScript("wait 50\nclick 4 4\nwait 50\n", "s.txt"), mouseActions(),
+                     nullptr);
+    GMouseEvent click;
+    waitForClick(click);
+    EXPECT_EQ(click.toString(), "GMouseEvent:MOUSE_CLICKED(4, 4)");
+    EXPECT_EQ(errorMessageOf([] {
+                  GEvent e;
+                  waitForEvent(e);
+              }),
+              "waitForEvent: no more input: the event script has ended");
+    startIntervalTimer(10, 2);
+    GEvent ticks[2];
+    for (GEvent& tick : ticks) waitForEvent(tick);
+    EXPECT_EQ(ticks[1].toString(), "GTimerEvent:TIMER_TICKED()");
+    EXPECT_EQ(errorMessageOf([] {
+                  GMouseEvent e;
+                  waitForEvent(e);
+              }),
+              "waitForEvent: no more input: the event script has ended");
+}
+
+// A person's input recorded, read back as a script that gives the same
+// events.
+TEST_F(EventScriptTest, ARecordIsAScriptOfTheSameEventsWithItsPauses) {
+    fs::path file = fs::temp_directory_path() / ("record-" + std::to_string(getpid()) + ".txt");
+    startEventRecord(file.string());
+    recordMouse(MOUSE_MOVED, 5, 6, true);
+    recordMouse(MOUSE_MOVED, 600, 6, false);
+    recordMouse(MOUSE_PRESSED, 10, 10, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    recordMouse(MOUSE_DRAGGED, 12, 10, true);
+    recordMouse(MOUSE_RELEASED, 520, 10, false);
+    const KeyStroke keys[] = {{KeyStroke::Press, 'a', true},       {KeyStroke::Release, 'a'},
+                              {KeyStroke::Press, ' ', true},       {KeyStroke::Press, 0xE9, true},
+                              {KeyStroke::Press, F1_KEY + 11},     {KeyStroke::Press, 1},
+                              {KeyStroke::Release, LEFT_ARROW_KEY}};
+    for (const KeyStroke& key : keys) recordKey(key);
+    recordInputLine("my name");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(file);
+    std::string withoutWaits;
+    long waited = 0;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("wait ", 0) == 0) {
+            waited += std::stol(line.substr(5));
+        } else {
+            withoutWaits += line + "\n";
+        }
+    }
+    EXPECT_EQ(withoutWaits,
+              "move 5 6\npress 10 10\nmove 12 10\nrelease 520 10\nkeydown a\nkeyup a\n"
+              "keydown space\nkeydown \xC3\xA9\nkeydown F12\nkeydown U+0001\nkeyup Left\n"
+              "input my name\n");
+    EXPECT_GE(waited, 30) << text.str();
+    EventScript replay = parseEventScript(text.str(), "record.txt");
+    EXPECT_EQ(replay.lines.back().text, "my name");
+    replay.lines.pop_back();
+    runEventScript(replay, mouseActions());
+    EXPECT_EQ(drainQueue(),
+              "GMouseEvent:MOUSE_MOVED(5, 6)\nGMouseEvent:MOUSE_PRESSED(10, 10)\n"
+              "GMouseEvent:MOUSE_DRAGGED(12, 10)\nKEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"
+              "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_PRESSED 233\nKEY_TYPED 233\nKEY_PRESSED 283\n"
+              "KEY_PRESSED 1\nKEY_RELEASED 264\n");
+}
+
+// A record that cannot be written makes a successful end fail.
+TEST_F(EventScriptTest, ARecordThatCannotBeWrittenTurnsASuccessIntoStatusTwo) {
+    EXPECT_EQ(exitStatusWithRecords(0), 0);
+    startEventRecord("/nonexistent/record.txt");
+    recordMouse(MOUSE_PRESSED, 1, 1, true);
+    EXPECT_EQ(exitStatusWithRecords(0), 2);
+    EXPECT_EQ(exitStatusWithRecords(1), 1);
+}
+
+}  // namespace
