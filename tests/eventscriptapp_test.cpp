@@ -94,6 +94,16 @@ TEST_F(ScriptedRun, AScriptLineThatCannotBeReadStopsTheProgramBeforeItRuns) {
               "Error: GWINDOW_EVENTS: cannot read absent.txt: No such file or directory\n");
 }
 
+// Standard input comes from the script alone and ends with it.
+TEST_F(ScriptedRun, InputLinesAreWhatTheProgramReadsOnStandardInput) {
+    ProcessOptions run = options("input one\nwait 20\ninput  two \ninput\n");
+    run.environment["EVENTS_ACTION"] = "echo";
+    run.input = "not from the script\n";
+    ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "got one\ngot  two \ngot \n");
+}
+
 // The paint example's own script: each snapshot shows the drawing up to its
 // line and nothing after it.
 TEST_F(ScriptedRun, ThePaintExamplesScriptTakesEachSnapshotAtItsLine) {
@@ -101,7 +111,6 @@ TEST_F(ScriptedRun, ThePaintExamplesScriptTakesEachSnapshotAtItsLine) {
     std::stringstream text;
     text << script.rdbuf();
     ProcessOptions run = options(text.str());
-    run.environment["PAINT_TICKS"] = "10";
     ProcessResult result = runProcess({PAINT}, run);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     QImage black = picture("black-stroke.png"), red = picture("red-pen.png"),

@@ -1,6 +1,6 @@
 // A small paint program: drag in the window to draw, click to change the
 // colour (the square in the top-left corner shows it), and a cursor blinks
-// where the next stroke starts.
+// where the next stroke starts. Escape ends it.
 //
 // When the environment variable PAINT_TICKS holds a number N, the program
 // ends after N blinks, so that it can run unattended.
@@ -95,6 +95,8 @@ int Main() {
     while (blinksLeft != 0) {
         GEvent e;
         waitForEvent(e);
+        GKeyEvent key(e);
+        if (key && key.getEventType() == KEY_PRESSED && key.getKey() == ESCAPE_KEY) break;
         if (e.getEventClass() == MOUSE_EVENT) paint.handle(GMouseEvent(e));
         if (e.getEventClass() == TIMER_EVENT) {
             paint.blink();

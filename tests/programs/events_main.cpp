@@ -6,6 +6,8 @@
 // - "keys": the same for key events, each as its type's name and its code.
 // - "greet": waits for a click in its window, then reads a name from the
 //   console and greets it.
+// - "both": the same for mouse and key events.
+// - "echo": writes "got " and each line read from standard input.
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
 //   never ends, for a grader's timeout.
@@ -26,7 +28,18 @@ std::string describe(const GKeyEvent& e) {
     return names[e.getEventType()] + (" " + std::to_string(e.getKey()));
 }
 
-// Logs every event of the class of Event that the program reads.
+template <typename Event>
+std::string describe(const Event& e, const GWindow& gw) {
+    return describe(e) + (e.getWindow() == &gw ? " current" : "");
+}
+
+std::string describe(const GEvent& e, const GWindow& gw) {
+    if (e.getEventClass() == MOUSE_EVENT) return describe(GMouseEvent(e), gw);
+    return describe(GKeyEvent(e), gw);
+}
+
+// Logs every event of the class of Event that the program reads (of the
+// mouse and the keys for GEvent).
 template <typename Event>
 [[noreturn]] void logEvents() {
     GWindow gw;
@@ -36,7 +49,7 @@ template <typename Event>
     while (true) {
         Event e;
         waitForEvent(e);
-        log << describe(e) << (e.getWindow() == &gw ? " current" : "") << std::endl;
+        log << describe(e, gw) << std::endl;
     }
 }
 
@@ -48,6 +61,10 @@ void greetAfterClick() {
     std::string name;
     std::getline(std::cin, name);
     std::cout << "Hello, " << name << std::endl;
+}
+
+void echoInput() {
+    for (std::string line; std::getline(std::cin, line);) std::cout << "got " << line << std::endl;
 }
 
 int paints = 0;
@@ -105,6 +122,8 @@ int Main() {
     if (which == "log") logEvents<GMouseEvent>();
     if (which == "keys") logEvents<GKeyEvent>();
     if (which == "greet") greetAfterClick();
+    if (which == "both") logEvents<GEvent>();
+    if (which == "echo") echoInput();
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
     return 0;

@@ -1,0 +1,82 @@
+// An event script of 100,000 moves played into the event queue, against the
+// program's side: reading the same 100,000 events with waitForEvent. The
+// script must post at least as fast as the program reads (goal: the ratio of
+// their times at most 1). Both report events per second.
+//
+//     build/default/bench/eventscript_bench [--benchmark_repetitions=3]
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "gevents.h"
+#include "private/geventscript.h"
+#include "private/geventspriv.h"
+#include "ratios.h"
+
+// The library links the graphics window, whose application frame needs a
+// user program.
+int Main() { return 0; }
+
+namespace {
+
+const int kMoves = 100000;
+
+EventScript movesScript() {
+    std::string text;
+    for (int i = 0; i < kMoves; ++i) {
+        text += "move " + std::to_string(i % 500) + " " + std::to_string(i % 300) + "\n";
+    }
+    return parseEventScript(text, "moves.txt");
+}
+
+ScriptActions toTheMouseHandler() {
+    ScriptActions actions;
+    actions.mouse = [](int kind, int x, int y) { MouseEventHandler(kind, x, y, true); };
+    return actions;
+}
+
+void drain() {
+    GEvent e;
+    while (getNextEvent(e)) {
+    }
+}
+
+void countEvents(benchmark::State& state) {
+    state.counters["events/s"] =
+        benchmark::Counter(kMoves, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void playMoves(benchmark::State& state) {
+    static const EventScript script = movesScript();
+    ScriptActions actions = toTheMouseHandler();
+    for (auto _ : state) {
+        runEventScript(script, actions);
+        state.PauseTiming();
+        drain();
+        state.ResumeTiming();
+    }
+    countEvents(state);
+}
+
+void readMoves(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kMoves; ++i) {
+            postMouseEvent(GMouseEvent(MOUSE_MOVED, nullptr, i % 500, i % 300));
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < kMoves; ++i) {
+            GEvent e;
+            waitForEvent(e);
+            benchmark::DoNotOptimize(e);
+        }
+    }
+    countEvents(state);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerPair("100,000 moves", 1.0, playMoves, readMoves);
+    return runPairs(argc, argv, "script posting / program reading");
+}

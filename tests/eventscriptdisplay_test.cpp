@@ -1,0 +1,178 @@
+// Event scripts and records with real windows on a virtual X display: a
+// session of real clicks, drags and keys recorded (the program is killed at
+// the end) and replayed without a display, the same script in the console and in the terminal, and
+// a window that keeps waiting once the script has ended.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphicsprogram.h"
+#include "subprocess.h"
+#include "xdisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+size_t lineCount(const fs::path& path) {
+    std::string text = contentsOf(path);
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The options of a run in the terminal without a display.
+ProcessOptions withoutDisplay(const std::map<std::string, std::string>& environment) {
+    ProcessOptions run = plainMode();
+    run.environment["DISPLAY"] = std::nullopt;
+    run.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    for (const auto& [name, value] : environment) run.environment[name] = value;
+    return run;
+}
+
+class ScriptsWithWindows : public testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new VirtualDisplay; }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override {
+        ASSERT_FALSE(server->name.empty()) << "Xvfb did not start";
+        char pattern[] = "/tmp/eventscriptdisplay.XXXXXX";
+        directory = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // Quits the program through its console and returns its exit status.
+    static int quit(GraphicsProgram& program) {
+        std::string console = program.window("Console Window");
+        if (console.empty()) return -1;
+        server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
+        return program.exitStatus();
+    }
+
+    static inline VirtualDisplay* server = nullptr;
+    fs::path directory;
+};
+
+TEST_F(ScriptsWithWindows, ARecordedSessionReplayedWithoutADisplayGivesTheSameEvents) {
+    fs::path record = directory / "session.txt", live = directory / "live.log";
+    {
+        GraphicsProgram events(*server, EVENTS_PROGRAM,
+                               {{"EVENTS_ACTION", "both"},
+                                {"EVENTS_LOG", live.string()},
+                                {"GWINDOW_RECORD", record.string()}});
+        std::string window = events.window("Events");
+        ASSERT_FALSE(window.empty());
+        const std::vector<std::vector<std::string>> session = {
+            {"mousemove", "--window", window, "40", "50", "click", "1"},
+            {"mousemove", "--window", window, "100", "100", "mousedown", "1"},
+            {"mousemove", "--window", window, "120", "110"},
+            {"mousemove", "--window", window, "140", "120", "mouseup", "1"},
+            {"windowfocus", "--sync", window, "key", "a", "shift+b", "Up", "Return", "F1"},
+            {"mousemove", "--window", window, "480", "100", "mousedown", "1"},
+            {"mousemove", "--window", window, "520", "100", "mouseup", "1"},
+            {"mousemove", "--window", window, "470", "100"},
+        };
+        for (const auto& step : session) server->xdotool(step);
+        // The last move is the last line of the log.
+        ASSERT_TRUE(waitFor([&] {
+            return contentsOf(live).find("MOUSE_MOVED(470, 100)") != std::string::npos;
+        })) << contentsOf(live);
+    }  // killed: the record is written line by line
+    fs::path replayed = directory / "replayed.log";
+    ProcessResult result =
+        runProcess({EVENTS_PROGRAM}, withoutDisplay({{"EVENTS_ACTION", "both"},
+                                                     {"EVENTS_LOG", replayed.string()},
+                                                     {"GWINDOW_EVENTS", record.string()}}));
+    EXPECT_EQ(result.standardError,
+              "Error: waitForEvent: no more input: the event script has ended\n");
+    EXPECT_GE(lineCount(live), 20u) << contentsOf(live);
+    EXPECT_EQ(contentsOf(replayed), contentsOf(live)) << contentsOf(record);
+}
+
+// Pixels that the paint example's blinking cursor may cover are not
+// compared: it shows or not with the timer.
+int differingPixels(const QImage& a, const QImage& b, const std::vector<QPoint>& cursors) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            bool nearCursor = false;
+            for (QPoint c : cursors)
+                nearCursor |= std::abs(x - c.x()) <= 4 && std::abs(y - c.y()) <= 4;
+            if (!nearCursor && a.pixel(x, y) != b.pixel(x, y)) ++differing;
+        }
+    }
+    return differing;
+}
+
+// The paint example's script with its snapshots in folder.
+std::string paintScriptInto(const fs::path& folder) {
+    std::istringstream lines(contentsOf(PAINT_SCRIPT));
+    std::string script;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("snapshot ", 0) == 0)
+            line = "snapshot " + (folder / line.substr(9)).string();
+        script += line + "\n";
+    }
+    return script;
+}
+
+TEST_F(ScriptsWithWindows, TheSameScriptInTheConsoleGivesTheSnapshotsOfTheTerminal) {
+    const char* const pictures[] = {"black-stroke.png", "red-pen.png"};
+    fs::path inConsole = directory / "console", inTerminal = directory / "terminal";
+    fs::create_directories(inConsole);
+    fs::create_directories(inTerminal);
+    std::ofstream(directory / "console.txt") << paintScriptInto(inConsole);
+    std::ofstream(directory / "terminal.txt") << paintScriptInto(inTerminal);
+    {
+        GraphicsProgram paint(*server, PAINT,
+                              {{"GWINDOW_EVENTS", (directory / "console.txt").string()}});
+        ASSERT_TRUE(waitFor([&] { return fs::exists(inConsole / pictures[1]); }));
+        EXPECT_EQ(quit(paint), 0);
+    }
+    ProcessResult result = runProcess(
+        {PAINT}, withoutDisplay({{"GWINDOW_EVENTS", (directory / "terminal.txt").string()}}));
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::vector<QPoint> cursors = {{200, 100}, {300, 200}};
+    for (const char* name : pictures) {
+        QImage console((inConsole / name).c_str(), "PNG"),
+            terminal((inTerminal / name).c_str(), "PNG");
+        ASSERT_EQ(console.size(), QSize(500, 300)) << name;
+        ASSERT_EQ(terminal.size(), QSize(500, 300)) << name;
+        EXPECT_EQ(differingPixels(console, terminal, cursors), 0) << name;
+    }
+}
+
+// With a window on the screen the program goes on waiting after the script:
+// a real click still reaches it. The script's input line is typed into the
+// console.
+TEST_F(ScriptsWithWindows, WithAWindowTheProgramWaitsOnAfterTheScriptHasEnded) {
+    fs::path log = directory / "events.log", transcript = directory / "transcript.txt";
+    std::ofstream(directory / "script.txt") << "idle\ninput hello\nclick 10 10\n";
+    GraphicsProgram events(*server, EVENTS_PROGRAM,
+                           {{"EVENTS_ACTION", "log"},
+                            {"EVENTS_LOG", log.string()},
+                            {"CONSOLE_TRANSCRIPT", transcript.string()},
+                            {"GWINDOW_EVENTS", (directory / "script.txt").string()}});
+    std::string window = events.window("Events");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(waitFor([&] { return lineCount(log) == 3; })) << contentsOf(log);
+    server->xdotool({"mousemove", "--window", window, "60", "70", "click", "1"});
+    ASSERT_TRUE(waitFor([&] {
+        return contentsOf(log).find("MOUSE_CLICKED(60, 70)") != std::string::npos;
+    })) << contentsOf(log);
+    EXPECT_NE(contentsOf(transcript).find("input \"hello\\n\""), std::string::npos)
+        << contentsOf(transcript);
+}
+
+}  // namespace
