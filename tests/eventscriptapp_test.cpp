@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string contentsOf(const fs::path& path) { return fileContents(path.string()); }
 
 uint32_t pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
@@ -107,10 +102,7 @@ TEST_F(ScriptedRun, InputLinesAreWhatTheProgramReadsOnStandardInput) {
 // The paint example's own script: each snapshot shows the drawing up to its
 // line and nothing after it.
 TEST_F(ScriptedRun, ThePaintExamplesScriptTakesEachSnapshotAtItsLine) {
-    std::ifstream script(PAINT_SCRIPT);
-    std::stringstream text;
-    text << script.rdbuf();
-    ProcessOptions run = options(text.str());
+    ProcessOptions run = options(fileContents(PAINT_SCRIPT));
     ProcessResult result = runProcess({PAINT}, run);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     QImage black = picture("black-stroke.png"), red = picture("red-pen.png"),
@@ -124,6 +116,23 @@ TEST_F(ScriptedRun, ThePaintExamplesScriptTakesEachSnapshotAtItsLine) {
     EXPECT_EQ(pixel(red, 300, 225), 0xFFFFFFu) << "no red stroke yet";
     EXPECT_EQ(pixel(end, 300, 225), 0xFF0000u) << "the red stroke";
     EXPECT_EQ(pixel(end, 150, 100), 0x000000u);
+}
+
+// The snake example's own script turns the snake up at its first step, so
+// that it runs into the top wall: its body ends in column 7, rows 0 to 4.
+TEST_F(ScriptedRun, TheSnakeExamplesScriptTurnsItIntoTheTopWall) {
+    ProcessResult result = runProcess({SNAKE}, options(fileContents(SNAKE_SCRIPT)));
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput,
+              "Steer the snake with the arrow keys; eat the red squares.\n"
+              "Game over: the snake hit the wall. Score: 0\n");
+    QImage end = picture("end.png");
+    ASSERT_EQ(end.size(), QSize(600, 400));
+    auto square = [&](int column, int row) { return pixel(end, column * 20 + 10, row * 20 + 10); };
+    for (int row = 0; row <= 4; ++row) EXPECT_EQ(square(7, row), 0x595959u) << "row " << row;
+    EXPECT_EQ(square(7, 5), 0xFFFFFFu);
+    EXPECT_EQ(square(6, 10), 0xFFFFFFu);
+    EXPECT_EQ(square(12, 10), 0xFF0000u) << "the food, not eaten";
 }
 
 // A program that never ends, stopped as a grader's timeout stops it: what

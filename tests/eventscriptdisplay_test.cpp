@@ -20,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string contentsOf(const fs::path& path) { return fileContents(path.string()); }
 
 size_t lineCount(const fs::path& path) {
     std::string text = contentsOf(path);

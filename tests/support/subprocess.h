@@ -35,6 +35,9 @@ struct ProcessResult {
 /// Runs argv[0] (a path) with the given arguments and waits for it to end.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+/// The whole contents of the file at path ("" when it cannot be read).
+std::string fileContents(const std::string& path);
+
 /// Options for running a program in plain mode: NOCONSOLE set to the empty string.
 ProcessOptions plainMode(std::string input = "");
 
