@@ -1,7 +1,10 @@
 // An event script of 100,000 moves played into the event queue, against the
-// program's side: reading the same 100,000 events with waitForEvent. The
-// script must post at least as fast as the program reads (goal: the ratio of
-// their times at most 1). Both report events per second.
+// program's side: reading the same 100,000 events with waitForEvent, first
+// bare (no window, so no repaint), then as a graphics program reads them, its
+// window repainted at each wait (without a console the repaint is done at
+// once by the reader). The script must post at least as fast as the program
+// reads (goal: the ratio of their times at most 1). Both report events per
+// second.
 //
 //     build/default/bench/eventscript_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "gevents.h"
+#include "gwindow.h"
 #include "private/geventscript.h"
 #include "private/geventspriv.h"
 #include "ratios.h"
@@ -46,19 +50,7 @@ void countEvents(benchmark::State& state) {
         benchmark::Counter(kMoves, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void playMoves(benchmark::State& state) {
-    static const EventScript script = movesScript();
-    ScriptActions actions = toTheMouseHandler();
-    for (auto _ : state) {
-        runEventScript(script, actions);
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
-    }
-    countEvents(state);
-}
-
-void readMoves(benchmark::State& state) {
+void readMovesOf(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kMoves; ++i) {
@@ -74,9 +66,29 @@ void readMoves(benchmark::State& state) {
     countEvents(state);
 }
 
+void playMoves(benchmark::State& state) {
+    static const EventScript script = movesScript();
+    ScriptActions actions = toTheMouseHandler();
+    for (auto _ : state) {
+        runEventScript(script, actions);
+        state.PauseTiming();
+        drain();
+        state.ResumeTiming();
+    }
+    countEvents(state);
+}
+
+void readMoves(benchmark::State& state) { readMovesOf(state); }
+
+void readMovesWithAWindow(benchmark::State& state) {
+    static GWindow window;
+    readMovesOf(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerPair("100,000 moves", 1.0, playMoves, readMoves);
+    registerPair("100,000 moves, bare reads", 1.0, playMoves, readMoves);
+    registerPair("100,000 moves, window repainted", 1.0, playMoves, readMovesWithAWindow);
     return runPairs(argc, argv, "script posting / program reading");
 }

@@ -12,8 +12,7 @@
  * | key lines                | postKeyStroke, as the window's keyboard posts            |
  * | the record's clock       | the steady clock, waits rounded to the millisecond       |
  *
- * Shared state: the script and its actions, moved to the heap before the
- * script's thread starts and only read by it; the record's descriptor and
+ * Shared state: the script and its actions, owned by the script's thread; the record's descriptor and
  * the time of its last line, under recordLock (the main thread, which
  * delivers a person's input, and any other).
  */
@@ -452,10 +451,8 @@ void runEventScript(const EventScript& script, const ScriptActions& actions) {
 
 void startEventScript(EventScript script, ScriptActions actions, std::function<void()> finished) {
     setEventScriptRunning(true);
-    auto* kept = new EventScript(std::move(script));
-    auto* keptActions = new ScriptActions(std::move(actions));
-    std::thread([kept, keptActions, finished] {
-        runEventScript(*kept, *keptActions);
+    std::thread([script = std::move(script), actions = std::move(actions), finished] {
+        runEventScript(script, actions);
         if (finished) finished();
         setEventScriptRunning(false);
     }).detach();

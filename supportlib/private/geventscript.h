@@ -95,8 +95,8 @@ void runEventScript(const EventScript& script, const ScriptActions& actions);
 
 /// Marks the script as running for the event queue's waits, then plays it
 /// on a thread of its own; at its end, calls finished (when given) and marks
-/// it ended, which wakes a reader waiting on an empty queue. The script and
-/// the actions are kept until the process ends.
+/// it ended, which wakes a reader waiting on an empty queue. The thread owns
+/// the script and the actions.
 void startEventScript(EventScript script, ScriptActions actions, std::function<void()> finished);
 
 // ---- Recording ----
