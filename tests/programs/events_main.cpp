@@ -4,9 +4,9 @@
 //   line each, to the file that EVENTS_LOG names: the event's text, then
 //   "current" when it carries the window made last.
 // - "keys": the same for key events, each as its type's name and its code.
+// - "both": the same for mouse and key events.
 // - "greet": waits for a click in its window, then reads a name from the
 //   console and greets it.
-// - "both": the same for mouse and key events.
 // - "echo": writes "got " and each line read from standard input.
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
