@@ -225,8 +225,10 @@ void repaint();
 /// "Cannot call pause() with a negative value".
 void pause(double milliseconds);
 
-/// Repaints the current window, then ends the program (status 0).
-void exitGraphics();
+/// Repaints the current window, then ends the program (status 0), with or
+/// without a console and from any thread; never returns. The console's
+/// finish line does not show, and the snapshot (GWINDOW_SNAPSHOT) is written.
+[[noreturn]] void exitGraphics();
 
 /// The colour for a name or "#" form, as GWindow::setColor takes it: packed
 /// RGB (red in bits 16 to 23), -1 for "". Errors as GWindow::setColor.

@@ -493,11 +493,17 @@ int patched_errwrite(void* cookie, const char* buf, int n) {
     return result;
 }
 
+// A thread of the program that asks stops for good, so that nothing after
+// its call runs; the main thread ends the process once it takes the
+// request. Without the console no event loop takes requests: the asking
+// thread, whichever it is, ends the process itself, after what it printed.
 void TerminateApp() {
-    if (QCoreApplication::instance() != nullptr && !isMainThread()) {
+    if (gConsoleView != nullptr && !isMainThread()) {
+        std::fflush(stdout);
         runOnMainThread(TerminateApp);
-        return;
+        stopHereForGood();
     }
+    if (gConsoleView == nullptr) std::fflush(stdout);
     Glue::applicationWillTerminate();
     _exit(exitStatusWithRecords(exitStatus));
 }

@@ -75,19 +75,21 @@ int patched_read(void* cookie, char* buf, int n);
 /// error output is paced. Returns n, or -1 on error.
 int patched_errwrite(void* cookie, const char* buf, int n);
 
-/// Asks the application to terminate: from any thread; on the main thread
-/// it stops the user program's thread where it is (after writing the
-/// graphics window's picture when GWINDOW_SNAPSHOT names a file), marks
-/// termination, and, when the environment variable CONSOLE_TRANSCRIPT names
-/// a file (the console's record, appended to as text arrives), records what
-/// the pipes still hold and the console's state (as also when the program
-/// finishes); then it closes the console's pipe ends and ends the process at
-/// once. With no application running it does all this at once on the
-/// calling thread. The exit status is 0 while the program runs and after
-/// Main returned, 1 after an exception escaped, the status given to exit(),
-/// and 128 + the signal number after a crash; 2 instead of 0 when a record
-/// could not be written (see records.h).
-void TerminateApp();
+/// Ends the application, from any thread, and never returns. In the
+/// console another thread than the main one flushes standard output, asks
+/// the main thread and stops for good where it is. The main thread (and,
+/// without the console, whichever thread calls) stops the user program's
+/// thread where it is (after writing the graphics window's picture when
+/// GWINDOW_SNAPSHOT names a file), marks termination, and, when the
+/// environment variable CONSOLE_TRANSCRIPT names a file (the console's
+/// record, appended to as text arrives), records what the pipes still hold
+/// and the console's state (as also when the program finishes); then it
+/// closes the console's pipe ends and ends the process at once, without the
+/// console after flushing standard output. The exit status is 0 while the
+/// program runs and after Main returned, 1 after an exception escaped, the
+/// status given to exit(), and 128 + the signal number after a crash; 2
+/// instead of 0 when a record could not be written (see records.h).
+[[noreturn]] void TerminateApp();
 
 /// Gives the console its monospace font at point size `size` and a content
 /// area of width x height, keeping its top-left corner. Callable from any

@@ -143,6 +143,27 @@ TEST_F(PainterAgainstTheBuffer, AMetricInThePainterIsTheProgramsFontsAndEachPain
 
 std::atomic<int> paints{0};
 
+// Paints with the painter given, on a thread of its own as the window's
+// flush, for the object's life.
+class PaintsOnAnotherThread {
+public:
+    explicit PaintsOnAnotherThread(void (*paint)(GWindow&)) {
+        paints = 0;
+        window->setPainter(paint);
+        flusher = std::thread([this] {
+            while (!done) window->repaint();
+        });
+    }
+    ~PaintsOnAnotherThread() {
+        done = true;
+        flusher.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread flusher;
+};
+
 void countedPaint(GWindow& gw) {
     setColorAndFont(gw);
     ++paints;
@@ -151,22 +172,46 @@ void countedPaint(GWindow& gw) {
 // The flush on a thread of its own, as the window's, while the program draws
 // between its paints: every square the program draws is in its own colour.
 TEST_F(PainterAgainstTheBuffer, APaintOnAnotherThreadNeverChangesTheProgramsPen) {
-    paints = 0;
-    window->setPainter(countedPaint);
-    std::atomic<bool> done{false};
-    std::thread flusher([&done] {
-        while (!done) window->repaint();
-    });
     int wrong = 0;
-    for (int i = 0; i < 100 || paints < 50; ++i) {
-        window->fillRect(i % 400, 150, 0, 0);
-        uint32_t drawn = copyBufferPixels().at(i % 400, 150);
-        if (drawn != kBlue || window->getFont() != programFont) ++wrong;
+    {
+        PaintsOnAnotherThread painting(countedPaint);
+        for (int i = 0; i < 100 || paints < 50; ++i) {
+            window->fillRect(i % 400, 150, 0, 0);
+            uint32_t drawn = copyBufferPixels().at(i % 400, 150);
+            if (drawn != kBlue || window->getFont() != programFont) ++wrong;
+        }
     }
-    done = true;
-    flusher.join();
     window->setPainter(nullptr);
     EXPECT_EQ(wrong, 0);
+}
+
+void drawAndMeasureText(GWindow& gw) {
+    gw.drawString("paint", 20, 60);
+    gw.getStringWidth("paint");
+    fillPainterSquare(gw);
+    ++paints;
+}
+
+// The program changes every part of its font while a paint on another
+// thread draws and measures text: the painter reads a whole font each time,
+// so it is never removed as having an illegal one, and nothing races.
+TEST_F(PainterAgainstTheBuffer, ThePainterDrawsTextWhileTheProgramChangesItsFont) {
+    const char* const fonts[] = {"Serif-Bold-20", "Monospaced-Italic-30", "SansSerif-12"};
+    {
+        PaintsOnAnotherThread painting(drawAndMeasureText);
+        for (int i = 0; i < 200 || paints < 100; ++i) {
+            window->setFont(fonts[i % 3]);
+            setStyle(i % 4);
+            setPointSize(8 + i % 20);
+            window->saveGraphicsState();
+            window->setFont(fonts[(i + 1) % 3]);
+            window->restoreGraphicsState();
+        }
+    }
+    window->clear();
+    window->repaint();
+    EXPECT_EQ(copyShownPixels().at(5, 5), kRed) << "the painter is still set";
+    window->setPainter(nullptr);
 }
 
 }  // namespace

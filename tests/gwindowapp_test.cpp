@@ -83,15 +83,19 @@ TEST(GraphicsInTheTerminal, WithoutACurrentWindowTheFreeRepaintDoesNothing) {
     EXPECT_EQ(result.standardOutput, "painted 2\n");
 }
 
+// On Main's thread and on another (where no event loop runs), exitGraphics
+// ends the program there, with what it printed before.
 TEST(GraphicsInTheTerminal, ExitGraphicsEndsTheProgramAndKeepsThePicture) {
-    SnapshotFile snapshot;
-    ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, "exit"));
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(result.standardOutput, "");
-    QImage image = snapshot.image();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u);
-    EXPECT_EQ(rgbAt(image, 11, 11), 0xFFFFFFu);
+    for (const char* action : {"exit", "exitthread"}) {
+        SnapshotFile snapshot;
+        ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, action));
+        EXPECT_EQ(result.exitStatus, 0) << action << ": " << result.standardError;
+        EXPECT_EQ(result.standardOutput, "exiting") << action;
+        QImage image = snapshot.image();
+        ASSERT_FALSE(image.isNull()) << action;
+        EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u) << action;
+        EXPECT_EQ(rgbAt(image, 11, 11), 0xFFFFFFu) << action;
+    }
 }
 
 // A snapshot that cannot be written is said in one line on standard error at

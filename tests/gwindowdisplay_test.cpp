@@ -1,9 +1,12 @@
 // Whole graphics programs in real windows on a virtual X display of their
 // own: where the window shows, what it shows, and how it closes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "graphicsprogram.h"
@@ -94,6 +97,28 @@ TEST_F(GraphicsWindow, ShowsText) {
     ASSERT_FALSE(console.empty());
     server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// exitGraphics ends the program in its console too, on Main's thread and on
+// another: what it printed before is in the transcript, nothing after it
+// runs, no finish line shows, and the picture is kept.
+TEST_F(GraphicsWindow, ExitGraphicsEndsTheProgramThereAndKeepsThePicture) {
+    for (const char* action : {"exit", "exitthread"}) {
+        std::string path = testing::TempDir() + "exitgraphics-" + std::to_string(getpid());
+        GraphicsProgram program(*server, GWINDOW_PROGRAM,
+                                {{"TEST_ACTION", action}, {"CONSOLE_TRANSCRIPT", path}});
+        ASSERT_EQ(program.exitStatus(), 0) << action;
+        std::ifstream file(path);
+        std::string transcript((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        EXPECT_NE(transcript.find("output \"exiting\""), std::string::npos) << transcript;
+        EXPECT_EQ(transcript.find("still running"), std::string::npos) << transcript;
+        EXPECT_EQ(transcript.find("Program finished"), std::string::npos) << transcript;
+        QImage picture = program.snapshot();
+        ASSERT_FALSE(picture.isNull()) << action;
+        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFF0000u) << action;
+    }
 }
 
 // Reading standard input shows what was drawn so far, with no repaint asked.

@@ -62,11 +62,21 @@ void currentWindowGone() {
     std::cout << "painted " << painted << std::endl;
 }
 
+// Says "exiting" without ending the line, then ends through exitGraphics;
+// nothing after it may run.
 void exitInTheMiddle() {
     GWindow gw;
     gw.setColor("red");
     gw.fillRect(0, 0, 10, 10);
+    std::cout << "exiting";
     exitGraphics();
+    std::cout << "still running" << std::endl;
+}
+
+// The same on a thread of the program's own.
+void exitOnAnotherThread() {
+    std::thread other(exitInTheMiddle);
+    other.join();
     std::cout << "still running" << std::endl;
 }
 
@@ -164,6 +174,7 @@ int Main() {
     if (which == "before") beforeAnyWindow();
     if (which == "currentgone") currentWindowGone();
     if (which == "exit") exitInTheMiddle();
+    if (which == "exitthread") exitOnAnotherThread();
     if (which == "read") drawThenRead();
     if (which == "locale") numbersAndCase();
     if (which == "font") fontFromTheEnvironment();
