@@ -2,6 +2,13 @@
 // its object file so that a program defining its own main() never pulls it in.
 #include "startup.h"
 
+// Runs ahead of the program's own objects at file scope (constructors of
+// this priority come first), with the arguments that main() will get: a
+// graphics window made by one of them then belongs to the console.
+__attribute__((constructor(101))) static void announceStartupMain(int argc, char** argv, char**) {
+    expectStartupMain(argc, argv);
+}
+
 int main(int argc, char** argv) {
     _mainFlags = 1;
     startupMain(argc, argv);

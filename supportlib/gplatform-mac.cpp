@@ -79,7 +79,7 @@
  * - paintSurface: per thread (set only while the thread runs the painter).
  * - firstPaintDone: main thread only; exposed: under exposedLock.
  * - snapshotWritten: atomic, any thread.
- * - windowTitle: under titleLock, any thread; gWindow: main thread only.
+ * - windowTitle(): under titleLock, any thread; gWindow: main thread only.
  */
 #include <fcntl.h>
 #include <unistd.h>
@@ -162,7 +162,12 @@ std::condition_variable windowExposed;
 bool exposed = false;  // under exposedLock
 
 std::mutex titleLock;
-std::string windowTitle = "Graphics Window";  // under titleLock
+// The title, under titleLock; made at first use, so that a window made
+// before main() starts keeps the title it is given.
+std::string& windowTitle() {
+    static auto* title = new std::string("Graphics Window");
+    return *title;
+}
 
 std::atomic<bool> snapshotWritten{false};
 
@@ -307,7 +312,7 @@ constexpr qsizetype kShownTitleLength = 4096;
 void UpdateTitle() {
     std::lock_guard<std::mutex> hold(titleLock);
     if (gWindow == nullptr) return;
-    gWindow->setWindowTitle(QString::fromStdString(windowTitle).left(kShownTitleLength));
+    gWindow->setWindowTitle(QString::fromStdString(windowTitle()).left(kShownTitleLength));
 }
 
 // Plain mode has no application: an offscreen one gives fonts and images
@@ -482,6 +487,7 @@ int GPlatform::createGWindow(double width, double height) {
     if (initialized) return 1;
     windowWidth = width;
     windowHeight = height;
+    startApplicationAhead();
     windowed = gConsoleView != nullptr;
     if (!windowed) ensureApplication();
     xResolution = queryResolution(true);
@@ -513,14 +519,14 @@ double GPlatform::getWindowHeight(int id) {
 void GPlatform::setWindowTitle(int, std::string title) {
     {
         std::lock_guard<std::mutex> hold(titleLock);
-        windowTitle = title;
+        windowTitle() = title;
     }
     runOnMainThread(UpdateTitle);
 }
 
 std::string GPlatform::getWindowTitle(int) {
     std::lock_guard<std::mutex> hold(titleLock);
-    return windowTitle;
+    return windowTitle();
 }
 
 // The frame is taken here, on the asking thread. Without a window the flush

@@ -19,7 +19,7 @@
  * UTF-8 (invalid sequences become U+FFFD), drawn in the pen colour over the
  * pixels beneath, antialiased, with no background box.
  *
- * Shared state: the program's pen (programPen), under osLock (the drawing
+ * Shared state: the program's pen (programPen()), under osLock (the drawing
  * lock): read and changed by the user program's thread, copied by the flush
  * (main thread) when the painter's paint begins. The paint's own pen
  * (paintPen) is confined to the thread that runs the paint; the painter
@@ -65,12 +65,20 @@ namespace {
 
 using gplatform::Pen;
 
-Pen programPen;                        // under osLock
+// The program's pen, under osLock. Made at first use, since a window made
+// before main() starts, by an object at file scope, sets it before this
+// file's own objects are made; never destroyed, since the painter also runs
+// for the snapshot at exit.
+Pen& programPen() {
+    static Pen* made = new Pen;
+    return *made;
+}
+
 thread_local Pen* paintPen = nullptr;  // the paint's, while this thread runs one
 
 // The pen of this thread's drawing: the paint's during a paint, else the
 // program's. Call with osLock held.
-Pen& pen() { return paintPen != nullptr ? *paintPen : programPen; }
+Pen& pen() { return paintPen != nullptr ? *paintPen : programPen(); }
 
 // The family aliases of font strings, tried in this order.
 const struct {
@@ -195,17 +203,19 @@ QColor penQColor() {
 
 void initGraphicsState() {
     DrawingLock hold(osLock);
-    programPen.color = 0;
-    programPen.font = "Default";
-    programPen.style = 0;
-    programPen.size = 10;
+    Pen& program = programPen();
+    program.color = 0;
+    program.font = "Default";
+    program.style = 0;
+    program.size = 10;
 }
 
 PaintPen::PaintPen() : own(new Pen), outer(paintPen) {
-    own->color = programPen.color;
-    own->font = programPen.font;
-    own->style = programPen.style;
-    own->size = programPen.size;
+    const Pen& program = programPen();
+    own->color = program.color;
+    own->font = program.font;
+    own->style = program.style;
+    own->size = program.size;
     paintPen = own.get();
 }
 

@@ -267,7 +267,9 @@ struct Glue {
                                .arg(kApplicationName, QString::fromStdString(buildDate())));
     }
 
+    // A graphics window made before main() shows what was drawn into it.
     static void applicationDidFinishLaunching() {
+        GPlatform().repaint(1);
         watchForProgramEnd();
         startScriptInConsole();
         userProgramThread = new std::thread(studentMain);
@@ -405,7 +407,50 @@ void runMainPlainly() {
     }
 }
 
+// Set once makeConsoleApplication has looked for a display; main thread only.
+bool consoleDecided = false;
+
+// Why the console cannot show, when no display serves. Made at first use,
+// since it may be needed before main() starts.
+std::string& noDisplayReason() {
+    static auto* reason = new std::string;
+    return *reason;
+}
+
+// The application and the console window, made once on the main thread: as
+// the console starts, or earlier for a graphics window made before main().
+// False when no display serves (noDisplayReason says why).
+bool makeConsoleApplication(int argc, char** argv) {
+    if (consoleDecided) return gConsoleView != nullptr;
+    consoleDecided = true;
+    DisplayChoice display = chooseDisplay(waylandPluginInstalled());
+    if (!display.reason.empty()) {
+        noDisplayReason() = display.reason;
+        return false;
+    }
+    if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+    routeQtMessages();
+    static int applicationArgc = argc;
+    auto* application = new QApplication(applicationArgc, argv);
+    // Qt's start-up takes the user's locale for the C library; the program
+    // computes in the "C" locale, as it would without the console.
+    std::setlocale(LC_ALL, "C");
+    closeDisplayProbe();
+    application->setQuitOnLastWindowClosed(false);
+    gConsoleView = ConsoleTextView::createConsoleInWindow();
+    QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
+    CreateMenus();
+    return true;
+}
+
 }  // namespace
+
+void startApplicationAhead() {
+    int argc = 0;
+    char** argv = nullptr;
+    if (!startupMainAhead(argc, argv) || std::getenv("NOCONSOLE") != nullptr) return;
+    makeConsoleApplication(argc, argv);
+}
 
 void startupMain(int argc, char** argv) {
     openEventScriptAndRecord();
@@ -418,27 +463,14 @@ void startupMain(int argc, char** argv) {
 }
 
 void CustomApplicationMain(int argc, char** argv) {
-    DisplayChoice display = chooseDisplay(waylandPluginInstalled());
-    if (!display.reason.empty()) {
+    if (!makeConsoleApplication(argc, argv)) {
         std::fprintf(stderr, "The program runs in the terminal: no console window (%s).\n",
-                     display.reason.c_str());
+                     noDisplayReason().c_str());
         runMainPlainly();
         return;
     }
-    if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
-    routeQtMessages();
-    static int applicationArgc = argc;
-    auto* application = new QApplication(applicationArgc, argv);
-    // Qt's start-up takes the user's locale for the C library; the program
-    // computes in the "C" locale, as it would without the console.
-    std::setlocale(LC_ALL, "C");
-    closeDisplayProbe();
-    application->setQuitOnLastWindowClosed(false);
     ChdirToAppDirectory();
-    gConsoleView = ConsoleTextView::createConsoleInWindow();
     showPlaceInReports();
-    QObject::connect(gConsoleView, &ConsoleTextView::terminateRequested, TerminateApp);
-    CreateMenus();
     ConnectConsoleToStdio(gConsoleView);
     startTranscript();
     applyConsoleFontFile();

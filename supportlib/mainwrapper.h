@@ -75,6 +75,14 @@ int patched_read(void* cookie, char* buf, int n);
 /// error output is paced. Returns n, or -1 on error.
 int patched_errwrite(void* cookie, const char* buf, int n);
 
+/// For a graphics window made before main() runs, by an object at file
+/// scope, in a program that enters through the library's default main() and
+/// runs in the console: makes the application and the console window now,
+/// on the main thread, so that the window belongs to them and shows when
+/// the console does. Does nothing otherwise (NOCONSOLE set, no display, or
+/// main() already running), and the window is made as without a console.
+void startApplicationAhead();
+
 /// Ends the application, from any thread, and never returns. In the
 /// console another thread than the main one flushes standard output, asks
 /// the main thread and stops for good where it is. The main thread (and,

@@ -7,6 +7,27 @@
 int _mainFlags = 0;
 bool gErrorEscapedMain = false;
 
+namespace {
+
+// The arguments that startupMain will get, noted before the program's
+// objects at file scope are made; null for a program with a main() of its own.
+int aheadArgc = 0;
+char** aheadArgv = nullptr;
+
+}  // namespace
+
+void expectStartupMain(int argc, char** argv) {
+    aheadArgc = argc;
+    aheadArgv = argv;
+}
+
+bool startupMainAhead(int& argc, char**& argv) {
+    if (aheadArgv == nullptr || _mainFlags != 0) return false;
+    argc = aheadArgc;
+    argv = aheadArgv;
+    return true;
+}
+
 int mainWrapper() {
     recordThrowsWhenCaughtByCaller();
     _errorsAreCatchable = true;

@@ -24,6 +24,15 @@ int Main();
 /// 0 at load; the process entry stores 1 before anything else runs.
 extern int _mainFlags;
 
+/// Notes, before the program's objects at file scope are made, that main()
+/// will call startupMain with these arguments (the library's default entry
+/// does).
+void expectStartupMain(int argc, char** argv);
+
+/// True, with the arguments noted by expectStartupMain, while main() has not
+/// yet started (_mainFlags is 0) in a program that will call startupMain.
+bool startupMainAhead(int& argc, char**& argv);
+
 /// Chooses how Main runs: directly on this thread when the environment
 /// variable NOCONSOLE exists (even empty), otherwise inside the console
 /// window. Ends the process with status 0 when the program is done. Without

@@ -83,18 +83,40 @@ TEST(GraphicsInTheTerminal, WithoutACurrentWindowTheFreeRepaintDoesNothing) {
     EXPECT_EQ(result.standardOutput, "painted 2\n");
 }
 
+// Checks a run that ended with status 0 and the output given, with a
+// picture whose top-left corner is red and whose pixel (x, 5) is rgb.
+void expectEndAndPicture(const ProcessResult& result, const SnapshotFile& snapshot,
+                         const std::string& output, const std::string& label, int x, uint32_t rgb) {
+    EXPECT_EQ(result.exitStatus, 0) << label << ": " << result.standardError;
+    EXPECT_EQ(result.standardOutput, output) << label;
+    QImage image = snapshot.image();
+    ASSERT_FALSE(image.isNull()) << label;
+    EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u) << label;
+    EXPECT_EQ(rgbAt(image, x, 5), rgb) << label;
+}
+
 // On Main's thread and on another (where no event loop runs), exitGraphics
 // ends the program there, with what it printed before.
 TEST(GraphicsInTheTerminal, ExitGraphicsEndsTheProgramAndKeepsThePicture) {
     for (const char* action : {"exit", "exitthread"}) {
         SnapshotFile snapshot;
         ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, action));
-        EXPECT_EQ(result.exitStatus, 0) << action << ": " << result.standardError;
-        EXPECT_EQ(result.standardOutput, "exiting") << action;
-        QImage image = snapshot.image();
-        ASSERT_FALSE(image.isNull()) << action;
-        EXPECT_EQ(rgbAt(image, 5, 5), 0xFF0000u) << action;
-        EXPECT_EQ(rgbAt(image, 11, 11), 0xFFFFFFu) << action;
+        expectEndAndPicture(result, snapshot, "exiting", action, 11, 0xFFFFFF);
+    }
+}
+
+// A window made at file scope, before main() runs, works as any other in
+// the terminal, chosen by NOCONSOLE or for want of a display: its title and
+// font stay as given, and the picture holds what was drawn before Main and
+// in it.
+TEST(GraphicsInTheTerminal, AWindowMadeBeforeMainWorks) {
+    for (bool noConsole : {true, false}) {
+        SnapshotFile snapshot;
+        ProcessOptions options = withoutDisplay(snapshot);
+        if (!noConsole) options.environment["NOCONSOLE"] = std::nullopt;
+        ProcessResult result = runProcess({FILE_SCOPE_PROGRAM}, options);
+        const char* label = noConsole ? "NOCONSOLE" : "no display";
+        expectEndAndPicture(result, snapshot, "Made early, Default-10\n", label, 25, 0x0000FF);
     }
 }
 

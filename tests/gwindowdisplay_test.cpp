@@ -121,6 +121,23 @@ TEST_F(GraphicsWindow, ExitGraphicsEndsTheProgramThereAndKeepsThePicture) {
     }
 }
 
+// A window made at file scope, before main() runs, shows when the console
+// does, with what was drawn into it then; the program runs to its end.
+TEST_F(GraphicsWindow, AWindowMadeBeforeMainShowsWithTheConsole) {
+    GraphicsProgram program(*server, FILE_SCOPE_PROGRAM);
+    ASSERT_FALSE(program.window("Made early").empty());
+    EXPECT_TRUE(
+        waitFor([&] { return Screenshot::of(*server).at(5, kContentTop + 5) == 0xFF0000; }));
+    std::string console = program.window("Console Window");
+    ASSERT_FALSE(console.empty());
+    server->xdotool({"windowfocus", "--sync", console, "key", "ctrl+q"});
+    EXPECT_EQ(program.exitStatus(), 0);
+    QImage picture = program.snapshot();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(25, 5) & 0xFFFFFF, 0x0000FFu) << "what Main drew";
+}
+
 // Reading standard input shows what was drawn so far, with no repaint asked.
 TEST_F(GraphicsWindow, ReadingStandardInputShowsThePicture) {
     GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", "read"}});
