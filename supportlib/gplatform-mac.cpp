@@ -357,7 +357,9 @@ void createWindow() {
     if (!windowed) return;
     flushTimer = new MainThreadTimer(CopyBitsOnscreen);
     runOnMainThread(ShowWindows);
-    waitUntilExposed();
+    // The main thread (making a window before main() runs) would wait for
+    // its own event loop.
+    if (!isMainThread()) waitUntilExposed();
 }
 
 // Qt's image codecs keep process-wide state that is made at first use and
