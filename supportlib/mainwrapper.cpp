@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -26,7 +27,9 @@
 #include <ext/stdio_sync_filebuf.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +41,9 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
+#include "private/scriptstart.h"
 #include "private/stacktracepriv.h"
 #include "qtmessages.h"
-#include "private/scriptstart.h"
 #include "records.h"
 #include "startup.h"
 #include "stopsignals.h"
@@ -271,6 +274,7 @@ struct Glue {
     static void applicationDidFinishLaunching() {
         GPlatform().repaint(1);
         watchForProgramEnd();
+        keepOutputOnStopSignals(endForStopSignal);
         startScriptInConsole();
         userProgramThread = new std::thread(studentMain);
     }
@@ -305,6 +309,19 @@ struct Glue {
             if (fd >= 0) close(fd);
             fd = -1;
         }
+    }
+
+    // A stop signal from outside (a grader's timeout): the application's end
+    // as at Quit, on the main thread (for five seconds at most, should it be
+    // stuck), before the process ends by the signal.
+    static void endForStopSignal() {
+        auto ended = std::make_shared<std::promise<void>>();
+        std::future<void> done = ended->get_future();
+        runOnMainThread([ended] {
+            applicationWillTerminate();
+            ended->set_value();
+        });
+        done.wait_for(std::chrono::seconds(5));
     }
 };
 

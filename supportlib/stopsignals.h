@@ -1,7 +1,8 @@
 /*
  * stopsignals.h - a program stopped from outside (a grader's timeout: SIGTERM,
- * SIGINT or SIGHUP) keeps what it had written: in plain mode, standard
- * output's buffer is flushed and the graphics window's snapshot written
+ * SIGINT or SIGHUP) keeps what it had written: standard output's buffer is
+ * flushed and the caller's records are written (in plain mode the graphics
+ * window's snapshot; in the console the application's end as at Quit)
  * before the process ends with the signal's status.
  *
  *     keepOutputOnStopSignals(writeGraphicsSnapshot);   // before Main

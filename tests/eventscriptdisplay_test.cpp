@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,25 @@ TEST_F(ScriptsWithWindows, WithAWindowTheProgramWaitsOnAfterTheScriptHasEnded) {
     })) << contentsOf(log);
     EXPECT_NE(contentsOf(transcript).find("input \"hello\\n\""), std::string::npos)
         << contentsOf(transcript);
+}
+
+// A grader's timeout in the console: the picture and the transcript are
+// written as at Quit, and the program ends by the signal.
+TEST_F(ScriptsWithWindows, AStopSignalInTheConsoleWritesTheSnapshotAndTheTranscript) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        fs::path transcript = directory / ("transcript-" + std::to_string(signal) + ".txt");
+        GraphicsProgram endless(
+            *server, EVENTS_PROGRAM,
+            {{"EVENTS_ACTION", "endless"}, {"CONSOLE_TRANSCRIPT", transcript.string()}});
+        ASSERT_FALSE(endless.window("Console Window").empty()) << signal;
+        EXPECT_EQ(endless.stopWith(signal), signal);
+        EXPECT_NE(contentsOf(transcript).find("three\\n"), std::string::npos)
+            << contentsOf(transcript);
+        EXPECT_NE(contentsOf(transcript).find("completed 0"), std::string::npos) << signal;
+        QImage picture = endless.snapshot();
+        ASSERT_EQ(picture.size(), QSize(500, 300)) << signal;
+        EXPECT_EQ(picture.pixel(20, 20) & 0xFFFFFF, 0x000000u) << signal;
+    }
 }
 
 }  // namespace

@@ -54,3 +54,10 @@ int GraphicsProgram::exitStatus() {
     waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int GraphicsProgram::stopWith(int signal) {
+    kill(pid, signal);
+    waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (status == kRunning) return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}

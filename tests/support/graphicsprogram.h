@@ -33,6 +33,9 @@ public:
     std::string window(const std::string& title) const { return display.findWindow(pid, title); }
     /// The exit status, or -1 when the program did not end in time.
     int exitStatus();
+    /// Sends the program signal; returns the signal that ended it, 0 when it
+    /// exited, or -1 when it did not end in time.
+    int stopWith(int signal);
     /// The picture the graphics window showed at the end.
     QImage snapshot() const { return QImage(QString::fromStdString(snapshotPath()), "PNG"); }
     /// A path in the program's scratch directory.
