@@ -373,6 +373,18 @@ void prepareSnapshotWriter() {
     QImage(1, 1, QImage::Format_RGB32).save(&scratch, "PNG");
 }
 
+// The last flush, for the snapshot, run as any other. Without the console
+// error() would end the process inside the exit handler, before the
+// snapshot is written: the painter's error is caught, reported and the
+// painter removed, as in the console. Call with osLock held.
+void showFinalFrame() {
+    bool plain = !_errorsAreCatchable;
+    if (plain) _errorsAreCatchable = true;
+    offerFrame();
+    showLatestFrame();
+    if (plain) _errorsAreCatchable = false;
+}
+
 // Encoded in memory and written with the system's calls, so that every
 // failure (a missing folder, a directory, a full disk) is seen. The picture
 // is the buffer as at the end, with the painter's drawing: the snapshot runs
@@ -381,10 +393,7 @@ void writeSnapshotFile(const std::string& path) {
     QByteArray png;
     {
         std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
-        if (hold.owns_lock() && !flushing) {
-            offerFrame();
-            showLatestFrame();
-        }
+        if (hold.owns_lock() && !flushing) showFinalFrame();
         QBuffer encoded(&png);
         encoded.open(QIODevice::WriteOnly);
         shownImage->save(&encoded, "PNG");
@@ -532,10 +541,10 @@ std::string GPlatform::getWindowTitle(int) {
 }
 
 // The frame is taken here, on the asking thread. Without a window the flush
-// runs at once, except when a painter asks for a repaint from inside the
-// flush: that one would never end.
+// runs at once. A painter's request asks for nothing: it would make the
+// flush that runs it run it again, for ever.
 void GPlatform::repaint(int) {
-    if (!initialized) return;
+    if (!initialized || paintSurface != nullptr) return;
     std::lock_guard<std::recursive_timed_mutex> hold(osLock);
     if (windowed) {
         if (offerFrame()) flushTimer->start(0);
@@ -551,8 +560,11 @@ void GPlatform::clear(int id) {
     scope.surface()->fillRect(buffer->rect(), kWhite);
 }
 
+// A painter runs inside the flush, on the window's thread: its sleep would
+// hold the window still, and in the console for good.
 void GPlatform::pause(double milliseconds) {
     gplatform::initCheck(1);
+    if (paintSurface != nullptr) error("Cannot call pause() inside a painter");
     if (milliseconds < 0) error("Cannot call pause() with a negative value");
     repaint(1);
     if (milliseconds >= 1) sleepMilliseconds(long(std::min(milliseconds, double(INT_MAX))));

@@ -45,7 +45,8 @@ class GWindow;
 /// Whatever the painter calls, the program's picture, colour and font stay
 /// as they were: clear() erases only what that repaint shows, and each call
 /// starts with the program's colour and font and no saved states, changed
-/// only for that call. Made by GWindow::setPainter.
+/// only for that call. Inside it repaint() asks for nothing and pause()
+/// fails, since the window waits for it. Made by GWindow::setPainter.
 class GPainter {
 public:
     /// A painter that calls fn.
@@ -83,7 +84,8 @@ public:
     void setVisible(bool flag);
     /// Always true.
     bool isVisible() const;
-    /// Asks for the screen to show the picture; returns at once.
+    /// Asks for the screen to show the picture; returns at once. Inside a
+    /// painter it asks for nothing.
     void repaint();
     /// Erases the picture to white (without a repaint).
     /// Errors: "initGraphics has not been called", "Graphics window has been closed".
@@ -217,11 +219,12 @@ private:
 };
 
 /// Asks the current window (the one made last) for a repaint; does nothing
-/// without one.
+/// without one, and inside a painter, which a repaint runs.
 void repaint();
 
 /// Repaints, then waits milliseconds (a value below 1 does not wait).
-/// Errors: "initGraphics has not been called",
+/// Errors: "initGraphics has not been called", "Cannot call pause() inside
+/// a painter" (the painter is then reported and removed),
 /// "Cannot call pause() with a negative value".
 void pause(double milliseconds);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "locales.h"
@@ -102,6 +103,39 @@ TEST(GraphicsInTheTerminal, ExitGraphicsEndsTheProgramAndKeepsThePicture) {
         SnapshotFile snapshot;
         ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, action));
         expectEndAndPicture(result, snapshot, "exiting", action, 11, 0xFFFFFF);
+    }
+}
+
+// The lines of text that begin with "Error: ".
+std::string errorLines(const std::string& text) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Error: ", 0) == 0) kept += line + "\n";
+    }
+    return kept;
+}
+
+// The snapshot at the end runs the painter as a flush does: one that asks
+// for a repaint does not nest the drawing (Qt would complain), and one that
+// fails there is reported and the picture still written.
+TEST(GraphicsInTheTerminal, TheSnapshotRunsThePainterAsAFlushDoes) {
+    struct Row {
+        const char* action;
+        const char* output;
+        const char* error;
+    } rows[] = {
+        {"painterrepaints", "paints 1\n", ""},
+        {"painterfailsatend", "", "Error: the painter gives up\n"},
+    };
+    for (const Row& row : rows) {
+        SnapshotFile snapshot;
+        ProcessOptions options = withoutDisplay(snapshot, row.action);
+        options.environment["SUPPORTLIB_QT_MESSAGES"] = "1";
+        ProcessResult result = runProcess({GWINDOW_PROGRAM}, options);
+        expectEndAndPicture(result, snapshot, row.output, row.action, 25, 0x00FF00);
+        EXPECT_EQ(result.standardError.find("QPainter"), std::string::npos) << result.standardError;
+        EXPECT_EQ(errorLines(result.standardError), row.error) << row.action;
     }
 }
 

@@ -99,25 +99,54 @@ TEST_F(GraphicsWindow, ShowsText) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+// The console's record of one run, in a scratch file removed at the end.
+struct TranscriptFile {
+    const std::string path = testing::TempDir() + "transcript-" + std::to_string(getpid());
+    ~TranscriptFile() { std::remove(path.c_str()); }
+    std::string text() const {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
 // exitGraphics ends the program in its console too, on Main's thread and on
 // another: what it printed before is in the transcript, nothing after it
 // runs, no finish line shows, and the picture is kept.
 TEST_F(GraphicsWindow, ExitGraphicsEndsTheProgramThereAndKeepsThePicture) {
     for (const char* action : {"exit", "exitthread"}) {
-        std::string path = testing::TempDir() + "exitgraphics-" + std::to_string(getpid());
+        TranscriptFile record;
         GraphicsProgram program(*server, GWINDOW_PROGRAM,
-                                {{"TEST_ACTION", action}, {"CONSOLE_TRANSCRIPT", path}});
+                                {{"TEST_ACTION", action}, {"CONSOLE_TRANSCRIPT", record.path}});
         ASSERT_EQ(program.exitStatus(), 0) << action;
-        std::ifstream file(path);
-        std::string transcript((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-        std::remove(path.c_str());
+        std::string transcript = record.text();
         EXPECT_NE(transcript.find("output \"exiting\""), std::string::npos) << transcript;
         EXPECT_EQ(transcript.find("still running"), std::string::npos) << transcript;
         EXPECT_EQ(transcript.find("Program finished"), std::string::npos) << transcript;
         QImage picture = program.snapshot();
         ASSERT_FALSE(picture.isNull()) << action;
         EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFF0000u) << action;
+    }
+}
+
+// A painter runs inside the flush, which the window waits for: its repaint
+// asks for nothing (else each paint would ask for the next), and its pause
+// fails, which reports and removes it (else the window would stand still).
+// One request of the program gives one paint either way.
+TEST_F(GraphicsWindow, APainterNeitherRepaintsNorPauses) {
+    struct Row {
+        const char* action;
+        bool fails;
+    } rows[] = {{"painterrepaints", false}, {"painterpauses", true}};
+    for (const Row& row : rows) {
+        TranscriptFile record;
+        GraphicsProgram program(*server, GWINDOW_PROGRAM,
+                                {{"TEST_ACTION", row.action}, {"CONSOLE_TRANSCRIPT", record.path}});
+        ASSERT_EQ(program.exitStatus(), 0) << row.action;
+        std::string transcript = record.text();
+        EXPECT_NE(transcript.find("output \"paints 1\\n\""), std::string::npos) << transcript;
+        bool failed = transcript.find("error \"Error: Cannot call pause() inside a painter\\n\"") !=
+                      std::string::npos;
+        EXPECT_EQ(failed, row.fails) << transcript;
     }
 }
 

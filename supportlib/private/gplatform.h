@@ -44,13 +44,14 @@ public:
     /// The stored title, "Graphics Window" before any.
     std::string getWindowTitle(int id);
     /// Asks for a flush of the buffer to the screen; nothing before the
-    /// window exists.
+    /// window exists, nor inside a painter.
     void repaint(int id);
     /// Erases the buffer to white; in the painter, what that flush shows.
     /// Errors as getWindowWidth.
     void clear(int id);
     /// Repaints, then sleeps milliseconds. Errors: "initGraphics has not
-    /// been called", "Cannot call pause() with a negative value".
+    /// been called", "Cannot call pause() inside a painter", "Cannot call
+    /// pause() with a negative value".
     void pause(double milliseconds);
     /// Takes ownership of painter (may be null), releasing the one before.
     /// The flush runs it on what the window shows, with a pen of its own.

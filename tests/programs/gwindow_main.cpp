@@ -166,6 +166,59 @@ void drawTheImage() {
     gw.drawImage(std::getenv("TEST_IMAGE"), 0, 0);
 }
 
+std::atomic<int> paints{0};
+
+// A painter that draws a green square and asks for a repaint, which asks
+// for nothing.
+void paintAndRepaint(GWindow& gw) {
+    ++paints;
+    gw.setColor("green");
+    gw.fillRect(20, 0, 10, 10);
+    repaint();
+}
+
+// A painter that would sleep a minute, which fails.
+void paintAndPause(GWindow&) {
+    ++paints;
+    pause(60000);
+}
+
+// Draws a red square, sets the painter and asks once for a repaint; waits
+// for its first paint and a little more, asking for nothing, then says how
+// many paints there were and ends.
+void paintOnce(void (*painter)(GWindow&)) {
+    GWindow gw;
+    gw.setColor("red");
+    gw.fillRect(0, 0, 10, 10);
+    gw.setPainter(painter);
+    repaint();
+    for (int i = 0; i < 2000 && paints == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::cout << "paints " << paints << std::endl;
+    exitGraphics();
+}
+
+std::atomic<bool> mainEnded{false};
+
+// A painter that draws a green square, and fails once Main has ended.
+void failAtTheEnd(GWindow& gw) {
+    gw.setColor("green");
+    gw.fillRect(20, 0, 10, 10);
+    if (mainEnded) error("the painter gives up");
+}
+
+// A red square and that painter, shown once before Main ends.
+void painterFailsAtTheEnd() {
+    GWindow gw;
+    gw.setColor("red");
+    gw.fillRect(0, 0, 10, 10);
+    gw.setPainter(failAtTheEnd);
+    repaint();
+    mainEnded = true;
+}
+
 }  // namespace
 
 int Main() {
@@ -183,5 +236,8 @@ int Main() {
     if (which == "return") drawThenEnd(false);
     if (which == "fail") drawThenEnd(true);
     if (which == "image") drawTheImage();
+    if (which == "painterrepaints") paintOnce(paintAndRepaint);
+    if (which == "painterpauses") paintOnce(paintAndPause);
+    if (which == "painterfailsatend") painterFailsAtTheEnd();
     return 0;
 }
