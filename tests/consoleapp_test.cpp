@@ -83,6 +83,7 @@ public:
             unsetenv("NOCONSOLE");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
+            unsetenv("SUPPORTLIB_QT_MESSAGES");
             for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             if (chdir(scratch.c_str()) != 0) _exit(126);
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -253,6 +254,30 @@ TEST_F(ConsoleApp, EchoesTypedLinesThenReturnAfterTheFinishLineEndsWithZero) {
               "input \"21\\n\"\n"
               "output \"twice 42\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n"
               "input \"\\n\"\n");
+}
+
+// Qt notes that XDG_RUNTIME_DIR is unset at every start; the terminal stays
+// silent all the same, unless the developer asks for Qt's messages.
+TEST_F(ConsoleApp, QtsMessagesStayOffTheTerminalUnlessTheDeveloperAsksForThem) {
+    struct Row {
+        const char* shown;  // SUPPORTLIB_QT_MESSAGES; null: unset
+        const char* logged;
+    };
+    const Row rows[] = {{nullptr, ""}, {"1", "XDG_RUNTIME_DIR not set"}};
+    for (const Row& row : rows) {
+        std::map<std::string, std::string> environment = {{"XDG_RUNTIME_DIR", ""}};
+        if (row.shown != nullptr) environment["SUPPORTLIB_QT_MESSAGES"] = row.shown;
+        ConsoleProgram program(*server, "echo", "", CONSOLE_PROGRAM, environment);
+        ASSERT_TRUE(program.waitUntilReading()) << program.log();
+        program.key("ctrl+q");
+        EXPECT_EQ(program.exitStatus(), 0) << program.log();
+        std::string log = program.log();
+        if (*row.logged == '\0') {
+            EXPECT_EQ(log, "") << "messages not asked for";
+        } else {
+            EXPECT_NE(log.find(row.logged), std::string::npos) << "messages asked for: " << log;
+        }
+    }
 }
 
 TEST_F(ConsoleApp, ALineTypedWhileOutputArrivesIsSentWhole) {
