@@ -57,6 +57,7 @@
 
 #include "transcript.h"
 #include "windowfocus.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -290,8 +291,7 @@ ConsoleTextView* ConsoleTextView::createConsoleInWindow() {
     QSizeF content = getContentSize(0, kConsoleWidth, kConsoleHeight);
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     window->setContentSize(content.toSize());
-    window->placeContent(
-        QPoint((screen.width() - int(content.width())) / 2, screen.y() + kWindowTop));
+    window->placeContent(consoleCornerOn(screen, content.toSize()));
     return view;
 }
 

@@ -34,8 +34,6 @@ class QSocketNotifier;
 /// Initial content size of the console window, in pixels.
 constexpr int kConsoleWidth = 750;
 constexpr int kConsoleHeight = 300;
-/// Distance from the top of the screen to the top of the window's content.
-constexpr int kWindowTop = 100;
 
 /// The most lines and characters the console keeps; beyond either the oldest
 /// paragraphs go.

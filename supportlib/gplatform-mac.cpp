@@ -22,8 +22,9 @@
  * |                          | thread (the flush's) when a window shows, else here      |
  * | the platform window      | a top-level QWidget, content exactly the window size,    |
  * |                          | fixed size, content's top-left corner at (0, 60) of the  |
- * |                          | screen, no title until setWindowTitle; a close request   |
- * |                          | from the window system quits as the console's does       |
+ * |                          | primary screen, no title until setWindowTitle; a close   |
+ * |                          | request from the window system quits as the console's    |
+ * |                          | does                                                     |
  * | offscreen buffer         | a QImage of the content size, RGB32, erased to white     |
  * | the frame                | a second QImage: a repaint request copies the buffer     |
  * |                          | into it on the asking thread, under osLock, when the     |
@@ -42,7 +43,8 @@
  * |                          | number of requests before it fires give one flush, and   |
  * |                          | the latest frame wins                                    |
  * | pauseSema                | a sleep that no signal shortens                          |
- * | showing the window       | on the main thread; the console moves below the window;  |
+ * | showing the window       | on the main thread; the console goes where               |
+ * |                          | windowplacement.h says, wholly on the primary screen;    |
  * |                          | the window's maker waits until it is first painted (at   |
  * |                          | most a second) rather than a fixed time                  |
  * | title                    | UTF-8; the window shows at most 4,096 characters of it   |
@@ -108,6 +110,7 @@
 #include <mutex>
 #include <string>
 
+#include "ConsoleTextView.h"
 #include "crashreport.h"
 #include "error.h"
 #include "gwindow.h"
@@ -119,6 +122,7 @@
 #include "private/gplatform.h"
 #include "qtmessages.h"
 #include "records.h"
+#include "windowplacement.h"
 
 namespace gplatform {
 std::recursive_timed_mutex osLock;
@@ -129,6 +133,8 @@ using gplatform::osLock;
 
 namespace {
 
+// The height of the console's frame beside the graphics window.
+const int kConsoleFrameHeight = 250;
 // The largest buffer side accepted.
 const int kMaxWindowSide = 16384;
 const QColor kWhite(255, 255, 255);
@@ -270,7 +276,8 @@ public:
     GraphicsContent(int width, int height) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(width, height);
-        setGeometry(0, 60, width, height);
+        setGeometry(QRect(pictureCornerOn(QGuiApplication::primaryScreen()->geometry()),
+                          QSize(width, height)));
         setWindowTitle(" ");
     }
 
@@ -301,8 +308,9 @@ void ShowWindows() {
     gWindow = new GraphicsContent(int(windowWidth), int(windowHeight));
     installInputHandlers(gWindow);
     gWindow->show();
-    double y = (Round(getScreenHeight()) - 48) - windowHeight - 20.0 - 250.0;
-    CocoaConsoleResize(0, int(y), int(windowWidth), 250);
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize console(int(windowWidth), kConsoleFrameHeight);
+    gConsoleView->setWindowFrame(consoleFrameFor(screen, gWindow->geometry(), console));
 }
 
 // The most of a title that the window shows: the window system refuses a

@@ -32,6 +32,7 @@
 #include "eventwait.h"
 #include "fontconfig.h"
 #include "mainwrapper.h"
+#include "windowplacement.h"
 
 // patched_read lives in the application frame, which needs a user program.
 int Main() { return 0; }
@@ -622,9 +623,9 @@ TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
         QRect screen = window->screen()->geometry();
         console->appendString("x", console->outputAttributes());
         ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
-        EXPECT_EQ(text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
-                  text(QRect(QPoint((screen.width() - kConsoleWidth) / 2, screen.y() + kWindowTop),
-                             row.shown)));
+        EXPECT_EQ(
+            text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
+            text(QRect(consoleCornerOn(screen, QSize(kConsoleWidth, kConsoleHeight)), row.shown)));
         delete window;
     }
 }

@@ -68,6 +68,45 @@ TEST_F(GraphicsWindow, ShowsAtItsPlaceWithThePictureAndThePainterAndTheConsoleBe
     EXPECT_EQ(differing, 0);
 }
 
+// On screens of several sizes the console is wholly on the screen, and
+// clear of the picture wherever there is room for it: below the picture,
+// else beside it; where there is none, at the screen's bottom.
+TEST(WindowPlacementOnScreens, TheConsoleIsWhollyOnTheScreenAndClearOfThePictureWhenItFits) {
+    struct Row {
+        int screenWidth, screenHeight;
+        const char* window;
+        bool clear;  // whether the console can be clear of the picture
+    };
+    const Row rows[] = {{1280, 1024, "800x600", true},
+                        {1366, 768, "800x600", true},
+                        {1024, 768, "1000x650", false}};
+    for (const Row& row : rows) {
+        std::string screen =
+            std::to_string(row.screenWidth) + "x" + std::to_string(row.screenHeight);
+        VirtualDisplay display(screen + "x24");
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        GraphicsProgram program(display, GWINDOW_PROGRAM,
+                                {{"TEST_ACTION", "sized"}, {"TEST_SIZE", row.window}});
+        std::string window = program.window("Sized");
+        std::string console = program.window("Console Window");
+        ASSERT_FALSE(window.empty() || console.empty()) << screen;
+        auto picture = display.geometryOf(window);
+        EXPECT_EQ(picture["X"], 0) << screen;
+        EXPECT_EQ(picture["Y"], kContentTop) << screen;
+        auto placed = [&] {
+            auto c = display.geometryOf(console);
+            bool onScreen = c["X"] >= 0 && c["Y"] >= 0 && c["X"] + c["WIDTH"] <= row.screenWidth &&
+                            c["Y"] + c["HEIGHT"] <= row.screenHeight;
+            bool clear = c["X"] >= picture["X"] + picture["WIDTH"] ||
+                         c["Y"] >= picture["Y"] + picture["HEIGHT"];
+            return onScreen && c["WIDTH"] >= 240 && clear == row.clear;
+        };
+        EXPECT_TRUE(waitFor(placed))
+            << screen << ", window " << row.window << ": console at "
+            << display.geometryOf(console)["X"] << ", " << display.geometryOf(console)["Y"];
+    }
+}
+
 TEST_F(GraphicsWindow, ACloseRequestFromTheWindowSystemQuits) {
     GraphicsProgram program(*server, SCENE);
     std::string window = program.window("Scene");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -219,6 +220,19 @@ void painterFailsAtTheEnd() {
     mainEnded = true;
 }
 
+// A window of the size TEST_SIZE gives ("800x600"), titled "Sized", that
+// stays until the console's input ends.
+void sizedWindow() {
+    double width = 0, height = 0;
+    char by = 0;
+    std::istringstream(std::getenv("TEST_SIZE")) >> width >> by >> height;
+    GWindow gw(width, height);
+    gw.setWindowTitle("Sized");
+    std::cout << "sized" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 }  // namespace
 
 int Main() {
@@ -239,5 +253,6 @@ int Main() {
     if (which == "painterrepaints") paintOnce(paintAndRepaint);
     if (which == "painterpauses") paintOnce(paintAndPause);
     if (which == "painterfailsatend") painterFailsAtTheEnd();
+    if (which == "sized") sizedWindow();
     return 0;
 }

@@ -13,7 +13,7 @@
 
 #include "subprocess.h"
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid = fork();
@@ -24,7 +24,7 @@ VirtualDisplay::VirtualDisplay() {
         dup2(null, 1);
         dup2(null, 2);
         std::string fd = std::to_string(ready[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

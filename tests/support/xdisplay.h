@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-/// An Xvfb server (1280 x 1024, 24 bits) on a display number that it picks
-/// itself; it does not reset when its last client leaves, which the X tools
-/// do often. `name` is empty when it did not start.
+/// An Xvfb server (1280 x 1024, 24 bits, unless `screen` says otherwise as
+/// WIDTHxHEIGHTxDEPTH) on a display number that it picks itself; it does
+/// not reset when its last client leaves, which the X tools do often.
+/// `name` is empty when it did not start.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    explicit VirtualDisplay(const std::string& screen = "1280x1024x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
