@@ -1,18 +1,17 @@
 // An event script of 100,000 moves played into the event queue, against the
-// program's side: reading the same 100,000 events with waitForEvent, first
-// bare (no window, so no repaint), then as a graphics program reads them, its
-// window repainted at each wait (without a console the repaint is done at
-// once by the reader). The script must post at least as fast as the program
-// reads (goal: the ratio of their times at most 1). Both report events per
-// second.
+// program's side: reading the same 100,000 events, already queued, with
+// waitForEvent in a loop that does nothing else: the script alone, and the
+// script on a thread of its own while the program reads as it plays (real
+// time, until the last event is read). Goal: the script at least as fast as
+// the program reads, a ratio of at most 1. Each reports events per second.
 //
 //     build/default/bench/eventscript_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <thread>
 
 #include "gevents.h"
-#include "gwindow.h"
 #include "private/geventscript.h"
 #include "private/geventspriv.h"
 #include "ratios.h"
@@ -50,7 +49,7 @@ void countEvents(benchmark::State& state) {
         benchmark::Counter(kMoves, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void readMovesOf(benchmark::State& state) {
+void readMoves(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kMoves; ++i) {
@@ -78,17 +77,27 @@ void playMoves(benchmark::State& state) {
     countEvents(state);
 }
 
-void readMoves(benchmark::State& state) { readMovesOf(state); }
-
-void readMovesWithAWindow(benchmark::State& state) {
-    static GWindow window;
-    readMovesOf(state);
+// The script on a thread of its own while this one reads its events, as a
+// program does: the time until the last one is read.
+void playMovesToAReader(benchmark::State& state) {
+    static const EventScript script = movesScript();
+    ScriptActions actions = toTheMouseHandler();
+    for (auto _ : state) {
+        std::thread player([&] { runEventScript(script, actions); });
+        for (int i = 0; i < kMoves; ++i) {
+            GEvent e;
+            waitForEvent(e);
+            benchmark::DoNotOptimize(e);
+        }
+        player.join();
+    }
+    countEvents(state);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerPair("100,000 moves, bare reads", 1.0, playMoves, readMoves);
-    registerPair("100,000 moves, window repainted", 1.0, playMoves, readMovesWithAWindow);
+    registerPair("100,000 moves, script alone", 1.0, playMoves, readMoves);
+    registerPair("100,000 moves, read as played", 1.0, playMovesToAReader, readMoves, true);
     return runPairs(argc, argv, "script posting / program reading");
 }

@@ -22,8 +22,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            keepFastest(fastestCpu, run.benchmark_name(), run.GetAdjustedCPUTime());
-            keepFastest(fastestReal, run.benchmark_name(), run.GetAdjustedRealTime());
+            // The registered name, without the "/real_time" that real-time
+            // runs add to it.
+            const std::string& name = run.run_name.function_name;
+            keepFastest(fastestCpu, name, run.GetAdjustedCPUTime());
+            keepFastest(fastestReal, name, run.GetAdjustedRealTime());
         }
     }
 
@@ -51,8 +54,7 @@ void printRatios(const RatioReporter& reporter, const std::string& title) {
 
 }  // namespace
 
-void registerPair(const std::string& name, double goal,
-                  std::function<void(benchmark::State&)> ours,
+void registerPair(const std::string& name, double goal, std::function<void(benchmark::State&)> ours,
                   std::function<void(benchmark::State&)> standard, bool realTime) {
     auto* a = benchmark::RegisterBenchmark((name + "/ours").c_str(), ours);
     auto* b = benchmark::RegisterBenchmark((name + "/std").c_str(), standard);
