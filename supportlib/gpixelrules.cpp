@@ -118,7 +118,8 @@ private:
         Wide dw = Wide(d) * int64_t(W), reach = Wide(wh) * wh - dw * dw;
         int64_t k = int64_t(near);
         if (near < 0 || !settle(k, reach, 3)) {
-            k = estimate(reach);
+            k = int64_t(estimate(double(d)));
+            if ((w - k) % 2 != 0) --k;
             settle(k, reach, INT_MAX);
         }
         return k;
@@ -141,15 +142,15 @@ private:
         int64_t kh = k * int64_t(H);
         return Wide(kh) * kh <= reach;
     }
-    // sqrt(reach) / H rounded down to the parity of w, within w.
-    int64_t estimate(Wide reach) const {
-        auto k = std::min(int64_t(std::sqrt(double(reach)) / H), w);
-        return (w - k) % 2 != 0 ? k - 1 : k;
+    // The half span of the row at d in floating point, before its parity
+    // is set: the ellipse's half width there, within w.
+    double estimate(double d) const {
+        return std::min(std::floor(W * std::sqrt((H - d) * (H + d)) / H), box.w);
     }
 
     // The half span of a huge box's row, in floating point.
     double roughHalfSpan(double d) const {
-        double k = std::min(std::floor(W * std::sqrt((H - d) * (H + d)) / H), box.w);
+        double k = estimate(d);
         return std::fmod(box.w - k, 2.0) != 0 ? k - 1 : k;
     }
 
