@@ -59,22 +59,36 @@ public:
 
     // Calls emit(row, first, last) for the runs of the filled oval or of its
     // outline, in surface rows and columns (columns not yet clipped), for
-    // the rows that lie on a surface of the given height.
+    // the rows that lie on a surface of the given height. Row v of the box
+    // and row h - v have the same runs, so only the top half's are found:
+    // those of the rows that lie on the surface or whose mirror does.
     template <typename Emit>
     void runs(bool outline, int height, Emit emit) const {
         int first, last;
         if (!visibleRows(box.y, box.y + box.h, height, first, last)) return;
-        double above = halfSpan(first - box.y - 1, -1);
-        double here = halfSpan(first - box.y, above);
-        for (int row = first; row <= last; ++row) {
-            double below = halfSpan(row - box.y + 1, here);
+        double top = first - box.y, bottom = last - box.y, half = std::floor(box.h / 2);
+        double from = half + 1, to = -1;  // the union of the two ranges of v
+        for (double lowest : {top, box.h - bottom}) {
+            double highest = lowest + (bottom - top);
+            if (lowest > half) continue;
+            from = std::min(from, std::max(lowest, 0.0));
+            to = std::max(to, std::min(highest, half));
+        }
+        double above = halfSpan(from - 1, -1), here = halfSpan(from, above);
+        for (double v = from; v <= to; ++v) {
+            double below = halfSpan(v + 1, here);
             // The half span of the pixels whose four neighbours are all filled.
             double inner = outline ? std::min({above, below, here - 2}) : -1;
-            if (inner < 0) {
-                emit(row, leftColumn(here), rightColumn(here));
-            } else {
-                emit(row, leftColumn(here), leftColumn(inner) - 1);
-                emit(row, rightColumn(inner) + 1, rightColumn(here));
+            double rows[] = {v, box.h - v};
+            for (int i = 0; i < (v == box.h - v ? 1 : 2); ++i) {
+                if (rows[i] < top || rows[i] > bottom) continue;
+                int row = int(box.y + rows[i]);
+                if (inner < 0) {
+                    emit(row, leftColumn(here), rightColumn(here));
+                } else {
+                    emit(row, leftColumn(here), leftColumn(inner) - 1);
+                    emit(row, rightColumn(inner) + 1, rightColumn(here));
+                }
             }
             above = here;
             here = below;

@@ -36,7 +36,7 @@ std::string describe(const Case& c) {
 }
 
 // The pixels of the runs that shape yields, which must lie on the surface,
-// be in order of rows and columns and never overlap.
+// come left to right within a row and never overlap.
 Pixels pixelsOf(const Case& c, const std::function<void(const gpixelrules::RunSink&)>& shape) {
     Pixels pixels;
     PixelRun previous{-1, 0, -1};
@@ -44,12 +44,14 @@ Pixels pixelsOf(const Case& c, const std::function<void(const gpixelrules::RunSi
         EXPECT_TRUE(run.first <= run.last && run.first >= 0 && run.last < c.width && run.row >= 0 &&
                     run.row < c.height)
             << describe(c) << ": run " << run.row << ": " << run.first << ".." << run.last;
-        EXPECT_TRUE(run.row > previous.row ||
-                    (run.row == previous.row && run.first > previous.last))
+        EXPECT_TRUE(run.row != previous.row || run.first > previous.last)
             << describe(c) << ": run " << run.row << ": " << run.first << " after "
             << previous.last;
         previous = run;
-        for (int x = run.first; x <= run.last; ++x) pixels.insert({x, run.row});
+        for (int x = run.first; x <= run.last; ++x) {
+            EXPECT_TRUE(pixels.insert({x, run.row}).second)
+                << describe(c) << ": (" << x << "," << run.row << ") twice";
+        }
     });
     return pixels;
 }
@@ -138,6 +140,10 @@ TEST(OvalRule, LargeAndThinBoxesMatchTheModelWhereTheyMeetTheSurface) {
         {10, -100000, 1, 200010, 20, 30},        // two columns wide
         {0, 0, 4000, 1, 4010, 3},                // two rows high
         {-40000, -30000, 80010, 60010, 30, 30},  // wholly inside
+        {0, 0, 30, 1e9, 40, 20},                 // only the top of a tall one
+        {0, 19 - 1e9, 30, 1e9, 40, 20},          // only its bottom
+        {0, 0, 30, 3e9, 40, 20},                 // in floating point: top
+        {0, 19 - 3e9, 30, 3e9, 40, 20},          // and bottom
     };
     for (const Case& row : rows) expectOvalAsModelled(row);
 }

@@ -85,8 +85,9 @@ struct PixelRun {
     int row, first, last;
 };
 
-/// Receives the runs of a shape, each within the surface, not empty, and in
-/// order of rows, then of columns; no two runs of a shape overlap.
+/// Receives the runs of a shape, each within the surface and not empty; the
+/// runs of one row come left to right (rows in any order), and no two runs of
+/// a shape overlap.
 using RunSink = std::function<void(const PixelRun&)>;
 
 /// The runs of the filled box (outline false) or of its one-pixel frame,
