@@ -57,6 +57,9 @@ int replaceStandardInput() {
     return ends[1];
 }
 
+// Whether GWINDOW_RECORD asked for a record; set once at start-up.
+bool recording = false;
+
 // Each line of a text sent from the console, without its newline.
 void recordSentText(const QString& kind, const QString& text) {
     if (kind != "input") return;
@@ -71,7 +74,8 @@ void openEventScriptAndRecord() {
     std::string script = recordPath("GWINDOW_EVENTS");
     if (!script.empty()) eventScript = readEventScript(script, std::getenv("GWINDOW_EVENTS"));
     std::string record = recordPath("GWINDOW_RECORD");
-    if (!record.empty()) startEventRecord(record);
+    recording = !record.empty();
+    if (recording) startEventRecord(record);
 }
 
 void startScriptPlainly() {
@@ -89,7 +93,8 @@ void startScriptPlainly() {
 }
 
 void startScriptInConsole() {
-    QObject::connect(gConsoleView, &ConsoleTextView::textArrived, recordSentText);
+    // Only a record listens: a listener makes the console copy all output.
+    if (recording) QObject::connect(gConsoleView, &ConsoleTextView::textArrived, recordSentText);
     if (!eventScript) return;
     ScriptActions actions = commonActions();
     actions.input = [](const std::string& line) {
