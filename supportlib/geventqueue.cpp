@@ -16,6 +16,8 @@
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
  * | an idle program          | a condition variable with eventQueueLock, told whenever  |
  * |                          | a reader starts to wait on the empty queue               |
+ * | batches (EventBatch)     | a thread's own list of held-back events, posted under    |
+ * |                          | one hold of eventQueueLock, 1,024 at most at a time      |
  * | no more input            | once start-up says no person can give input (no window   |
  * |                          | on a screen), a wait on the empty queue with no interval |
  * |                          | timer and no event script running fails through error   |
@@ -36,6 +38,7 @@
  * queue, its peak, waitingForQueue, lastMouseEvent (the click rule's memory:
  * mouse input comes from the main thread and from the event script's
  * thread), and whether input can still come (a person, the event script).
+ * A batch's held-back events belong to its thread alone.
  * Whether the interval timer runs is asked before eventQueueLock is taken,
  * since the timer's lock comes first.
  */
@@ -45,6 +48,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "error.h"
 #include "gevents.h"
@@ -81,6 +85,10 @@ private:
 // drains, since its ring keeps the largest size it ever had.
 const int kEventsKept = 1024;
 
+// The most events an EventBatch holds back before it posts them: a reader
+// waiting on the empty queue waits for no more than these.
+const size_t kLargestBatch = 1024;
+
 // What the click rule keeps of the last mouse event posted.
 struct LastMouseEvent {
     bool wasPress = false;
@@ -108,13 +116,20 @@ EventQueue& queue() {
     return *made;
 }
 
+// A mouse event as the click rule sees it.
+struct MouseFacts {
+    int type;
+    double x, y, time;
+    GWindow* window;
+};
+
 // With eventQueueLock held: e completes a click with the mouse event before it.
-bool isClick(const LastMouseEvent& last, const GMouseEvent& e) {
+bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     if (!last.wasPress) return false;
-    if (e.getEventType() != MOUSE_RELEASED) return false;
-    if (std::fabs(e.getX() - last.x) >= 2) return false;
-    if (std::fabs(e.getY() - last.y) >= 2) return false;
-    return e.getEventTime() - last.time < 500;
+    if (e.type != MOUSE_RELEASED) return false;
+    if (std::fabs(e.x - last.x) >= 2) return false;
+    if (std::fabs(e.y - last.y) >= 2) return false;
+    return e.time - last.time < 500;
 }
 
 // The oldest event, taken out; the queue's memory goes back when this
@@ -177,7 +192,7 @@ void waitForAnyEvent(GEvent& e, const char* operation) {
     bool passOn = !q.events.isEmpty() && q.waitingForQueue > 0;
     hold.unlock();
     if (passOn) q.eventQueueSema.signal();
-    e = next;
+    e = std::move(next);
 }
 
 // The blocking read of one class: events of other classes are dropped.
@@ -210,21 +225,77 @@ bool getNextEventOf(EventClassType eventClass, View& e) {
     return false;
 }
 
-}  // namespace
+// With eventQueueLock held: adds the event, and MOUSE_CLICKED after it when
+// it is a mouse event of the click rule (mouse is given) that completes a
+// click; true when a reader waits to be woken.
+bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse) {
+    bool wake = enqueueLocked(q, std::move(event));
+    if (mouse == nullptr) return wake;
+    if (isClick(q.lastMouseEvent, *mouse)) {
+        enqueueLocked(q, GMouseEvent(MOUSE_CLICKED, mouse->window, mouse->x, mouse->y));
+    }
+    q.lastMouseEvent = {mouse->type == MOUSE_PRESSED, mouse->x, mouse->y, mouse->time};
+    return wake;
+}
 
-void postMouseEvent(const GMouseEvent& e) {
+// An event held back by a batch, with what the click rule needs of it when
+// the rule applies (a mouse event of the window or the script, not one that
+// a program posts).
+struct HeldEvent {
+    GEvent event;
+    bool clickRule;
+    MouseFacts mouse;
+};
+
+// How many EventBatch objects live on this thread, and the events they hold
+// back, in the order posted.
+thread_local int batchDepth = 0;
+thread_local std::vector<HeldEvent> heldBack;
+
+// Posts the events held back, in order, under one hold of the lock and with
+// one wake-up.
+void postHeldBack() {
+    if (heldBack.empty()) return;
+    EventQueue& q = queue();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        for (HeldEvent& held : heldBack) {
+            wake |= enqueuePostedLocked(q, std::move(held.event),
+                                        held.clickRule ? &held.mouse : nullptr);
+        }
+    }
+    heldBack.clear();
+    if (wake) q.eventQueueSema.signal();
+}
+
+// Posts an event now, or holds it back while a batch lives on this thread.
+void postOne(GEvent&& event, const MouseFacts* mouse) {
+    if (batchDepth > 0) {
+        heldBack.push_back({std::move(event), mouse != nullptr, mouse ? *mouse : MouseFacts{}});
+        if (heldBack.size() == kLargestBatch) postHeldBack();
+        return;
+    }
     EventQueue& q = queue();
     bool wake;
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        wake = enqueueLocked(q, e);
-        if (isClick(q.lastMouseEvent, e)) {
-            enqueueLocked(q, GMouseEvent(MOUSE_CLICKED, e.getWindow(), e.getX(), e.getY()));
-        }
-        q.lastMouseEvent = {e.getEventType() == MOUSE_PRESSED, e.getX(), e.getY(),
-                            e.getEventTime()};
+        wake = enqueuePostedLocked(q, std::move(event), mouse);
     }
     if (wake) q.eventQueueSema.signal();
+}
+
+}  // namespace
+
+EventBatch::EventBatch() { ++batchDepth; }
+
+EventBatch::~EventBatch() {
+    if (--batchDepth == 0) postHeldBack();
+}
+
+void postMouseEvent(GMouseEvent e) {
+    MouseFacts facts{e.getEventType(), e.getX(), e.getY(), e.getEventTime(), e.getWindow()};
+    postOne(std::move(e), &facts);
 }
 
 void postKeyStroke(const KeyStroke& stroke) {
@@ -237,15 +308,7 @@ void postKeyStroke(const KeyStroke& stroke) {
     if (stroke.typesCharacter) postEvent(GKeyEvent(KEY_TYPED, window, stroke.key));
 }
 
-void postEvent(GEvent e) {
-    EventQueue& q = queue();
-    bool wake;
-    {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        wake = enqueueLocked(q, std::move(e));
-    }
-    if (wake) q.eventQueueSema.signal();
-}
+void postEvent(GEvent e) { postOne(std::move(e), nullptr); }
 
 void waitUntilProgramIdle() {
     EventQueue& q = queue();
@@ -304,7 +367,7 @@ bool getNextEvent(GEvent& e) {
     if (q.events.isEmpty()) return false;
     GEvent next = takeOldest(q);
     hold.unlock();
-    e = next;
+    e = std::move(next);
     return true;
 }
 

@@ -10,11 +10,12 @@
  * |                          | waitUntilProgramIdle                                     |
  * | the record               | a file descriptor, one write per line, under recordLock  |
  * | key lines                | postKeyStroke, as the window's keyboard posts            |
+ * | runs of mouse, key lines | one EventBatch, ended by a wait, idle, snapshot or input |
  * | the record's clock       | the steady clock, waits rounded to the millisecond       |
  *
- * Shared state: the script and its actions, owned by the script's thread; the record's descriptor and
- * the time of its last line, under recordLock (the main thread, which
- * delivers a person's input, and any other).
+ * Shared state: the script and its actions, owned by the script's thread;
+ * the record's descriptor and the time of its last line, under recordLock
+ * (the main thread, which delivers a person's input, and any other).
  */
 #include "private/geventscript.h"
 
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -336,6 +338,14 @@ private:
     bool buttonDown = false;
 };
 
+// Whether a line only posts events, so that a run of such lines may reach
+// the queue as one batch; pauses, snapshots and input see the queue as the
+// lines before them left it.
+bool givesEventsOnly(ScriptCommand command) {
+    return command != ScriptCommand::wait && command != ScriptCommand::idle &&
+           command != ScriptCommand::snapshot && command != ScriptCommand::input;
+}
+
 void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer) {
     switch (line.command) {
         case ScriptCommand::move:
@@ -446,7 +456,12 @@ EventScript readEventScript(const std::string& path, const std::string& fileName
 
 void runEventScript(const EventScript& script, const ScriptActions& actions) {
     Pointer pointer(actions);
-    for (const ScriptLine& line : script.lines) play(line, actions, pointer);
+    std::optional<EventBatch> batch;
+    for (const ScriptLine& line : script.lines) {
+        if (!givesEventsOnly(line.command)) batch.reset();
+        if (givesEventsOnly(line.command) && !batch) batch.emplace();
+        play(line, actions, pointer);
+    }
 }
 
 void startEventScript(EventScript script, ScriptActions actions, std::function<void()> finished) {

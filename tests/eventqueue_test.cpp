@@ -313,6 +313,50 @@ TEST_F(EventQueue, AMillionEventsCrossFromPosterToWaitingReaderInOrder) {
     EXPECT_TRUE(drainQueue().empty()) << "no event may be left or repeated";
 }
 
+// A batch holds what its thread posts until the outermost batch ends, and
+// the click rule sees the events as if each had been posted alone.
+TEST_F(EventQueue, ABatchPostsItsEventsInOrderWithTheirClicksWhenItEnds) {
+    {
+        EventBatch batch;
+        MouseEventHandler(MOUSE_PRESSED, 5, 5, true);
+        {
+            EventBatch inner;
+            MouseEventHandler(MOUSE_RELEASED, 5, 6, true);
+        }
+        postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "posted"));
+        EXPECT_TRUE(drainQueue().empty()) << "held back until the outer batch ends";
+    }
+    EXPECT_EQ(drainQueue(),
+              (std::vector<std::string>{
+                  "GMouseEvent:MOUSE_PRESSED(5, 5)", "GMouseEvent:MOUSE_RELEASED(5, 6)",
+                  "GMouseEvent:MOUSE_CLICKED(5, 6)", "GActionEvent:ACTION_PERFORMED(posted)"}));
+}
+
+// A long batch reaches a waiting reader in parts while it still runs, so a
+// reader never waits for the end of a long run of script lines.
+TEST_F(EventQueue, ALongBatchReachesAWaitingReaderBeforeItEnds) {
+    const int total = 5000;
+    std::atomic<int> read{0};
+    int mismatches = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < total; ++i) {
+            GEvent e;
+            waitForEvent(e);
+            if (GMouseEvent(e).getX() != i) ++mismatches;
+            ++read;
+        }
+    });
+    {
+        EventBatch batch;
+        for (int i = 0; i < total; ++i) MouseEventHandler(MOUSE_MOVED, i, 0, true);
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (read == 0 && Clock::now() < deadline) std::this_thread::yield();
+        EXPECT_GT(read, 0) << "nothing reached the reader while the batch ran";
+    }
+    reader.join();
+    EXPECT_EQ(mismatches, 0);
+}
+
 // Where the interval timer lives for a test: on its own thread, or on the
 // main thread's loop with the program's calls made from another thread.
 enum class TimerHome { ownThread, mainLoop };

@@ -35,7 +35,27 @@ void MouseEventHandler(int kind, double x, double y, bool insideContent);
 /// completes a click with the mouse event posted before it (a press within
 /// 2 pixels, less than 500 ms earlier), both in one step. Keeps e as that
 /// event for the next call. Any thread.
-void postMouseEvent(const GMouseEvent& e);
+void postMouseEvent(GMouseEvent e);
+
+/// While it lives, holds back the events that its thread posts (postEvent,
+/// postMouseEvent, postKeyStroke) and then posts them in order, as many as
+/// 1,024 at a time, each time under one hold of the event queue's lock and with
+/// one wake-up, so that a run of the event script's lines does not contend
+/// with the reader for every event. Each event keeps the time it was made
+/// at, and the click rule holds as if each were posted alone. Batches nest;
+/// the outermost posts.
+///
+///     {
+///         EventBatch batch;
+///         for (...) MouseEventHandler(MOUSE_MOVED, x, y, true);
+///     }  // every move is in the queue
+class EventBatch {
+public:
+    EventBatch();
+    ~EventBatch();
+    EventBatch(const EventBatch&) = delete;
+    EventBatch& operator=(const EventBatch&) = delete;
+};
 
 /// One key of the graphics window going down (an auto-repeat included) or
 /// up, as the keyboard or a script gives it.

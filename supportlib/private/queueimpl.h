@@ -34,7 +34,7 @@ inline void Queue<ValueType>::enqueue(ValueType value) {
 template <typename ValueType>
 inline ValueType Queue<ValueType>::dequeue() {
     if (count == 0) collections_private::fail("dequeue: Attempting to dequeue an empty queue");
-    ValueType value = slotAt(head);
+    ValueType value = std::move(slotAt(head));
     head = nextSlot(head);
     count--;
     return value;
