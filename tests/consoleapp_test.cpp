@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "damagedpng.h"
 #include "fontconfig.h"
 #include "locales.h"
 #include "sourcelines.h"
@@ -850,13 +851,7 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
 TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
     char pattern[] = "/tmp/consoleapp-image.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string image = std::string(pattern) + "/damaged.png";
-    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(image), "PNG");
-    {
-        std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(29);  // the first byte of the header's checksum
-        file.put('\x55');
-    }
+    std::string image = writeDamagedPng(std::string(pattern) + "/damaged.png");
     ConsoleProgram program(*server, "image", "", GWINDOW_PROGRAM, {{"TEST_IMAGE", image}});
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(withoutPlaces(program.runs()),

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "damagedpng.h"
 #include "locales.h"
 #include "subprocess.h"
 
@@ -328,16 +329,6 @@ TEST(GraphicsInTheTerminal, AFamilyOfTwoFoundriesIsFoundByItsName) {
     fs::remove_all(folder);
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput, "font DejaVu Serif-Bold-12\n");
-}
-
-// A PNG whose header fails its checksum: Qt's reader says so on its own
-// ("libpng error: IHDR: CRC error") unless the library keeps it quiet.
-std::string writeDamagedPng(const fs::path& path) {
-    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(path.string()), "PNG");
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(29);  // the first byte of the header's checksum
-    file.put('\x55');
-    return path.string();
 }
 
 // The library's message is the only one; SUPPORTLIB_QT_MESSAGES shows Qt's.
