@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -73,13 +74,17 @@ void drawInBox(int id, double x, double y, double width, double height, Draw dra
 // shows) has, since both are images.
 QImage& surfaceImage(QPainter& p) { return *static_cast<QImage*>(p.device()); }
 
-// Sets count pixels from line on to color, eight at a time where it can
-// (the copies become wide stores; a plain loop stores one at a time).
+// Sets count pixels from line on to color: one at a time up to a 16-byte
+// boundary, then sixteen at a time, whose copies become four aligned wide
+// stores (a plain loop stores one pixel at a time).
 void fillPixels(QRgb* line, int count, QRgb color) {
-    const QRgb eight[8] = {color, color, color, color, color, color, color, color};
-    int i = 0;
-    for (; i + 8 <= count; i += 8) std::memcpy(line + i, eight, sizeof eight);
-    for (; i < count; ++i) line[i] = color;
+    const QRgb sixteen[16] = {color, color, color, color, color, color, color, color,
+                              color, color, color, color, color, color, color, color};
+    QRgb* end = line + count;
+    while (line < end && reinterpret_cast<std::uintptr_t>(line) % 16 != 0) *line++ = color;
+    for (; end - line >= 16; line += 16) std::memcpy(line, sixteen, sizeof sixteen);
+    for (; end - line >= 4; line += 4) std::memcpy(line, sixteen, 4 * sizeof(QRgb));
+    while (line < end) *line++ = color;
 }
 
 // Fills runs of the surface in the pen colour; the runs lie within it.
