@@ -146,10 +146,12 @@ QString installedFamily(const QString& name) {
 
 // The families of the machine found so far: family number
 // kFirstInstalledNumber + i is installedFamilies[i], and numberOfName maps
-// the lower-case names asked for to their numbers.
+// the lower-case names asked for to their numbers. Both under installedLock
+// (a leaf): the program's thread sets fonts, the painter on the main thread
+// draws with them.
 std::mutex installedLock;
-std::vector<QString> installedFamilies;
-std::unordered_map<std::string, int> numberOfName;
+std::vector<QString> installedFamilies;             // under installedLock
+std::unordered_map<std::string, int> numberOfName;  // under installedLock
 
 int numberOfInstalledFamily(const QString& family) {
     for (std::size_t i = 0; i < installedFamilies.size(); i++) {
@@ -179,10 +181,11 @@ QString installedFamilyOfNumber(int number) {
     return index < installedFamilies.size() ? installedFamilies[index] : QString();
 }
 
-// The bytes of a table font file, read once for the process.
+// The bytes of a table font file, read once for the process, by whichever
+// thread first needs it (the program's or the painter's).
 QByteArray fontFileData(const char* path) {
-    static std::mutex lock;
-    static std::unordered_map<std::string, QByteArray> files;
+    static std::mutex lock;                                    // a leaf
+    static std::unordered_map<std::string, QByteArray> files;  // under lock
     std::lock_guard<std::mutex> guard(lock);
     auto found = files.find(path);
     if (found != files.end()) return found->second;

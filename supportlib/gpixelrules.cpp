@@ -2,6 +2,18 @@
 // arcs and wedges are rasterised here rather than by the window toolkit, so
 // that they are exact at every position and size, exactly symmetric, fill
 // and outline agree, and a full wedge is the oval.
+//
+// | Shape              | Here                                                    |
+// |--------------------|---------------------------------------------------------|
+// | rectangles         | rectRuns: one run a row, or the outline's edges          |
+// | ovals              | ovalRuns: the pixels whose centres lie in the inscribed  |
+// |                    | ellipse, found row by row in integers (OvalRows)         |
+// | outlines of ovals  | the fill's pixels with a neighbour outside the fill      |
+// | arcs and wedges    | arcRuns: the outline's or the fill's pixels whose angle  |
+// |                    | on the oval stretched to a circle lies in the range      |
+// | huge boxes         | clipped to the surface in floating point first           |
+//
+// No shared state: every function works on its arguments alone, on any thread.
 #include "private/gpixelrules.h"
 
 #include <algorithm>

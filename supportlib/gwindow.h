@@ -199,8 +199,8 @@ public:
 
     /// Draws the image file name (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM,
     /// XPM), looked up in the working directory and then in its folder
-    /// "images", at its own size with its top-left corner at (x, y).
-    /// Errors: "Cannot find image named " + name, "Invalid image format for "
+    /// "images" (a name that begins with "/" is used as it is), at its own size with its top-left
+    /// corner at (x, y). Errors: "Cannot find image named " + name, "Invalid image format for "
     /// + name (not an image), "Could not open image for " + name (a damaged
     /// one).
     void drawImage(std::string name, double x, double y);

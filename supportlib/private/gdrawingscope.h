@@ -10,6 +10,15 @@
  *         if (p != nullptr) p->fillRect(area, penQColor());
  *     }
  *
+ * | Shared piece          | Here                                                  |
+ * |-----------------------|-------------------------------------------------------|
+ * | osLock                | a re-entrant timed mutex: the buffer, what the window |
+ * |                       | shows, the painter and the program's pen              |
+ * | the current surface   | per thread: the buffer, or what the window shows on   |
+ * |                       | the thread that runs the painter                      |
+ * | the entry check       | initCheck, before every step that touches a window    |
+ * | the pen in Qt's form  | penQColor, read under osLock                          |
+ *
  * Surfaces: a step draws into the buffer (what the program draws), except
  * on the thread that runs the painter during the flush: there every step,
  * whatever its id, draws on what the window shows in that flush, and so

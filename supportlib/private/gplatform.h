@@ -118,7 +118,7 @@ public:
     // ---- Images ----
 
     /// Loads the image file name from the working directory, else from its
-    /// folder "images", appends it to the picture list and returns its
+    /// folder "images" (an absolute name as it is), appends it to the picture list and returns its
     /// index. Errors: "Cannot find image named ", "Invalid image format for "
     /// or "Could not open image for " + name.
     int openImage(std::string name);
