@@ -201,10 +201,15 @@ void installSignalHandlers() {
 // exit() in the program's own code comes here (the library's users link
 // with --wrap=exit): on a thread of the program other than the main one it
 // ends the program as a return from Main with that status, so that the
-// console keeps its window; everywhere else it is the usual exit.
+// console keeps its window; everywhere else it is the usual exit, after
+// the records kept until the end are written on this thread while it is
+// whole.
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
-    if (!installed || onMainThread()) __real_exit(status);
+    if (!installed || onMainThread()) {
+        writeRecordsAtExit();
+        __real_exit(status);
+    }
     if (claimEnd(ProgramEnd::Exited, status & 0xFF)) {
         std::fflush(stdout);
         wakeMainThread();

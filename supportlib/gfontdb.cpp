@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -84,10 +85,15 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
+// Kept in plain bytes, as every cache here that is made at first use, or
+// never destroyed: at exit the snapshot's painter may still set fonts
+// after the objects made since the window opened are gone.
 bool faceIsInstalled(int face) {
-    static const std::vector<bool> installed = [] {
-        std::vector<bool> result;
-        for (const Face& f : kFaces) result.push_back(QFile::exists(QString::fromUtf8(f.files[0])));
+    static const auto installed = [] {
+        std::array<bool, std::size(kFaces)> result{};
+        for (std::size_t i = 0; i < result.size(); i++) {
+            result[i] = QFile::exists(QString::fromUtf8(kFaces[i].files[0]));
+        }
         return result;
     }();
     return installed[face];
@@ -184,8 +190,8 @@ QString installedFamilyOfNumber(int number) {
 // The bytes of a table font file, read once for the process, by whichever
 // thread first needs it (the program's or the painter's).
 QByteArray fontFileData(const char* path) {
-    static std::mutex lock;                                    // a leaf
-    static std::unordered_map<std::string, QByteArray> files;  // under lock
+    static std::mutex lock;                                                 // a leaf
+    static auto& files = *new std::unordered_map<std::string, QByteArray>;  // under lock
     std::lock_guard<std::mutex> guard(lock);
     auto found = files.find(path);
     if (found != files.end()) return found->second;
@@ -220,17 +226,33 @@ int familyNumber(const std::string& name) {
     return number >= 0 ? number : installedFamilyNumber(name, asciiLowerCase(name));
 }
 
+namespace {
+
+// Whether this thread's fonts are gone: set as the thread ends (at exit,
+// before the exit handlers run). Qt's font engines of the thread are gone
+// then too, so no font is made any more: text draws nothing.
+thread_local bool threadFontsGone = false;
+
+// The fonts made on one thread: Qt's font engines belong to the thread that
+// made them.
+struct ThreadFonts {
+    std::unordered_map<std::uint64_t, QRawFont> fonts;
+    ~ThreadFonts() { threadFontsGone = true; }
+};
+
+}  // namespace
+
 QRawFont font(int family, int style, int pixelSize) {
     if (family < 0 || pixelSize < 1 || pixelSize > kMaxPixelSize) return QRawFont();
     style &= 3;
-    // Qt's font engines belong to the thread that made them.
-    thread_local std::unordered_map<std::uint64_t, QRawFont> cache;
+    if (threadFontsGone) return QRawFont();
+    thread_local ThreadFonts cache;
     std::uint64_t key = fontKey(family, style, pixelSize);
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    if (cache.size() >= kMaxCachedFonts) cache.clear();
+    auto found = cache.fonts.find(key);
+    if (found != cache.fonts.end()) return found->second;
+    if (cache.fonts.size() >= kMaxCachedFonts) cache.fonts.clear();
     QRawFont made = makeFont(family, style, pixelSize);
-    cache.emplace(key, made);
+    cache.fonts.emplace(key, made);
     return made;
 }
 

@@ -515,6 +515,7 @@ int GPlatform::createGWindow(double width, double height) {
     initialized = true;
     gplatform::initGraphicsState();
     prepareSnapshotWriter();
+    setRecordsAtExit(writeGraphicsSnapshot);
     on_exit(writeSnapshotAtExit, nullptr);
     return 1;
 }

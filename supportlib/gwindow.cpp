@@ -277,15 +277,30 @@ int namedColorValue(const std::string& colorName) {
 }  // namespace
 
 // The last name converted is remembered, on each thread, since a program
-// mostly sets the same few colours again and again.
+// mostly sets the same few colours again and again. In plain bytes, so that
+// nothing is destroyed when the thread ends: at exit the snapshot's painter
+// converts names on the main thread after its thread-local objects are
+// gone. Longer names are not remembered.
+struct LastColor {
+    static constexpr std::size_t kLongest = 31;
+    char name[kLongest + 1];
+    std::size_t length;  // 0: none
+    int value;
+};
+thread_local LastColor lastColor = {};
+
 int convertColorToRGB(std::string colorName) {
     if (colorName.empty()) return -1;
-    thread_local std::string lastName;
-    thread_local int lastValue = 0;
-    if (colorName == lastName) return lastValue;
+    LastColor& last = lastColor;
+    if (colorName.size() == last.length && colorName.compare(0, last.length, last.name) == 0) {
+        return last.value;
+    }
     int rgb = colorName[0] == '#' ? hexColorValue(colorName) : namedColorValue(colorName);
-    lastName = colorName;
-    lastValue = rgb;
+    if (colorName.size() <= LastColor::kLongest) {
+        colorName.copy(last.name, colorName.size());
+        last.length = colorName.size();
+        last.value = rgb;
+    }
     return rgb;
 }
 

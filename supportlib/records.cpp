@@ -56,3 +56,13 @@ bool writeFully(int fd, const std::string& text) {
 }
 
 int exitStatusWithRecords(int status) { return status == 0 && recordFailed ? 2 : status; }
+
+namespace {
+std::atomic<void (*)()> recordsAtExit{nullptr};
+}
+
+void setRecordsAtExit(void (*write)()) { recordsAtExit = write; }
+
+void writeRecordsAtExit() {
+    if (auto write = recordsAtExit.load()) write();
+}

@@ -46,4 +46,14 @@ bool writeFully(int fd, const std::string& text);
 /// could not be written.
 int exitStatusWithRecords(int status);
 
+/// Sets the step that writes the records kept until the end (the graphics
+/// window's snapshot). exit() runs it first, on the thread that calls it,
+/// while that thread is still whole: the painter that the snapshot runs
+/// may need the thread's fonts, which are gone by the time the exit
+/// handlers run.
+void setRecordsAtExit(void (*write)());
+
+/// Runs the step that setRecordsAtExit set, if any. For the exit wrapper.
+void writeRecordsAtExit();
+
 #endif

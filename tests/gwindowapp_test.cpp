@@ -140,6 +140,29 @@ TEST(GraphicsInTheTerminal, TheSnapshotRunsThePainterAsAFlushDoes) {
     }
 }
 
+// Whether any pixel of the area at (x, y) is dark, as text in black makes it.
+bool hasDarkPixel(const QImage& image, int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            if (qGray(image.pixel(column, row)) < 100) return true;
+        }
+    }
+    return false;
+}
+
+// The snapshot at exit runs the painter while Main's thread is still
+// whole: its colour names are converted and its text drawn with its fonts.
+TEST(GraphicsInTheTerminal, APainterAtExitHasItsColoursAndFonts) {
+    for (const char* action : {"painterlongcolour", "painterword"}) {
+        SnapshotFile snapshot;
+        ProcessResult result = runProcess({GWINDOW_PROGRAM}, withoutDisplay(snapshot, action));
+        expectEndAndPicture(result, snapshot, "", action, 25, 0xBFBFBF);
+        EXPECT_EQ(errorLines(result.standardError), "") << action;
+        bool word = std::string(action) == "painterword";
+        EXPECT_EQ(hasDarkPixel(snapshot.image(), 40, 28, 40, 14), word) << action;
+    }
+}
+
 // A window made at file scope, before main() runs, works as any other in
 // the terminal, chosen by NOCONSOLE or for want of a display: its title and
 // font stay as given, and the picture holds what was drawn before Main and

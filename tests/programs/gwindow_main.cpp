@@ -220,6 +220,31 @@ void painterFailsAtTheEnd() {
     mainEnded = true;
 }
 
+// A painter in light gray, by a name too long for a string's own bytes,
+// drawn again by the snapshot at exit.
+void paintInALongColour(GWindow& gw) {
+    gw.setColor("L i g h t   G r a y");
+    gw.fillRect(20, 0, 10, 10);
+}
+
+// A painter that writes a word, drawn again by the snapshot at exit.
+void paintAWord(GWindow& gw) {
+    gw.setColor("light gray");
+    gw.fillRect(20, 0, 10, 10);
+    gw.setColor("black");
+    gw.setFont("Serif-12");
+    gw.drawString("word", 40, 40);
+}
+
+// A red square and the painter, shown once before Main ends.
+void redSquareAndPainter(void (*painter)(GWindow&)) {
+    GWindow gw;
+    gw.setColor("red");
+    gw.fillRect(0, 0, 10, 10);
+    gw.setPainter(painter);
+    repaint();
+}
+
 // A window of the size TEST_SIZE gives ("800x600"), titled "Sized", that
 // stays until the console's input ends.
 void sizedWindow() {
@@ -254,5 +279,7 @@ int Main() {
     if (which == "painterpauses") paintOnce(paintAndPause);
     if (which == "painterfailsatend") painterFailsAtTheEnd();
     if (which == "sized") sizedWindow();
+    if (which == "painterlongcolour") redSquareAndPainter(paintInALongColour);
+    if (which == "painterword") redSquareAndPainter(paintAWord);
     return 0;
 }
