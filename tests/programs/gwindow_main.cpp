@@ -184,15 +184,20 @@ void paintAndPause(GWindow&) {
     pause(60000);
 }
 
-// Draws a red square, sets the painter and asks once for a repaint; waits
-// for its first paint and a little more, asking for nothing, then says how
-// many paints there were and ends.
-void paintOnce(void (*painter)(GWindow&)) {
+// A red square and the painter, shown once before Main ends.
+void redSquareAndPainter(void (*painter)(GWindow&)) {
     GWindow gw;
     gw.setColor("red");
     gw.fillRect(0, 0, 10, 10);
     gw.setPainter(painter);
     repaint();
+}
+
+// Draws a red square, sets the painter and asks once for a repaint; waits
+// for its first paint and a little more, asking for nothing, then says how
+// many paints there were and ends.
+void paintOnce(void (*painter)(GWindow&)) {
+    redSquareAndPainter(painter);
     for (int i = 0; i < 2000 && paints == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -210,13 +215,8 @@ void failAtTheEnd(GWindow& gw) {
     if (mainEnded) error("the painter gives up");
 }
 
-// A red square and that painter, shown once before Main ends.
 void painterFailsAtTheEnd() {
-    GWindow gw;
-    gw.setColor("red");
-    gw.fillRect(0, 0, 10, 10);
-    gw.setPainter(failAtTheEnd);
-    repaint();
+    redSquareAndPainter(failAtTheEnd);
     mainEnded = true;
 }
 
@@ -234,15 +234,6 @@ void paintAWord(GWindow& gw) {
     gw.setColor("black");
     gw.setFont("Serif-12");
     gw.drawString("word", 40, 40);
-}
-
-// A red square and the painter, shown once before Main ends.
-void redSquareAndPainter(void (*painter)(GWindow&)) {
-    GWindow gw;
-    gw.setColor("red");
-    gw.fillRect(0, 0, 10, 10);
-    gw.setPainter(painter);
-    repaint();
 }
 
 // A window of the size TEST_SIZE gives ("800x600"), titled "Sized", that
