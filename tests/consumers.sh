@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds programs against an installed copy of the library in <prefix>, the
 # way its users do, and runs them in plain mode: examples/hello, the starter,
-# the graphics examples and the sound example with find_package; hello and a
-# program with the console stubs with pkg-config and with CMake; the version
-# check of find_package; the installed headers, which leave <error.h> to the
-# system; and the failure place of a program built without a build type.
+# the graphics examples and the sound example with find_package; hello, the
+# starter and a program with the console stubs with pkg-config (and the
+# stubs with CMake); the version check of find_package; the installed
+# headers, which leave <error.h> to the system; and the failure place of a
+# program built without a build type and of one built with pkg-config and -g.
 # usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
 examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
@@ -31,9 +32,10 @@ hello_expected="What is your name? Hello, Ada!"
 configure "$examples/hello" "$scratch/hello"
 expect hello "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello/hello")"
 
+starter_expected="Hello from your new program!
+2 + 2 = 4"
 configure "$examples/starter" "$scratch/starter"
-expect starter "Hello from your new program!
-2 + 2 = 4" "$(NOCONSOLE= "$scratch/starter/starter")"
+expect starter "$starter_expected" "$(NOCONSOLE= "$scratch/starter/starter")"
 for folder in images Sounds; do
     [ -f "$scratch/starter/$folder/README.txt" ] || fail "the starter's $folder folder is not beside the program"
 done
@@ -50,12 +52,18 @@ expect sound "Playing chime.wav
 Playing buzz.wav
 Done." "$(cd "$scratch/sound" && NOCONSOLE= ./sound 2>&1)"
 
-# Without CMake: pkg-config finds the flags, headers by their plain names.
+# Without CMake, as the README shows: pkg-config finds the flags, headers by
+# their plain names.
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-# shellcheck disable=SC2046,SC2086
-c++ $cxx_flags "$examples/hello/hello.cpp" $(pkg-config --cflags --libs supportlib) \
-    $link_flags -o "$scratch/hello-pc"
+# pc_build <source> <program> [module]
+pc_build() {
+    # shellcheck disable=SC2046,SC2086
+    c++ -g $cxx_flags "$1" $(pkg-config --cflags --libs "${3:-supportlib}") $link_flags -o "$2"
+}
+pc_build "$examples/hello/hello.cpp" "$scratch/hello-pc"
 expect "hello built with pkg-config" "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello-pc")"
+pc_build "$examples/starter/main.cpp" "$scratch/starter-pc"
+expect "the starter built with pkg-config" "$starter_expected" "$(NOCONSOLE= "$scratch/starter-pc")"
 
 # The console stubs take the place of the console module, whose globals
 # (pointSize) are then not in the program at all.
@@ -71,9 +79,7 @@ int Main() {
     return 0;
 }
 CPP
-# shellcheck disable=SC2046,SC2086
-c++ $cxx_flags "$stubs_program" $(pkg-config --cflags --libs supportlib-console-stubs) \
-    $link_flags -o "$scratch/stubs-pc"
+pc_build "$stubs_program" "$scratch/stubs-pc" supportlib-console-stubs
 cat > "$scratch/stubs/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(stubs CXX)
@@ -134,9 +140,11 @@ int Main() {
 }
 CPP
 configure "$scratch/place-check" "$scratch/place-check/build"
-expect "a failing program" "Error: Selection index out of range
-  at Main() (place.cpp:4)" \
-    "$(NOCONSOLE= ERROR_PLACE= "$scratch/place-check/build/place_check" 2>&1 || true)"
+pc_build "$scratch/place-check/place.cpp" "$scratch/place-check/place-pc"
+for program in "$scratch/place-check/build/place_check" "$scratch/place-check/place-pc"; do
+    expect "$program, failing" "Error: Selection index out of range
+  at Main() (place.cpp:4)" "$(NOCONSOLE= ERROR_PLACE= "$program" 2>&1 || true)"
+done
 # Built for release, without line information: its own functions by name alone.
 configure "$scratch/place-check" "$scratch/place-check/release" -DCMAKE_BUILD_TYPE=Release
 expect "a failing program built for release" "Error: Selection index out of range
