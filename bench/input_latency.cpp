@@ -43,12 +43,10 @@ void fakeMotion(Display* display, int x, int y) {
     XFlush(display);
 }
 
-// The one input of a sample, its arrival, and what to take in after it
-// untimed (the typed character that follows a key press).
+// The one input of a sample and its arrival.
 struct Input {
     std::function<void(int sample)> send;
     std::function<void()> receive;
-    std::function<void()> settle = [] {};
 };
 
 // The latencies of kSamples inputs, each awaited before the next.
@@ -59,7 +57,6 @@ std::vector<double> latencies(const Input& input) {
         input.send(i);
         input.receive();
         ms.push_back(millisecondsSince(start));
-        input.settle();
     }
     return ms;
 }
@@ -155,12 +152,14 @@ int Main() {
                                 GMouseEvent e;
                                 waitForEvent(e);
                             }});
-    key.ours = latencies({keyStrokes(display),
-                          [] {
+    // The typed character that follows a press is passed over whenever it
+    // comes, so that it never answers the next sample.
+    key.ours = latencies({keyStrokes(display), [] {
                               GKeyEvent e;
-                              waitForEvent(e);
-                          },
-                          dropQueuedEvents});
+                              do {
+                                  waitForEvent(e);
+                              } while (e.getEventType() == KEY_TYPED);
+                          }});
     ownWindow(display);
     fakeMotion(display, kOwnX - 10, kOwnY);
     xlibReceive(display, MotionNotify, MotionNotify)();
