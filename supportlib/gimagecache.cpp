@@ -6,7 +6,9 @@
 // load of an unchanged file copies that QImage, which shares its pixels, so
 // a program that draws one sprite every frame decodes it once and keeps one
 // copy of its pixels. A newer version replaces the older decode, whose
-// pixels go once no load holds them.
+// pixels go once no load holds them; a file replaced by another one at its
+// path (written beside it and renamed over it, or deleted) has its decode
+// dropped at the next decode of any file.
 #include "private/gimagecache.h"
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "qtmessages.h"
 
@@ -129,6 +132,28 @@ Outcome decode(const ImageFile& file, QImage& picture) {
     return Outcome::Decoded;
 }
 
+namespace {
+
+// Drops the decodes of files that their paths no longer name: another file
+// took the path's place, or none did. The paths are looked at outside the
+// lock.
+void dropReplacedFiles() {
+    std::vector<ImageFile> cached;
+    {
+        std::lock_guard<std::mutex> lock(cacheLock);
+        for (const auto& entry : cache) cached.push_back(entry.second.file);
+    }
+    for (const ImageFile& file : cached) {
+        std::optional<ImageFile> now = find(file.path);
+        if (now && identityOf(*now) == identityOf(file)) continue;
+        std::lock_guard<std::mutex> lock(cacheLock);
+        auto found = cache.find(identityOf(file));
+        if (found != cache.end() && found->second.file.path == file.path) cache.erase(found);
+    }
+}
+
+}  // namespace
+
 Outcome load(const ImageFile& file, QImage& picture) {
     {
         std::lock_guard<std::mutex> lock(cacheLock);
@@ -140,6 +165,7 @@ Outcome load(const ImageFile& file, QImage& picture) {
     }
     Outcome outcome = decode(file, picture);
     if (outcome == Outcome::Decoded) {
+        dropReplacedFiles();
         std::lock_guard<std::mutex> lock(cacheLock);
         cache[identityOf(file)] = CachedDecode{file, picture};
     }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -266,21 +267,32 @@ TEST_F(Images, AMillionDrawsOfAnUnchangedFileShareOneDecodeAndAFewBytes) {
     EXPECT_EQ(getImageWidth(first + 500000), 64);
 }
 
-// A 256 x 256 file rewritten before each of 100 draws: each decode (256 KB)
-// goes once the next replaces it, since no index needs its pixels.
+// A 256 x 256 file rewritten before each of 100 draws, in place or as a new
+// file renamed over it (a new inode each time: a link to each older version
+// is kept, so that its number is not used again): each decode (256 KB) goes
+// once the next replaces it, since no index needs its pixels.
 TEST_F(Images, AFileRewrittenEveryDrawKeepsNoOlderDecode) {
-    auto rewriteAndDraw = [](int i) {
-        writeImage("images/frame.png", 256, 256, i % 2 == 0 ? Qt::red : Qt::blue);
-        timespec times[2] = {{0, UTIME_OMIT}, {1000 + i, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, "images/frame.png", times, 0), 0);
-        window->drawImage("frame.png", 0, 0);
-    };
-    rewriteAndDraw(0);
-    std::size_t before = heapBytesInUse();
-    for (int i = 1; i <= 100; ++i) rewriteAndDraw(i);
-    EXPECT_EQ(pixel(0, 0), 0xFF0000u) << "the last version is drawn";
-    std::size_t after = heapBytesInUse();
-    EXPECT_LT(after, before + 2000000) << "grew by " << (after - before) << " bytes";
+    fs::create_directory("kept");
+    for (bool renamed : {false, true}) {
+        auto rewriteAndDraw = [renamed](int i) {
+            const char* written = renamed ? "images/frame.new.png" : "images/frame.png";
+            writeImage(written, 256, 256, i % 2 == 0 ? Qt::red : Qt::blue);
+            timespec times[2] = {{0, UTIME_OMIT}, {1000 + i, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, written, times, 0), 0);
+            if (renamed) {
+                ASSERT_EQ(link(written, ("kept/" + std::to_string(i)).c_str()), 0);
+                ASSERT_EQ(std::rename(written, "images/frame.png"), 0);
+            }
+            window->drawImage("frame.png", 0, 0);
+        };
+        rewriteAndDraw(0);
+        std::size_t before = heapBytesInUse();
+        for (int i = 1; i <= 100; ++i) rewriteAndDraw(i);
+        EXPECT_EQ(pixel(0, 0), 0xFF0000u) << "the last version is drawn; renamed " << renamed;
+        std::size_t after = heapBytesInUse();
+        EXPECT_LT(after, before + 2000000)
+            << "grew by " << (after - before) << " bytes; renamed " << renamed;
+    }
 }
 
 // One file under 100 spellings of its path ("a.png", "./a.png", "././a.png",
