@@ -6,9 +6,9 @@
 // load of an unchanged file copies that QImage, which shares its pixels, so
 // a program that draws one sprite every frame decodes it once and keeps one
 // copy of its pixels. A newer version replaces the older decode, whose
-// pixels go once no load holds them; a file replaced by another one at its
-// path (written beside it and renamed over it, or deleted) has its decode
-// dropped at the next decode of any file.
+// pixels go once no load holds them, and so does the decode of a file that
+// another one replaced at its path (written beside it and renamed over it)
+// once the new one is decoded through that path.
 #include "private/gimagecache.h"
 
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 #include <QImageReader>
 #include <QString>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 #include "qtmessages.h"
 
@@ -134,21 +134,12 @@ Outcome decode(const ImageFile& file, QImage& picture) {
 
 namespace {
 
-// Drops the decodes of files that their paths no longer name: another file
-// took the path's place, or none did. The paths are looked at outside the
-// lock.
-void dropReplacedFiles() {
-    std::vector<ImageFile> cached;
-    {
-        std::lock_guard<std::mutex> lock(cacheLock);
-        for (const auto& entry : cache) cached.push_back(entry.second.file);
-    }
-    for (const ImageFile& file : cached) {
-        std::optional<ImageFile> now = find(file.path);
-        if (now && identityOf(*now) == identityOf(file)) continue;
-        std::lock_guard<std::mutex> lock(cacheLock);
-        auto found = cache.find(identityOf(file));
-        if (found != cache.end() && found->second.file.path == file.path) cache.erase(found);
+// Drops, with cacheLock held, the decodes of the files that file's path named
+// before file took its place (written beside it and renamed over it).
+void dropReplacedLocked(const ImageFile& file) {
+    for (auto entry = cache.begin(); entry != cache.end();) {
+        bool replaced = entry->second.file.path == file.path && !(entry->first == identityOf(file));
+        entry = replaced ? cache.erase(entry) : std::next(entry);
     }
 }
 
@@ -165,8 +156,8 @@ Outcome load(const ImageFile& file, QImage& picture) {
     }
     Outcome outcome = decode(file, picture);
     if (outcome == Outcome::Decoded) {
-        dropReplacedFiles();
         std::lock_guard<std::mutex> lock(cacheLock);
+        dropReplacedLocked(file);
         cache[identityOf(file)] = CachedDecode{file, picture};
     }
     return outcome;

@@ -50,9 +50,9 @@ enum class Outcome {
 /// RGB otherwise). When the same file (same device and inode, through any
 /// path, and the same size, modification and change time) was decoded
 /// before, picture shares that decode and the file is not read. One decode
-/// is kept per file: a changed file's replaces the older one's, and a file
-/// that its path no longer names (replaced by a rename, or deleted) loses
-/// its decode at the next decode. Thread-safe.
+/// is kept per file: a changed file's replaces the older one's, also when
+/// the new version is another file renamed over the old one's path.
+/// Thread-safe.
 Outcome load(const ImageFile& file, QImage& picture);
 
 /// Decodes file into picture, always reading it, and keeps nothing.
