@@ -440,6 +440,14 @@ std::string& noDisplayReason() {
 bool makeConsoleApplication(int argc, char** argv) {
     if (consoleDecided) return gConsoleView != nullptr;
     consoleDecided = true;
+    // A program with a main() of its own that made a graphics window at file
+    // scope has the window's application already, off the screen: the
+    // console could only be made off the screen too, where nobody could
+    // read it or press RETURN.
+    if (QCoreApplication::instance() != nullptr) {
+        noDisplayReason() = "a graphics window was made before main() started the console";
+        return false;
+    }
     DisplayChoice display = chooseDisplay(waylandPluginInstalled());
     if (!display.reason.empty()) {
         noDisplayReason() = display.reason;

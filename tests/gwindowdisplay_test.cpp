@@ -206,6 +206,22 @@ TEST_F(GraphicsWindow, AWindowMadeBeforeMainShowsWithTheConsole) {
     EXPECT_EQ(picture.pixel(25, 5) & 0xFFFFFF, 0x0000FFu) << "what Main drew";
 }
 
+// With a main() of the program's own, nothing runs ahead of a window at file
+// scope, which then has made its application off the screen: the program
+// runs in the terminal, saying why, instead of in a console nobody sees.
+TEST_F(GraphicsWindow, AWindowMadeBeforeItsOwnMainRunsTheProgramInTheTerminal) {
+    GraphicsProgram program(*server, FILE_SCOPE_OWN_MAIN_PROGRAM);
+    ASSERT_EQ(program.exitStatus(), 0) << program.log();
+    EXPECT_EQ(program.log(),
+              "The program runs in the terminal: no console window (a graphics window was made "
+              "before main() started the console).\n"
+              "Made early, Default-10\n");
+    QImage picture = program.snapshot();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(25, 5) & 0xFFFFFF, 0x0000FFu);
+}
+
 // Reading standard input shows what was drawn so far, with no repaint asked.
 TEST_F(GraphicsWindow, ReadingStandardInputShowsThePicture) {
     GraphicsProgram program(*server, GWINDOW_PROGRAM, {{"TEST_ACTION", "read"}});

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 bool waitFor(const std::function<bool()>& check) {
@@ -40,6 +42,11 @@ GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::strin
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+}
+
+std::string GraphicsProgram::log() const {
+    std::ifstream file(scratchFile("log"));
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 GraphicsProgram::~GraphicsProgram() {

@@ -38,6 +38,8 @@ public:
     int stopWith(int signal);
     /// The picture the graphics window showed at the end.
     QImage snapshot() const { return QImage(QString::fromStdString(snapshotPath()), "PNG"); }
+    /// What the program wrote to its standard output and error so far.
+    std::string log() const;
     /// A path in the program's scratch directory.
     std::filesystem::path scratchFile(const std::string& name) const { return scratch / name; }
 
