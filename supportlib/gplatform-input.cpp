@@ -85,11 +85,19 @@ int specialKeyCode(int qtKey) {
     return 0;
 }
 
+// The toolkit's key of a notification. It reports X's Clear key (keysym
+// 0xFF0B, the native virtual key on X and Wayland) as Delete; the keysym
+// tells the two apart.
+int toolkitKey(const QKeyEvent& event) {
+    const quint32 clearKeysym = 0xFF0B;
+    return event.nativeVirtualKey() == clearKeysym ? int(Qt::Key_Clear) : event.key();
+}
+
 // The key stroke of a press, with key 0 for a key that posts nothing. A key
 // of the table wins over its text (Return types "\r", Escape "\x1b"); a
 // control character (Ctrl+A gives 1) is the key code but types nothing.
 KeyStroke pressOf(const QKeyEvent& event) {
-    int special = specialKeyCode(event.key());
+    int special = specialKeyCode(toolkitKey(event));
     if (special != 0) return {KeyStroke::Press, special};
     QList<uint> text = event.text().toUcs4();
     if (text.isEmpty()) return {KeyStroke::Press, 0};
