@@ -165,14 +165,8 @@ TEST_F(WindowInput, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease
     };
     const Row rows[] = {
         {{"key", "a"}, "KEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"},
-        {{"key", "shift+a"}, "KEY_PRESSED 65\nKEY_TYPED 65\nKEY_RELEASED 65\n"},
         {{"keydown", "shift", "keydown", "b", "keyup", "shift", "keyup", "b"},
          "KEY_PRESSED 66\nKEY_TYPED 66\nKEY_RELEASED 66\n"},
-        {{"key", "Up", "Left"},
-         "KEY_PRESSED 262\nKEY_RELEASED 262\nKEY_PRESSED 264\nKEY_RELEASED 264\n"},
-        {{"key", "Escape", "Return", "F1"},
-         "KEY_PRESSED 256\nKEY_RELEASED 256\nKEY_PRESSED 259\nKEY_RELEASED 259\n"
-         "KEY_PRESSED 272\nKEY_RELEASED 272\n"},
         {{"key", "space", "eacute"},
          "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_RELEASED 32\n"
          "KEY_PRESSED 233\nKEY_TYPED 233\nKEY_RELEASED 233\n"},
@@ -190,6 +184,66 @@ TEST_F(WindowInput, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease
         }
         EXPECT_EQ(logged, expected) << row.commands[1];
     }
+}
+
+// Every special key of the table, typed on the keyboard in one run, gives
+// its code and types nothing; Ctrl+a gives the control character 1 and
+// types nothing either; Shift+z types the capital. The records must be each
+// row's in the rows' order, the first row that differs named.
+TEST_F(WindowInput, EachSpecialKeyGivesItsCodeAndControlAndShiftLettersTheirCharacters) {
+    struct Row {
+        const char* key;  // xdotool's name for it
+        int code;
+        bool typed = false;  // whether a KEY_TYPED follows the press
+    };
+    // Help goes by its keysym's number: by its name xdotool would take it for
+    // its command "help" and end the list of keys there.
+    const Row rows[] = {
+        {"Escape", 256},  {"BackSpace", 257}, {"Tab", 258},
+        {"Return", 259},  {"Clear", 260},     {"KP_Enter", 261},
+        {"Up", 262},      {"Down", 263},      {"Left", 264},
+        {"Right", 265},   {"0xff6a", 266},    {"Home", 267},
+        {"Page_Up", 268}, {"Page_Down", 269}, {"Delete", 270},
+        {"End", 271},     {"F1", 272},        {"F2", 273},
+        {"F3", 274},      {"F4", 275},        {"F5", 276},
+        {"F6", 277},      {"F7", 278},        {"F8", 279},
+        {"F9", 280},      {"F10", 281},       {"F11", 282},
+        {"F12", 283},     {"F13", 284},       {"F14", 285},
+        {"F15", 286},     {"ctrl+a", 1},      {"shift+z", 'Z', true},
+    };
+    // Xvfb's keymap has no Clear and no F13 to F15. xdotool would bind a
+    // missing keysym to a spare keycode for the one stroke and unbind it
+    // straight after, while the program looks the new keymap up only when it
+    // gets to the change, maybe after the unbinding; so the four are bound to
+    // unused keycodes before the program starts, and stay bound.
+    server->run({"/usr/bin/xmodmap", "-e", "keycode 93 = Clear", "-e", "keycode 97 = F13", "-e",
+                 "keycode 103 = F14", "-e", "keycode 120 = F15"});
+    EventsProgram events(*server, "keys");
+    ASSERT_FALSE(events.window.empty());
+    std::vector<std::string> commands = {"key"};
+    std::vector<std::vector<std::string>> expected;
+    std::vector<std::string> all;
+    for (const Row& row : rows) {
+        commands.push_back(row.key);
+        std::string code = " " + std::to_string(row.code) + " current";
+        std::vector<std::string> records = {"KEY_PRESSED" + code};
+        if (row.typed) records.push_back("KEY_TYPED" + code);
+        records.push_back("KEY_RELEASED" + code);
+        all.insert(all.end(), records.begin(), records.end());
+        expected.push_back(records);
+    }
+    events.keys(commands, all.size());
+    std::vector<std::string> logged = events.since(0);
+    std::string differing = "none, but more records follow";
+    for (size_t i = 0, at = 0; i < expected.size(); at += expected[i++].size()) {
+        auto from = logged.begin() + long(std::min(at, logged.size()));
+        auto to = logged.begin() + long(std::min(at + expected[i].size(), logged.size()));
+        if (std::vector<std::string>(from, to) != expected[i]) {
+            differing = rows[i].key;
+            break;
+        }
+    }
+    EXPECT_EQ(joined(logged), joined(all)) << "the first row that differs: " << differing;
 }
 
 // A key held down repeats its press and typed character, and is released once.
