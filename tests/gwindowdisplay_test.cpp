@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -104,6 +106,58 @@ TEST(WindowPlacementOnScreens, TheConsoleIsWhollyOnTheScreenAndClearOfThePicture
         EXPECT_TRUE(waitFor(placed))
             << screen << ", window " << row.window << ": console at "
             << display.geometryOf(console)["X"] << ", " << display.geometryOf(console)["Y"];
+    }
+}
+
+// One wide screen made two monitors of different sizes with xrandr, either
+// of them primary: the graphics window goes at (0, 60) of the primary
+// monitor, and the console wholly on that monitor, clear of the picture.
+TEST(WindowPlacementOnScreens, BothWindowsAreOnThePrimaryOfTwoMonitors) {
+    struct Row {
+        const char* what;
+        QRect primary, other;
+    };
+    const Row rows[] = {
+        {"primary the larger, on the left", {0, 0, 1920, 1080}, {1920, 0, 1366, 768}},
+        {"primary the smaller, on the right", {1920, 0, 1366, 768}, {0, 0, 1920, 1080}},
+        {"primary the smaller, on the left", {0, 0, 1366, 768}, {1366, 0, 1920, 1080}},
+    };
+    // xrandr's monitor geometry: pixels and millimetres (here 96 dpi), and
+    // the place on the screen.
+    auto monitor = [](const QRect& r) {
+        return std::to_string(r.width()) + "/" + std::to_string(r.width() * 254 / 960) + "x" +
+               std::to_string(r.height()) + "/" + std::to_string(r.height() * 254 / 960) + "+" +
+               std::to_string(r.x()) + "+" + std::to_string(r.y());
+    };
+    for (const Row& row : rows) {
+        VirtualDisplay display("3286x1080x24");
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        // The screen's one output, "screen", goes with the primary, so that
+        // it makes no third monitor of its own; the star makes it primary.
+        display.run({"/usr/bin/xrandr", "--setmonitor", "*main", monitor(row.primary), "screen"});
+        display.run({"/usr/bin/xrandr", "--setmonitor", "side", monitor(row.other), "none"});
+        ASSERT_EQ(display.run({"/usr/bin/xrandr", "--listmonitors"}).rfind("Monitors: 2\n", 0), 0u)
+            << row.what << ": " << display.run({"/usr/bin/xrandr", "--listmonitors"});
+        GraphicsProgram program(display, GWINDOW_PROGRAM,
+                                {{"TEST_ACTION", "sized"}, {"TEST_SIZE", "800x600"}});
+        std::string window = program.window("Sized");
+        std::string console = program.window("Console Window");
+        ASSERT_FALSE(window.empty() || console.empty()) << row.what;
+        auto rectOf = [&](const std::string& id) {
+            auto g = display.geometryOf(id);
+            return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+        };
+        QRect picture = rectOf(window);
+        EXPECT_EQ(picture.topLeft(), row.primary.topLeft() + QPoint(0, kContentTop)) << row.what;
+        auto placed = [&] {
+            QRect c = rectOf(console);
+            return row.primary.contains(c) && !c.intersects(picture) && c.width() >= 240;
+        };
+        bool isPlaced = waitFor(placed);
+        QRect c = rectOf(console);
+        EXPECT_TRUE(isPlaced) << row.what << ": picture at " << picture.x() << ", " << picture.y()
+                              << "; console at " << c.x() << ", " << c.y() << ", " << c.width()
+                              << " x " << c.height();
     }
 }
 
