@@ -115,9 +115,13 @@ public:
         double degrees = std::atan2(dy, dx) * 180.0 / M_PI;
         return degrees < 0 ? degrees + 360.0 : degrees;
     }
-    // Whether pixel (x, y) is one of the one to four pixels at the centre.
-    bool isCentre(int x, int y) const {
-        return std::abs(2 * (x - box.x) - box.w) <= 1 && std::abs(2 * (y - box.y) - box.h) <= 1;
+    // Whether pixel (x, y) is one of the one to four pixels at the centre,
+    // or (exactly) the one pixel whose centre is the oval's: it has no
+    // direction, so it lies in every range.
+    bool isCentre(int x, int y, bool exactly) const {
+        double limit = exactly ? 0 : 1;
+        return std::abs(2 * (x - box.x) - box.w) <= limit &&
+               std::abs(2 * (y - box.y) - box.h) <= limit;
     }
 
 private:
@@ -328,7 +332,7 @@ void arcRuns(const ShapeBox& box, const ArcRange& range, bool wedge, int width, 
     if (box.empty()) return;
     OvalRows oval(box);
     auto inRange = [&](int x, int y) {
-        return range.contains(oval.angleOf(x, y)) || (wedge && oval.isCentre(x, y));
+        return oval.isCentre(x, y, !wedge) || range.contains(oval.angleOf(x, y));
     };
     oval.runs(!wedge, height, [&](int row, double from, double to) {
         if (!clipColumns(from, to, width)) return;

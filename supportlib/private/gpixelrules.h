@@ -101,7 +101,9 @@ void ovalRuns(const ShapeBox& box, bool outline, int width, int height, const Ru
 /// The runs of the arc of that oval over range (wedge false: the outline's
 /// pixels in range) or of its wedge (the filled oval's pixels in range, and
 /// the centre's one to four pixels), clipped as rectRuns. Angles are measured
-/// on the oval stretched to a circle, so a full wedge is the filled oval.
+/// on the oval stretched to a circle, so a full wedge is the filled oval. A
+/// pixel whose centre is the oval's own (as the one pixel of a 0 x 0 box, or
+/// the middle of a flat one) has no angle and lies in every range.
 void arcRuns(const ShapeBox& box, const ArcRange& range, bool wedge, int width, int height,
              const RunSink& sink);
 
