@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "pixelset.h"
@@ -91,6 +92,20 @@ bool inBox(int64_t w, int64_t h, int64_t u, int64_t v) {
     return u >= 0 && v >= 0 && u <= w && v <= h;
 }
 
+// Expects the runs' pixels to be the model's, and names the pixels that
+// differ otherwise.
+void expectAsModelled(const Pixels& got, const Pixels& want, const std::string& what) {
+    Pixels extra, missing;
+    for (auto p : got) {
+        if (!want.count(p)) extra.insert(p);
+    }
+    for (auto p : want) {
+        if (!got.count(p)) missing.insert(p);
+    }
+    EXPECT_TRUE(extra.empty() && missing.empty())
+        << what << "\n  extra:" << describe(extra) << "\n  missing:" << describe(missing);
+}
+
 // Compares the oval's fill and outline runs against the model.
 void expectOvalAsModelled(const Case& c) {
     ShapeBox box(c.x, c.y, c.w, c.h);
@@ -102,16 +117,7 @@ void expectOvalAsModelled(const Case& c) {
         });
         Pixels want = outline ? modelOf(c, [&](int64_t u, int64_t v) { return onEdge(fill, u, v); })
                               : modelOf(c, fill);
-        Pixels extra, missing;
-        for (auto p : got) {
-            if (!want.count(p)) extra.insert(p);
-        }
-        for (auto p : want) {
-            if (!got.count(p)) missing.insert(p);
-        }
-        EXPECT_TRUE(extra.empty() && missing.empty())
-            << (outline ? "drawOval " : "fillOval ") << describe(c)
-            << "\n  extra:" << describe(extra) << "\n  missing:" << describe(missing);
+        expectAsModelled(got, want, (outline ? "drawOval " : "fillOval ") + describe(c));
     }
 }
 
@@ -221,6 +227,85 @@ TEST(ArcRule, QuartersMakeUpTheOvalAndStayInTheirQuarter) {
                 EXPECT_EQ(quarters, oval) << describe(c) << (wedge ? " wedges" : " arcs");
                 EXPECT_EQ(arcPixels(c, ArcRange(30, 360), wedge), oval) << describe(c);
             }
+        }
+    }
+}
+
+// Whether the direction (right, up) from an oval's centre, on the oval
+// stretched to a circle, lies in the range that the layer's start and sweep
+// give (counter-clockwise degrees from 3 o'clock). The range is the
+// surface's: whole degrees from 12 o'clock, clockwise, from Round(90 -
+// start) over Round(-sweep) degrees (backwards when negative), halves
+// rounded up, both ends included; 360 degrees or more is the whole turn. A
+// direction in integers can lie on a whole degree only at a multiple of 45,
+// so those are placed exactly and all others by their arc tangent. The
+// centre itself, where every direction starts, lies in every range.
+bool inArcRange(double start, double sweep, int64_t right, int64_t up) {
+    auto from = (long long)std::floor(90 - start + 0.5),
+         extent = (long long)std::floor(0.5 - sweep);
+    if (std::llabs(extent) >= 360 || (right == 0 && up == 0)) return true;
+    // Clockwise from 12 o'clock: a row for each sign of right, a column for
+    // each sign of up.
+    const int kEighths[3][3] = {{225, 270, 315}, {180, 0, 0}, {135, 90, 45}};
+    long double clockwise;
+    if (right == 0 || up == 0 || std::llabs(right) == std::llabs(up)) {
+        clockwise = kEighths[(right > 0) - (right < 0) + 1][(up > 0) - (up < 0) + 1];
+    } else {
+        clockwise = std::atan2((long double)right, (long double)up) * 180 / M_PIl;
+    }
+    long double past = std::fmod(extent >= 0 ? clockwise - from : from - clockwise, 360.0L);
+    if (past < 0) past += 360;
+    return past <= std::llabs(extent);
+}
+
+// Arcs and wedges of ranges that start and end anywhere, run backwards,
+// wrap past 0 or are empty, against the model: an arc is the outline's
+// pixels in range, a wedge the fill's pixels in range and the one to four
+// pixels at the centre.
+TEST(ArcRule, ArcsAndWedgesOfAnyRangeMatchTheModel) {
+    struct Range {
+        double start, sweep;
+    };
+    const Range ranges[] = {
+        {30, 45},   {0, 90},    {350, 20},   {-45, 90},   {90, -135},     {10, 400},
+        {45, 0},    {135, 90},  {1000, -60}, {200, -0.4}, {45.5, 44.4},   {100.5, 30},
+        {30, 44.5}, {30, 44.6}, {0, -359.5}, {20, 359.5}, {-90.5, 180.5},
+    };
+    std::vector<Case> boxes;
+    for (int w : {0, 1, 2, 3, 4, 5, 8, 11, 16, 21, 30}) {
+        for (int h : {0, 1, 2, 3, 4, 5, 8, 11, 16, 21, 30}) {
+            boxes.push_back({1, 1, double(w), double(h), w + 3, h + 3});
+        }
+    }
+    // Wide, flat and tall ones, some clipped by the surface.
+    boxes.insert(boxes.end(), {{-50, 3, 120, 6, 60, 12},
+                               {5, -40, 7, 90, 15, 40},
+                               {0, 0, 61, 2, 62, 3},
+                               {2, 2, 200, 31, 205, 35},
+                               {-1, -3, 1, 40, 4, 45}});
+    for (const Case& c : boxes) {
+        auto w = int64_t(c.w), h = int64_t(c.h);
+        auto fill = [&](int64_t u, int64_t v) { return inOval(w, h, u, v); };
+        for (const Range& r : ranges) {
+            auto inRange = [&](int64_t u, int64_t v) {
+                return inArcRange(r.start, r.sweep, (2 * u - w) * (h + 1), (h - 2 * v) * (w + 1));
+            };
+            auto atCentre = [&](int64_t u, int64_t v) {
+                return std::llabs(2 * u - w) <= 1 && std::llabs(2 * v - h) <= 1;
+            };
+            std::ostringstream what;
+            what << describe(c) << ", start " << r.start << " sweep " << r.sweep;
+            expectAsModelled(
+                arcPixels(c, ArcRange(r.start, r.sweep), false),
+                modelOf(c,
+                        [&](int64_t u, int64_t v) { return onEdge(fill, u, v) && inRange(u, v); }),
+                "drawArc " + what.str());
+            expectAsModelled(arcPixels(c, ArcRange(r.start, r.sweep), true),
+                             modelOf(c,
+                                     [&](int64_t u, int64_t v) {
+                                         return fill(u, v) && (inRange(u, v) || atCentre(u, v));
+                                     }),
+                             "fillArc " + what.str());
         }
     }
 }
