@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <future>
 #include <limits>
@@ -519,21 +521,42 @@ TEST(TimerPeriod, IsExactToTheNanosecondWithinItsBounds) {
     }
 }
 
-// Over a second a 2.5 ms timer gives 400 ticks (333 when the period was
-// rounded to 3 ms); the ticks are due counted from the start, so a late
-// tick is made up, and only the last few may still be on their way (a
-// period of 3 ms would give 10 % fewer).
-TEST_P(IntervalTimer, AFractionalPeriodGivesItsNumberOfTicks) {
-    runProgram([] {
-        double start = nowMilliseconds();
-        startIntervalTimer(2.5);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        stopIntervalTimer();
-        double stopped = nowMilliseconds();
-        int ticks = ticksWithin(0);
-        int due = int((stopped - start) / 2.5);
-        EXPECT_LE(ticks, due + 1);
-        EXPECT_GE(ticks, due * 9 / 10) << "due " << due;
+// Over 2 s a 16.67 ms timer gives 120 ticks and a 2.5 ms one 800 (117 and
+// 666 when periods were rounded to whole milliseconds). The ticks are due
+// counted from the start, so a late tick is made up and the count read at
+// any moment lacks only the ticks still on their way. From the tick due at
+// 2 s on, the count is read as each of ten more batches of ticks arrives:
+// it is never ahead of the ticks due, and at least once it is within
+// `shortfall` of them. A period of 17 ms is two short there all along.
+TEST_P(IntervalTimer, FractionalPeriodsGiveTheirNumberOfTicks) {
+    struct Row {
+        double period;
+        int ticksIn2Seconds;
+        int shortfall;
+    };
+    const Row rows[] = {{16.67, 120, 1}, {2.5, 800, 8}};
+    runProgram([&rows] {
+        for (const Row& row : rows) {
+            double start = nowMilliseconds();
+            startIntervalTimer(row.period);
+            int ticks = 0, ahead = INT_MIN, closest = INT_MAX, readings = 0;
+            auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (readings < 10 && Clock::now() < deadline) {
+                int arrived = ticksWithin(1);
+                if (arrived == 0) continue;
+                ticks += arrived;
+                int due = int((nowMilliseconds() - start) / row.period);
+                ahead = std::max(ahead, ticks - due);
+                if (ticks < row.ticksIn2Seconds) continue;
+                closest = std::min(closest, due - ticks);
+                ++readings;
+            }
+            stopIntervalTimer();
+            ticksWithin(0);
+            ASSERT_EQ(readings, 10) << row.period << " ms: " << ticks << " ticks in 10 s";
+            EXPECT_LE(ahead, 1) << row.period << " ms: ticks came early";
+            EXPECT_LE(closest, row.shortfall) << row.period << " ms: ticks short of those due";
+        }
     });
 }
 
