@@ -11,9 +11,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -136,6 +140,23 @@ TEST_F(Images, EveryOpenAppendsAnEntry) {
     EXPECT_EQ(errorMessageOf([] { getImageHeight(-1); }), "Selection index out of range");
 }
 
+// The message of the error that call raises, when it ends within 5 s on a
+// thread of its own. Otherwise the test fails, and path, if it is a FIFO
+// that the call waits on for a writer, gets one that closes at once, so
+// that the call ends and the test program with it.
+std::optional<std::string> errorWithin5Seconds(const std::function<void()>& call,
+                                               const std::string& path) {
+    auto message = std::async(std::launch::async, [&call] { return errorMessageOf(call); });
+    if (message.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the call for " << path << " has not returned after 5 s";
+        struct stat status;
+        if (stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+    }
+    return message.get();
+}
+
 TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
     writeImage("whole.png", 64, 64, Qt::red);
     std::string png = readBytes("whole.png");
@@ -157,12 +178,11 @@ TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
         {"short.gif", std::string(kRedPixelGif, 20), "Could not open image for short.gif"},
     };
     for (const Row& row : rows) {
-        if (fs::is_regular_file(std::string("images/") + row.name) ||
-            !fs::exists(std::string("images/") + row.name)) {
-            writeBytes(std::string("images/") + row.name, row.contents);
-        }
-        EXPECT_EQ(errorMessageOf([&] { openImage(row.name); }), row.message);
-        EXPECT_EQ(errorMessageOf([&] { window->drawImage(row.name, 0, 0); }), row.message);
+        std::string path = std::string("images/") + row.name;
+        if (fs::is_regular_file(path) || !fs::exists(path)) writeBytes(path, row.contents);
+        EXPECT_EQ(errorWithin5Seconds([&] { openImage(row.name); }, path), row.message);
+        EXPECT_EQ(errorWithin5Seconds([&] { window->drawImage(row.name, 0, 0); }, path),
+                  row.message);
     }
 }
 
