@@ -59,13 +59,17 @@ std::string readFile(const fs::path& path) {
 
 // A program started in console mode on the display, in a scratch directory
 // that is its home and working directory and holds its transcript (named
-// relative to it) and its log; `environment` adds or replaces variables.
+// relative to it, "transcript" unless `environment` names another) and its
+// log; `environment` adds or replaces variables.
 class ConsoleProgram {
 public:
     ConsoleProgram(const VirtualDisplay& display, const std::string& action,
                    const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM,
                    const std::map<std::string, std::string>& environment = {})
         : display(display) {
+        if (environment.count("CONSOLE_TRANSCRIPT")) {
+            transcriptName = environment.at("CONSOLE_TRANSCRIPT");
+        }
         char pattern[] = "/tmp/consoleapp.XXXXXX";
         scratch = mkdtemp(pattern);
         if (!fontFile.empty()) std::ofstream(scratch / ".consoleFont") << fontFile;
@@ -177,7 +181,7 @@ public:
     // True while the program has not ended.
     bool running() { return status == kRunning && waitpid(pid, &status, WNOHANG) == 0; }
 
-    std::string transcript() const { return readFile(scratch / "transcript"); }
+    std::string transcript() const { return readFile(scratch / transcriptName); }
     // A file in the program's scratch directory.
     fs::path scratchFile(const std::string& name) const { return scratch / name; }
     // The file that the reread program waits for.
@@ -218,6 +222,7 @@ private:
 
     const VirtualDisplay& display;
     fs::path scratch;
+    std::string transcriptName = "transcript";
     std::string windowId;
     int status = kRunning;
 };
@@ -767,14 +772,17 @@ TEST_F(ConsoleApp, QuilletReadsItsBundledDataFileAndGoesOnAfterErrors) {
 }
 
 // Records named with a relative path land in the directory where the
-// program was started (the console works in the executable's); one that
-// cannot be written is said in a line on the terminal's standard error, at
-// start for the transcript, at the end for the snapshot, and the exit status
-// is 2.
+// program was started (the console works in the executable's), in the file
+// of the name's bytes even when they are no UTF-8; one that cannot be
+// written is said in a line on the terminal's standard error, at start for
+// the transcript, at the end for the snapshot, and the exit status is 2.
 TEST_F(ConsoleApp, RecordsGoWhereTheProgramStartedAndFailuresAreSaid) {
-    ConsoleProgram relative(*server, "window", "", CONSOLE_PROGRAM,
-                            {{"GWINDOW_SNAPSHOT", "picture.png"}});
-    ASSERT_TRUE(relative.waitUntilCompleted()) << relative.log();
+    ConsoleProgram relative(
+        *server, "window", "", CONSOLE_PROGRAM,
+        {{"GWINDOW_SNAPSHOT", "picture.png"}, {"CONSOLE_TRANSCRIPT", "transcript\xff\xfe"}});
+    ASSERT_TRUE(relative.waitUntilCompleted())
+        << "no transcript in the file named transcript\\xff\\xfe\n"
+        << relative.log();
     relative.key("Return");
     EXPECT_EQ(relative.exitStatus(), 0) << relative.log();
     EXPECT_TRUE(fs::exists(relative.scratchFile("picture.png")));
