@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <dwarf.h>
 #include <elfutils/libdwfl.h>
+#include <gelf.h>
 #include <unistd.h>
 #include <unwind.h>
 
@@ -60,7 +61,8 @@ _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* argument) {
 
 // elfutils' libdw, loaded when the first report is written rather than
 // linked: a program that never fails never loads it, nor the libraries it
-// needs, which would add milliseconds to every start.
+// needs, which would add milliseconds to every start. The elf_ functions
+// are libelf's, which libdw loads with itself.
 // clang-format off
 #define LIBDW_FUNCTIONS(X) \
     X(dwarf_attr) \
@@ -83,8 +85,11 @@ _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* argument) {
     X(dwfl_linux_proc_report) \
     X(dwfl_module_addrdie) \
     X(dwfl_module_addrname) \
+    X(dwfl_module_getelf) \
     X(dwfl_report_begin) \
-    X(dwfl_report_end)
+    X(dwfl_report_end) \
+    X(elf_nextscn) \
+    X(gelf_getshdr)
 // clang-format on
 
 struct LibDw {
@@ -235,6 +240,7 @@ public:
         int failed = dw().dwfl_linux_proc_report(dwfl, getpid());
         dw().dwfl_report_end(dwfl, nullptr, nullptr);
         if (failed == 0) executable = moduleAt(reinterpret_cast<uintptr_t>(&recordCalls));
+        namesKnown = executable != nullptr && hasSymbolTable(executable);
     }
     ~ProcessModules() {
         if (dwfl != nullptr) dw().dwfl_end(dwfl);
@@ -281,6 +287,7 @@ private:
 
     SourceCall symbolAt(Dwarf_Addr address) const {
         SourceCall call;
+        if (!namesKnown) return call;
         const char* symbol = dw().dwfl_module_addrname(executable, address);
         if (symbol != nullptr) call.function = readableName(symbol);
         return call;
@@ -297,6 +304,26 @@ private:
         return std::max(dw().dwarf_getscopes_die(&scope, scopes), 0);
     }
 
+    // True when the module's file still has its symbol table. A stripped
+    // program keeps only the dynamic one, which names none of the program's
+    // own functions, only what the executable exports: this library's
+    // replacements of the C++ runtime's functions and the runtime's template
+    // code. Without the symbol table no function is named, so a stripped
+    // program shows no place at all.
+    static bool hasSymbolTable(Dwfl_Module* module) {
+        Dwarf_Addr bias = 0;
+        Elf* elf = dw().dwfl_module_getelf(module, &bias);
+        if (elf == nullptr) return false;
+        for (Elf_Scn* section = dw().elf_nextscn(elf, nullptr); section != nullptr;
+             section = dw().elf_nextscn(elf, section)) {
+            GElf_Shdr header;
+            if (dw().gelf_getshdr(section, &header) != nullptr && header.sh_type == SHT_SYMTAB) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     static SourceCall lineAt(Dwarf_Die* compileUnit, Dwarf_Addr address) {
         SourceCall place;
         Dwarf_Line* line = dw().dwarf_getsrc_die(compileUnit, address);
@@ -310,6 +337,7 @@ private:
     Dwfl_Callbacks callbacks{};
     Dwfl* dwfl = nullptr;
     Dwfl_Module* executable = nullptr;
+    bool namesKnown = false;
 };
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }

@@ -30,6 +30,7 @@
 #include "damagedpng.h"
 #include "fontconfig.h"
 #include "locales.h"
+#include "placeless.h"
 #include "sourcelines.h"
 #include "subprocess.h"
 #include "xdisplay.h"
@@ -539,7 +540,9 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
 
 // A failure's place in the program's own source: the first lines under the
 // red line name the function and the line where it went wrong, then the
-// call that led there; the finish line follows.
+// call that led there; the finish line follows. Where the place cannot be
+// read (a stripped copy, libdw that cannot be loaded), the finish line
+// follows the red line as it did before places were shown.
 TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
     auto at = [](const std::string& function, const std::string& marker) {
         return "  at " + function +
@@ -564,14 +567,23 @@ TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
         {"threadthrow", "Error: unexpected exception std::invalid_argument: not a grade: B",
          at("parseGrade(std::string const&)", "own-throw") + at("gradeOnThread()", "thread-grade")},
     };
-    for (const Row& row : rows) {
-        ConsoleProgram program(*server, row.action, "", FAULTS_PROGRAM);
-        ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
-        EXPECT_NE(program.runs().find("error \"" + row.redLine + "\\n" + row.place +
-                                      "\"\noutput \"\\n\\n[Program finished"),
-                  std::string::npos)
-            << row.action << "\n"
-            << program.runs();
+    PlacelessRuns placeless(FAULTS_PROGRAM);
+    ASSERT_FALSE(placeless.runs.empty()) << "no stripped copy of " << FAULTS_PROGRAM;
+    std::vector<PlacelessRun> ways = {{"the program", FAULTS_PROGRAM, {}}};
+    ways.insert(ways.end(), placeless.runs.begin(), placeless.runs.end());
+    for (const PlacelessRun& way : ways) {
+        bool placed = &way == &ways.front();
+        for (const Row& row : rows) {
+            ConsoleProgram program(*server, row.action, "", way.program, way.environment);
+            std::string what = way.what + ": " + row.action;
+            ASSERT_TRUE(program.waitUntilCompleted()) << what << program.log();
+            EXPECT_NE(
+                program.runs().find("error \"" + row.redLine + "\\n" + (placed ? row.place : "") +
+                                    "\"\noutput \"\\n\\n[Program finished"),
+                std::string::npos)
+                << what << "\n"
+                << program.runs();
+        }
     }
 }
 

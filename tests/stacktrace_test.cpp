@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catchable.h"
+#include "placeless.h"
 #include "sourcelines.h"
 #include "stacktrace_fixture.h"
 #include "subprocess.h"
@@ -173,6 +176,16 @@ TEST_F(StackTrace, NothingRecordedGivesNoPlace) {
     EXPECT_TRUE(programsOwnCalls(crashCalls()).empty());
 }
 
+// The faults program run without the console with TEST_ACTION=action and
+// the given variables set (a value) or removed (std::nullopt).
+ProcessResult runFaults(const std::string& program, const char* action,
+                        const std::map<std::string, std::optional<std::string>>& variables) {
+    ProcessOptions options = plainMode();
+    options.environment["TEST_ACTION"] = action;
+    for (const auto& [name, value] : variables) options.environment[name] = value;
+    return runProcess({program}, options);
+}
+
 }  // namespace
 
 // A whole program without the console: a library error's standard error is
@@ -209,19 +222,52 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
              at("storeOnThread(int*)", "thread-store"),
          -1, SIGSEGV},
     };
-    auto run = [](const char* action, bool placeAsked) {
-        ProcessOptions options = plainMode();
-        options.environment["TEST_ACTION"] = action;
-        options.environment["ERROR_PLACE"] =
-            placeAsked ? std::optional<std::string>("") : std::nullopt;
-        return runProcess({FAULTS_PROGRAM}, options);
-    };
     for (const Row& row : rows) {
-        ProcessResult result = run(row.action, row.placeAsked);
+        ProcessResult result = runFaults(
+            FAULTS_PROGRAM, row.action,
+            {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
         std::string what = std::string(row.action) + (row.placeAsked ? " with ERROR_PLACE" : "");
         EXPECT_EQ(result.standardError, row.err) << what;
         EXPECT_EQ(result.standardOutput, "start\n") << what;
         EXPECT_EQ(result.exitStatus, row.status) << what;
         EXPECT_EQ(result.signal, row.signal) << what;
+    }
+}
+
+// Where the place cannot be read, the report is exactly as without a place,
+// although ERROR_PLACE asks for it: no frame of the library or of the C++
+// runtime stands in for the program's own, and the program ends as usual.
+TEST(PlainMode, WithoutAReadablePlaceTheReportIsAsWithoutOne) {
+    const std::string segfault = "The program crashed: segmentation fault\n";
+    struct Row {
+        const char* action;
+        std::string err;
+        int status;  // -1: ended by the signal
+        int signal;
+    };
+    const Row rows[] = {
+        {"vectorindex", "Error: Selection index out of range\n", 1, 0},
+        {"ownerror", "Error: checkAge: negative age\n", 1, 0},
+        {"ownthrow", "Error: unexpected exception std::invalid_argument: not a grade: Q\n", 1, 0},
+        {"threadthrow",
+         "terminate called after throwing an instance of 'std::invalid_argument'\n"
+         "  what():  not a grade: B\nThe program crashed: aborted\n",
+         -1, SIGABRT},
+        {"nullpointer", segfault, -1, SIGSEGV},
+        {"threadcrash", segfault, -1, SIGSEGV},
+    };
+    PlacelessRuns placeless(FAULTS_PROGRAM);
+    ASSERT_FALSE(placeless.runs.empty()) << "no stripped copy of " << FAULTS_PROGRAM;
+    for (const PlacelessRun& way : placeless.runs) {
+        std::map<std::string, std::optional<std::string>> variables{{"ERROR_PLACE", ""}};
+        variables.insert(way.environment.begin(), way.environment.end());
+        for (const Row& row : rows) {
+            ProcessResult result = runFaults(way.program, row.action, variables);
+            std::string what = way.what + ": " + row.action;
+            EXPECT_EQ(result.standardError, row.err) << what;
+            EXPECT_EQ(result.standardOutput, "start\n") << what;
+            EXPECT_EQ(result.exitStatus, row.status) << what;
+            EXPECT_EQ(result.signal, row.signal) << what;
+        }
     }
 }

@@ -71,8 +71,8 @@ const CallStack& crashCalls();
 /// innermost first, inlined calls as calls of their own: frames of this
 /// library, of the C++ library and of the system are left out, and so are
 /// frames outside the executable. Without line information a frame of the
-/// executable gives its function alone. Empty when the debug information
-/// cannot be read.
+/// executable gives its function alone; a stripped executable gives none.
+/// Empty when the debug information cannot be read.
 std::vector<SourceCall> programsOwnCalls(const CallStack& calls);
 
 /// The place for a report: for each of the first ten of programsOwnCalls,
