@@ -143,7 +143,10 @@ void onFatalSignalWithoutConsole(int signal) {
 
 // Waits for a crash, then writes what the program still had buffered (unless
 // the crashed thread holds the buffer), the crash line and the place on
-// standard error, and ends the process by the same signal.
+// standard error, and ends the process by the same signal. The crash line
+// goes out before the place is read: reading it loads libdw and the
+// program's debug information, which can fail, crash or take long, and
+// meanwhile another thread of the program may end the process.
 void reportCrashWithoutConsole() {
     onReportingThread = true;
     char byte = 0;
@@ -154,7 +157,8 @@ void reportCrashWithoutConsole() {
         fflush_unlocked(stdout);
         funlockfile(stdout);
     }
-    writeFully(STDERR_FILENO, crashLine(signal) + "\n" + placeLines(crashCalls()));
+    writeFully(STDERR_FILENO, crashLine(signal) + "\n");
+    writeFully(STDERR_FILENO, placeLines(crashCalls()));
     raiseWithDefaultAction(signal);
 }
 

@@ -271,3 +271,17 @@ TEST(PlainMode, WithoutAReadablePlaceTheReportIsAsWithoutOne) {
         }
     }
 }
+
+// A crash's line is on standard error before its place is read: here the
+// libdw found first aborts as it loads, and the report's own crash ends the
+// program.
+TEST(PlainMode, ACrashLineIsWrittenBeforeThePlaceIsRead) {
+    if (!loadsLibDwOnlyToReport(FAULTS_PROGRAM, ABORTING_LIBDW_FOLDER)) {
+        GTEST_SKIP() << "this build's programs load libdw as they start";
+    }
+    ProcessResult result =
+        runFaults(FAULTS_PROGRAM, "nullpointer", {{"LD_LIBRARY_PATH", ABORTING_LIBDW_FOLDER}});
+    EXPECT_EQ(result.standardError, "The program crashed: segmentation fault\n");
+    EXPECT_EQ(result.standardOutput, "start\n");
+    EXPECT_EQ(result.signal, SIGABRT);
+}
