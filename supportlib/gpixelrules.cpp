@@ -192,9 +192,22 @@ private:
 
 }  // namespace
 
+namespace {
+
+// floor(x + 0.5) without a call into the maths library, which a shape makes
+// four of: from 2^52 on every double is whole.
+double halfUp(double x) {
+    double y = x + 0.5;
+    if (!(std::abs(y) < 4503599627370496.0)) return y;
+    double whole = double(static_cast<std::int64_t>(y));
+    return whole > y ? whole - 1 : whole;
+}
+
+}  // namespace
+
 double roundToPixel(double x) {
     if (std::isnan(x)) return 0;
-    return std::max(-kMaxRounded, std::min(kMaxRounded, std::floor(x + 0.5)));
+    return std::max(-kMaxRounded, std::min(kMaxRounded, halfUp(x)));
 }
 
 namespace {

@@ -74,12 +74,24 @@ void drawInBox(int id, double x, double y, double width, double height, Draw dra
 // shows) has, since both are images.
 QImage& surfaceImage(QPainter& p) { return *static_cast<QImage*>(p.device()); }
 
-// Sets count pixels from line on to color: one at a time up to a 16-byte
-// boundary, then sixteen at a time, whose copies become four aligned wide
-// stores (a plain loop stores one pixel at a time).
-void fillPixels(QRgb* line, int count, QRgb color) {
+// Sets count pixels from line on to color. The copies of sixteen become wide
+// stores (a plain loop stores one pixel at a time), with AVX2 where the
+// processor has it: a short run in two copies that may overlap, a long one
+// one pixel at a time up to a 16-byte boundary, then sixteen at a time.
+__attribute__((target_clones("avx2", "default"))) void fillPixels(QRgb* line, int count,
+                                                                  QRgb color) {
     const QRgb sixteen[16] = {color, color, color, color, color, color, color, color,
                               color, color, color, color, color, color, color, color};
+    if (count >= 8 && count < 16) {
+        std::memcpy(line, sixteen, 8 * sizeof(QRgb));
+        std::memcpy(line + count - 8, sixteen, 8 * sizeof(QRgb));
+        return;
+    }
+    if (count >= 4 && count < 8) {
+        std::memcpy(line, sixteen, 4 * sizeof(QRgb));
+        std::memcpy(line + count - 4, sixteen, 4 * sizeof(QRgb));
+        return;
+    }
     QRgb* end = line + count;
     while (line < end && reinterpret_cast<std::uintptr_t>(line) % 16 != 0) *line++ = color;
     for (; end - line >= 16; line += 16) std::memcpy(line, sixteen, sizeof sixteen);
