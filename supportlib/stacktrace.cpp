@@ -344,18 +344,11 @@ std::string fileName(const std::string& path) { return path.substr(path.rfind('/
 
 }  // namespace
 
-// Every throw of the program comes here first (this definition takes the
-// place of the C++ library's in the executable), records the thrower's
-// calls unless the thread records them only on escape, and goes on to the
-// C++ library's own.
-namespace __cxxabiv1 {
-extern "C" void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
-    using Throw = void (*)(void*, std::type_info*, void (*)(void*));
-    static const Throw libraryThrow = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
+void recordThrow() {
     if (!throwsRecordedOnEscape) recordCalls(throwCalls);
-    libraryThrow(object, type, destroy);
-    std::abort();
 }
+
+namespace __cxxabiv1 {
 
 // The executable's functions ask this about each of their frames while an
 // exception looks for its handler, with the whole stack still in place:

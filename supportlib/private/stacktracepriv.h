@@ -54,6 +54,11 @@ void recordCalls(CallStack& into);
 /// handler catches ends in a crash report, which has the place itself.
 void recordThrowsWhenCaughtByCaller();
 
+/// For the program's throws (throwhook.cpp), before the C++ library's own
+/// throw: records the thrower's calls unless the calling thread records
+/// them only on escape.
+void recordThrow();
+
 /// The calls recorded at the last throw on the calling thread (every throw
 /// of the program records them, or, once recordThrowsWhenCaughtByCaller has
 /// run, every throw that a catcher of escapes catches); empty before then.
