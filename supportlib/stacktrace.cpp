@@ -348,28 +348,9 @@ void recordThrow() {
     if (!throwsRecordedOnEscape) recordCalls(throwCalls);
 }
 
-namespace __cxxabiv1 {
-
-// The executable's functions ask this about each of their frames while an
-// exception looks for its handler, with the whole stack still in place:
-// when a catcher of escapes is about to catch it, the calls are recorded.
-extern "C" _Unwind_Reason_Code __gxx_personality_v0(int version, _Unwind_Action actions,
-                                                    _Unwind_Exception_Class exceptionClass,
-                                                    _Unwind_Exception* exception,
-                                                    _Unwind_Context* context) {
-    using Personality = _Unwind_Reason_Code (*)(int, _Unwind_Action, _Unwind_Exception_Class,
-                                                _Unwind_Exception*, _Unwind_Context*);
-    static const Personality libraryPersonality =
-        reinterpret_cast<Personality>(dlsym(RTLD_NEXT, "__gxx_personality_v0"));
-    _Unwind_Reason_Code found =
-        libraryPersonality(version, actions, exceptionClass, exception, context);
-    if (throwsRecordedOnEscape && (actions & _UA_SEARCH_PHASE) && found == _URC_HANDLER_FOUND &&
-        isEscapeCatcher(_Unwind_GetRegionStart(context))) {
-        recordCalls(throwCalls);
-    }
-    return found;
+void recordThrowCaughtBy(uintptr_t function) {
+    if (throwsRecordedOnEscape && isEscapeCatcher(function)) recordCalls(throwCalls);
 }
-}  // namespace __cxxabiv1
 
 void recordThrowsWhenCaughtByCaller() {
     uintptr_t caller = 0;

@@ -18,6 +18,7 @@
 #ifndef SUPPORTLIB_PRIVATE_STACKTRACEPRIV_H
 #define SUPPORTLIB_PRIVATE_STACKTRACEPRIV_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ void recordThrowsWhenCaughtByCaller();
 /// throw: records the thrower's calls unless the calling thread records
 /// them only on escape.
 void recordThrow();
+
+/// For the search for a handler (throwhook.cpp), when the handler is found
+/// in the function that starts at `function`, with the thrower's calls still
+/// on the stack: records them when the thread records its throws on escape
+/// and that function is a catcher of escapes.
+void recordThrowCaughtBy(uintptr_t function);
 
 /// The calls recorded at the last throw on the calling thread (every throw
 /// of the program records them, or, once recordThrowsWhenCaughtByCaller has
