@@ -75,11 +75,10 @@ void drawInBox(int id, double x, double y, double width, double height, Draw dra
 QImage& surfaceImage(QPainter& p) { return *static_cast<QImage*>(p.device()); }
 
 // Sets count pixels from line on to color. The copies of sixteen become wide
-// stores (a plain loop stores one pixel at a time), with AVX2 where the
-// processor has it: a short run in two copies that may overlap, a long one
-// one pixel at a time up to a 16-byte boundary, then sixteen at a time.
-__attribute__((target_clones("avx2", "default"))) void fillPixels(QRgb* line, int count,
-                                                                  QRgb color) {
+// stores (a plain loop stores one pixel at a time): a short run in two
+// copies that may overlap, a long one one pixel at a time up to a 16-byte
+// boundary, then sixteen at a time.
+inline __attribute__((always_inline)) void fillPixelsIn(QRgb* line, int count, QRgb color) {
     const QRgb sixteen[16] = {color, color, color, color, color, color, color, color,
                               color, color, color, color, color, color, color, color};
     if (count >= 8 && count < 16) {
@@ -98,6 +97,21 @@ __attribute__((target_clones("avx2", "default"))) void fillPixels(QRgb* line, in
     for (; end - line >= 4; line += 4) std::memcpy(line, sixteen, 4 * sizeof(QRgb));
     while (line < end) *line++ = color;
 }
+
+void fillPixelsPlain(QRgb* line, int count, QRgb color) { fillPixelsIn(line, count, color); }
+
+__attribute__((target("avx2"))) void fillPixelsAvx2(QRgb* line, int count, QRgb color) {
+    fillPixelsIn(line, count, color);
+}
+
+// The fill for this processor, with AVX2's wider stores where it has them;
+// chosen once, at start-up (a resolver run by the loader would run before
+// the sanitizers' runtimes are ready).
+using PixelFill = void (*)(QRgb*, int, QRgb);
+const PixelFill fillPixels = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? fillPixelsAvx2 : fillPixelsPlain;
+}();
 
 // Fills runs of the surface in the pen colour; the runs lie within it.
 class RunFiller {
