@@ -104,14 +104,18 @@ __attribute__((target("avx2"))) void fillPixelsAvx2(QRgb* line, int count, QRgb 
     fillPixelsIn(line, count, color);
 }
 
-// The fill for this processor, with AVX2's wider stores where it has them;
-// chosen once, at start-up (a resolver run by the loader would run before
-// the sanitizers' runtimes are ready).
+// The fill for this processor, with AVX2's wider stores where it has them,
+// chosen at the first shape: a resolver run by the loader would run before
+// the sanitizers' runtimes are ready, and a choice made at static
+// initialisation could come after a window made at file scope draws.
 using PixelFill = void (*)(QRgb*, int, QRgb);
-const PixelFill fillPixels = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? fillPixelsAvx2 : fillPixelsPlain;
-}();
+PixelFill pixelFill() {
+    static const PixelFill chosen = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? fillPixelsAvx2 : fillPixelsPlain;
+    }();
+    return chosen;
+}
 
 // Fills runs of the surface in the pen colour; the runs lie within it.
 class RunFiller {
@@ -121,10 +125,11 @@ public:
           lineBytes(surfaceImage(p).bytesPerLine()),
           columns(surfaceImage(p).width()),
           rows(surfaceImage(p).height()),
-          color(penQColor().rgb()) {}
+          color(penQColor().rgb()),
+          fill(pixelFill()) {}
     void operator()(const PixelRun& run) const {
         auto* line = reinterpret_cast<QRgb*>(pixels + qsizetype(run.row) * lineBytes);
-        fillPixels(line + run.first, run.last - run.first + 1, color);
+        fill(line + run.first, run.last - run.first + 1, color);
     }
     int width() const { return columns; }
     int height() const { return rows; }
@@ -134,6 +139,7 @@ private:
     qsizetype lineBytes;
     int columns, rows;
     QRgb color;
+    PixelFill fill;
 };
 
 // The rule of a box shape: gpixelrules::rectRuns or ovalRuns.
