@@ -46,6 +46,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,8 +244,7 @@ bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse)
 // a program posts).
 struct HeldEvent {
     GEvent event;
-    bool clickRule;
-    MouseFacts mouse;
+    std::optional<MouseFacts> mouse;
 };
 
 // How many EventBatch objects live on this thread, and the events they hold
@@ -261,8 +261,8 @@ void postHeldBack() {
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
         for (HeldEvent& held : heldBack) {
-            wake |= enqueuePostedLocked(q, std::move(held.event),
-                                        held.clickRule ? &held.mouse : nullptr);
+            wake |=
+                enqueuePostedLocked(q, std::move(held.event), held.mouse ? &*held.mouse : nullptr);
         }
     }
     heldBack.clear();
@@ -272,7 +272,7 @@ void postHeldBack() {
 // Posts an event now, or holds it back while a batch lives on this thread.
 void postOne(GEvent&& event, const MouseFacts* mouse) {
     if (batchDepth > 0) {
-        heldBack.push_back({std::move(event), mouse != nullptr, mouse ? *mouse : MouseFacts{}});
+        heldBack.push_back({std::move(event), mouse ? std::optional(*mouse) : std::nullopt});
         if (heldBack.size() == kLargestBatch) postHeldBack();
         return;
     }

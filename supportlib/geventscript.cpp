@@ -458,8 +458,11 @@ void runEventScript(const EventScript& script, const ScriptActions& actions) {
     Pointer pointer(actions);
     std::optional<EventBatch> batch;
     for (const ScriptLine& line : script.lines) {
-        if (!givesEventsOnly(line.command)) batch.reset();
-        if (givesEventsOnly(line.command) && !batch) batch.emplace();
+        if (!givesEventsOnly(line.command)) {
+            batch.reset();
+        } else if (!batch) {
+            batch.emplace();
+        }
         play(line, actions, pointer);
     }
 }

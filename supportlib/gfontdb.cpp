@@ -85,9 +85,9 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-// Kept in plain bytes, as every cache here that is made at first use, or
-// never destroyed: at exit the snapshot's painter may still set fonts
-// after the objects made since the window opened are gone.
+// In plain bytes, as every cache here made at first use is, unless it is
+// never destroyed: at exit the snapshot's painter may still set fonts after
+// the objects made since the window opened are gone.
 bool faceIsInstalled(int face) {
     static const auto installed = [] {
         std::array<bool, std::size(kFaces)> result{};
