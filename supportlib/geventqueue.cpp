@@ -16,8 +16,9 @@
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
  * | an idle program          | a condition variable with eventQueueLock, told whenever  |
  * |                          | a reader starts to wait on the empty queue               |
- * | batches (EventBatch)     | a thread's own list of held-back events, posted under    |
- * |                          | one hold of eventQueueLock, 1,024 at most at a time      |
+ * | batches (EventBatch)     | a thread's own list of held-back input, made into events |
+ * |                          | and posted under one hold of eventQueueLock with one     |
+ * |                          | time stamp, 1,024 at most at a time                      |
  * | no more input            | once start-up says no person can give input (no window   |
  * |                          | on a screen), a wait on the empty queue with no interval |
  * |                          | timer and no event script running fails through error   |
@@ -31,14 +32,15 @@
  * waiting reader gets an event when one is there. The queue is made at its
  * first use and never destroyed, so posting and reading work before the
  * first window and while the program ends (the interval timer's own thread
- * may still post then). A queue that grew past kEventsKept events gives its
- * memory back when it drains.
+ * may still post then). A queue that grew past kEventsKept events keeps its
+ * ring while bursts that large follow one another, and gives the memory back
+ * at the first drain after a smaller burst.
  *
  * Shared state, all under eventQueueLock and touched by every thread: the
- * queue, its peak, waitingForQueue, lastMouseEvent (the click rule's memory:
+ * queue, its burst and ringGrown, waitingForQueue, lastMouseEvent (the click rule's memory:
  * mouse input comes from the main thread and from the event script's
  * thread), and whether input can still come (a person, the event script).
- * A batch's held-back events belong to its thread alone.
+ * A batch's held-back input belongs to its thread alone.
  * Whether the interval timer runs is asked before eventQueueLock is taken,
  * since the timer's lock comes first.
  */
@@ -46,7 +48,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,13 +83,13 @@ private:
     bool available = false;  // under lock
 };
 
-// A queue that held more events than this at once is made anew when it
-// drains, since its ring keeps the largest size it ever had.
-const int kEventsKept = 1024;
-
 // The most events an EventBatch holds back before it posts them: a reader
 // waiting on the empty queue waits for no more than these.
 const size_t kLargestBatch = 1024;
+
+// A queue that held more events than this at once is made anew when it
+// drains, since its ring keeps the largest size it ever had.
+const int kEventsKept = 1024;
 
 // What the click rule keeps of the last mouse event posted.
 struct LastMouseEvent {
@@ -99,7 +100,8 @@ struct LastMouseEvent {
 struct EventQueue {
     std::mutex eventQueueLock;
     Queue<GEvent> events;           // under eventQueueLock
-    int peak = 0;                   // the most events held since the ring was made; under the lock
+    int burst = 0;                  // the most events held since it was last empty; under the lock
+    bool ringGrown = false;         // the ring was made for a burst past kEventsKept; under the lock
     int waitingForQueue = 0;        // readers that wait; under eventQueueLock
     LastMouseEvent lastMouseEvent;  // under eventQueueLock
     bool personGivesInput = true;   // under eventQueueLock
@@ -133,22 +135,32 @@ bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     return e.time - last.time < 500;
 }
 
-// The oldest event, taken out; the queue's memory goes back when this
-// drains a queue that had grown. Call with eventQueueLock held and the
-// queue not empty.
+// With eventQueueLock held, when the queue has just become empty: a grown
+// ring is kept for the next burst as large, and given back after a smaller
+// one, so that long runs of input that follow one another do not make and
+// free it each time.
+void burstDrained(EventQueue& q) {
+    if (q.burst > kEventsKept) {
+        q.ringGrown = true;
+    } else if (q.ringGrown) {
+        q.events.clear();
+        q.ringGrown = false;
+    }
+    q.burst = 0;
+}
+
+// The oldest event, taken out. Call with eventQueueLock held and the queue
+// not empty.
 GEvent takeOldest(EventQueue& q) {
     GEvent oldest = q.events.dequeue();
-    if (q.events.isEmpty() && q.peak > kEventsKept) {
-        q.events.clear();
-        q.peak = 0;
-    }
+    if (q.events.isEmpty()) burstDrained(q);
     return oldest;
 }
 
 // Adds e, with eventQueueLock held; true when a reader waits to be woken.
 bool enqueueLocked(EventQueue& q, GEvent e) {
     q.events.enqueue(std::move(e));
-    q.peak = std::max(q.peak, q.events.size());
+    q.burst = std::max(q.burst, q.events.size());
     return q.waitingForQueue > 0;
 }
 
@@ -239,43 +251,58 @@ bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse)
     return wake;
 }
 
-// An event held back by a batch, with what the click rule needs of it when
-// the rule applies (a mouse event of the window or the script, not one that
-// a program posts).
-struct HeldEvent {
-    GEvent event;
-    std::optional<MouseFacts> mouse;
+// A mouse or key event of the input, not made yet: a batch holds these back
+// and makes them when it posts them.
+struct InputEvent {
+    EventClassType eventClass;  // MOUSE_EVENT or KEY_EVENT
+    int type;
+    GWindow* window;
+    double x = 0, y = 0;  // a mouse event's position
+    int key = 0;          // a key event's code
 };
 
-// How many EventBatch objects live on this thread, and the events they hold
-// back, in the order posted.
-thread_local int batchDepth = 0;
-thread_local std::vector<HeldEvent> heldBack;
+// The event of an input, stamped with time.
+class MadeEvent : public GEvent {
+public:
+    MadeEvent(const InputEvent& input, double time) {
+        makeTyped(input.eventClass, input.type, input.window, time);
+        x = input.x;
+        y = input.y;
+        keyChar = input.key;
+    }
+};
 
-// Posts the events held back, in order, under one hold of the lock and with
-// one wake-up.
+// With eventQueueLock held: makes input's event stamped with time and adds
+// it as postOne does; true when a reader waits to be woken.
+bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time) {
+    if (input.eventClass != MOUSE_EVENT) return enqueuePostedLocked(q, MadeEvent(input, time), nullptr);
+    MouseFacts facts{input.type, input.x, input.y, time, input.window};
+    return enqueuePostedLocked(q, MadeEvent(input, time), &facts);
+}
+
+// How many EventBatch objects live on this thread, and the input they hold
+// back, in the order given.
+thread_local int batchDepth = 0;
+thread_local std::vector<InputEvent> heldBack;
+
+// Makes and posts the input held back, in order, under one hold of the lock,
+// with one time and one wake-up.
 void postHeldBack() {
     if (heldBack.empty()) return;
     EventQueue& q = queue();
     bool wake = false;
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        for (HeldEvent& held : heldBack) {
-            wake |=
-                enqueuePostedLocked(q, std::move(held.event), held.mouse ? &*held.mouse : nullptr);
-        }
+        double now = eventClockNow();
+        for (const InputEvent& input : heldBack) wake |= enqueueInputLocked(q, input, now);
     }
     heldBack.clear();
     if (wake) q.eventQueueSema.signal();
 }
 
-// Posts an event now, or holds it back while a batch lives on this thread.
+// Posts an event made elsewhere, after what a batch on this thread holds back.
 void postOne(GEvent&& event, const MouseFacts* mouse) {
-    if (batchDepth > 0) {
-        heldBack.push_back({std::move(event), mouse ? std::optional(*mouse) : std::nullopt});
-        if (heldBack.size() == kLargestBatch) postHeldBack();
-        return;
-    }
+    postHeldBack();
     EventQueue& q = queue();
     bool wake;
     {
@@ -283,6 +310,23 @@ void postOne(GEvent&& event, const MouseFacts* mouse) {
         wake = enqueuePostedLocked(q, std::move(event), mouse);
     }
     if (wake) q.eventQueueSema.signal();
+}
+
+// Posts the event of an input now, or holds it back while a batch lives on
+// this thread.
+void postInput(const InputEvent& input) {
+    if (batchDepth == 0) {
+        EventQueue& q = queue();
+        bool wake;
+        {
+            std::lock_guard<std::mutex> hold(q.eventQueueLock);
+            wake = enqueueInputLocked(q, input, eventClockNow());
+        }
+        if (wake) q.eventQueueSema.signal();
+        return;
+    }
+    heldBack.push_back(input);
+    if (heldBack.size() == kLargestBatch) postHeldBack();
 }
 
 }  // namespace
@@ -293,6 +337,13 @@ EventBatch::~EventBatch() {
     if (--batchDepth == 0) postHeldBack();
 }
 
+void MouseEventHandler(int kind, double x, double y, bool insideContent) {
+    bool known = kind == MOUSE_PRESSED || kind == MOUSE_RELEASED || kind == MOUSE_MOVED ||
+                 kind == MOUSE_DRAGGED;
+    if (!insideContent || !known) return;
+    postInput({MOUSE_EVENT, kind, currentWindow, x, y});
+}
+
 void postMouseEvent(GMouseEvent e) {
     MouseFacts facts{e.getEventType(), e.getX(), e.getY(), e.getEventTime(), e.getWindow()};
     postOne(std::move(e), &facts);
@@ -301,11 +352,11 @@ void postMouseEvent(GMouseEvent e) {
 void postKeyStroke(const KeyStroke& stroke) {
     GWindow* window = currentWindow;
     if (stroke.direction == KeyStroke::Release) {
-        postEvent(GKeyEvent(KEY_RELEASED, window, stroke.key));
+        postInput({KEY_EVENT, KEY_RELEASED, window, 0, 0, stroke.key});
         return;
     }
-    postEvent(GKeyEvent(KEY_PRESSED, window, stroke.key));
-    if (stroke.typesCharacter) postEvent(GKeyEvent(KEY_TYPED, window, stroke.key));
+    postInput({KEY_EVENT, KEY_PRESSED, window, 0, 0, stroke.key});
+    if (stroke.typesCharacter) postInput({KEY_EVENT, KEY_TYPED, window, 0, 0, stroke.key});
 }
 
 void postEvent(GEvent e) { postOne(std::move(e), nullptr); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error.h"
+#include "private/geventspriv.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ const std::vector<const char*> windowTypeNames = {
 // The name of a type code, or nothing for a code outside the enumeration.
 std::string typeName(const std::vector<const char*>& names, int code) {
     return (code >= 0 && code < int(names.size())) ? names[code] : "";
-}
-
-double monotonicMilliseconds() {
-    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration<double, std::milli>(sinceStart).count();
 }
 
 // "<prefix><type name>(x, y)" with the numbers in the default stream format.
@@ -88,11 +84,20 @@ std::string GEvent::toString() const {
 }
 
 void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw) {
+    makeTyped(cls, type, gw, eventClockNow());
+}
+
+void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw, double time) {
     eventClass = cls;
     eventType = type;
     window = gw;
-    eventTime = monotonicMilliseconds();
+    eventTime = time;
     valid = true;
+}
+
+double eventClockNow() {
+    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(sinceStart).count();
 }
 
 void GEvent::convertFrom(const GEvent& e, EventClassType cls) {

@@ -24,9 +24,8 @@
  * | key codes                | convertKeyCode: the fixed table of virtual keys below    |
  *
  * Shared state: keysDown, confined to the main thread. The handlers run on
- * the main thread and post through geventqueue.cpp, whose click rule and
- * key-stroke records they feed; currentWindow is an atomic written by the
- * user program's thread.
+ * the main thread and post through geventqueue.cpp's MouseEventHandler and
+ * postKeyStroke, whose click rule and key-stroke records they feed.
  */
 #include <dlfcn.h>
 
@@ -48,7 +47,6 @@
 #include "mainwrapper.h"
 #include "private/geventscript.h"
 #include "private/geventspriv.h"
-#include "private/gwindowpriv.h"
 
 namespace {
 
@@ -219,13 +217,6 @@ void installInputHandlers(QWidget* content) {
     content->setMouseTracking(true);
     content->setFocusPolicy(Qt::StrongFocus);
     content->installEventFilter(new InputForwarder(content));
-}
-
-void MouseEventHandler(int kind, double x, double y, bool insideContent) {
-    bool known = kind == MOUSE_PRESSED || kind == MOUSE_RELEASED || kind == MOUSE_MOVED ||
-                 kind == MOUSE_DRAGGED;
-    if (!insideContent || !known) return;
-    postMouseEvent(GMouseEvent(MouseEventType(kind), currentWindow, x, y));
 }
 
 int convertKeyCode(int code) {

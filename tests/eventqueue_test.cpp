@@ -273,16 +273,26 @@ TEST_F(EventQueue, EveryWaitingReaderGetsAnEvent) {
     while (readersWaitingForEvents() > 0) postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "end"));
 }
 
-// A million events posted, then all read: the queue gives its memory back
-// as it drains (it held more than 100 MB at its largest).
-TEST_F(EventQueue, ADrainedQueueGivesItsMemoryBack) {
+// A million events posted and read, twice: the queue keeps its ring (more
+// than 100 MB) for the second burst, and gives the memory back once a small
+// burst has drained after them.
+TEST_F(EventQueue, ADrainedQueueGivesItsMemoryBackAfterItsBursts) {
     size_t before = heapBytesInUse();
-    for (int i = 0; i < 1000000; ++i) postEvent(GMouseEvent(MOUSE_MOVED, nullptr, i, 0));
-    size_t full = heapBytesInUse();
+    size_t full = 0;
     GEvent e;
-    int read = 0;
-    while (getNextEvent(e)) ++read;
-    EXPECT_EQ(read, 1000000);
+    for (int burst = 0; burst < 2; ++burst) {
+        for (int i = 0; i < 1000000; ++i) postEvent(GMouseEvent(MOUSE_MOVED, nullptr, i, 0));
+        size_t held = heapBytesInUse();
+        if (burst == 1) {
+            EXPECT_EQ(held, full) << "the second burst made its ring anew";
+        }
+        full = held;
+        int read = 0;
+        while (getNextEvent(e)) ++read;
+        EXPECT_EQ(read, 1000000);
+    }
+    postEvent(GMouseEvent(MOUSE_MOVED, nullptr, 0, 0));
+    EXPECT_TRUE(getNextEvent(e));
     size_t after = heapBytesInUse();
     EXPECT_LT(after, before + (1 << 20)) << "held " << (full - before) << " bytes when full, "
                                          << (after - before) << " after the drain";
@@ -315,8 +325,9 @@ TEST_F(EventQueue, AMillionEventsCrossFromPosterToWaitingReaderInOrder) {
     EXPECT_TRUE(drainQueue().empty()) << "no event may be left or repeated";
 }
 
-// A batch holds what its thread posts until the outermost batch ends, and
-// the click rule sees the events as if each had been posted alone.
+// A batch holds its thread's input until the outermost batch ends, or until
+// the thread posts an event made elsewhere, which follows it; the click rule
+// sees the events as if each had been posted alone.
 TEST_F(EventQueue, ABatchPostsItsEventsInOrderWithTheirClicksWhenItEnds) {
     {
         EventBatch batch;
@@ -325,13 +336,18 @@ TEST_F(EventQueue, ABatchPostsItsEventsInOrderWithTheirClicksWhenItEnds) {
             EventBatch inner;
             MouseEventHandler(MOUSE_RELEASED, 5, 6, true);
         }
+        EXPECT_TRUE(drainQueue().empty()) << "held back until the outer batch ends";
         postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "posted"));
+        EXPECT_EQ(drainQueue(),
+                  (std::vector<std::string>{"GMouseEvent:MOUSE_PRESSED(5, 5)",
+                                            "GMouseEvent:MOUSE_RELEASED(5, 6)",
+                                            "GMouseEvent:MOUSE_CLICKED(5, 6)",
+                                            "GActionEvent:ACTION_PERFORMED(posted)"}));
+        postKeyStroke({KeyStroke::Press, 'k', true});
         EXPECT_TRUE(drainQueue().empty()) << "held back until the outer batch ends";
     }
-    EXPECT_EQ(drainQueue(),
-              (std::vector<std::string>{
-                  "GMouseEvent:MOUSE_PRESSED(5, 5)", "GMouseEvent:MOUSE_RELEASED(5, 6)",
-                  "GMouseEvent:MOUSE_CLICKED(5, 6)", "GActionEvent:ACTION_PERFORMED(posted)"}));
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"GKeyEvent:KEY_PRESSED('k')",
+                                                      "GKeyEvent:KEY_TYPED('k')"}));
 }
 
 // A long batch reaches a waiting reader in parts while it still runs, so a

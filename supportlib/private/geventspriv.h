@@ -37,13 +37,15 @@ void MouseEventHandler(int kind, double x, double y, bool insideContent);
 /// event for the next call. Any thread.
 void postMouseEvent(GMouseEvent e);
 
-/// While it lives, holds back the events that its thread posts (postEvent,
-/// postMouseEvent, postKeyStroke) and then posts them in order, as many as
-/// 1,024 at a time, each time under one hold of the event queue's lock and with
-/// one wake-up, so that a run of the event script's lines does not contend
-/// with the reader for every event. Each event keeps the time it was made
-/// at, and the click rule holds as if each were posted alone. Batches nest;
-/// the outermost posts.
+/// While it lives, holds back the events of the input that its thread gives
+/// (MouseEventHandler, postKeyStroke) and then makes and posts them in order,
+/// as many as 1,024 at a time, each time under one hold of the event queue's
+/// lock, with one reading of the clock and one wake-up, so that a run of the
+/// event script's lines does not contend with the reader for every event.
+/// The events posted together carry the time they are posted at, and the
+/// click rule holds as if each were posted alone. An event made elsewhere
+/// (postEvent, postMouseEvent) first posts what is held, then itself.
+/// Batches nest; the outermost posts.
 ///
 ///     {
 ///         EventBatch batch;
@@ -71,6 +73,10 @@ struct KeyStroke {
 /// KEY_RELEASED. Each carries stroke.key, currentWindow and the time it is
 /// posted. From any thread.
 void postKeyStroke(const KeyStroke& stroke);
+/// The time on the clock that stamps events: milliseconds of the monotonic
+/// clock, so that the difference of two stamps is elapsed time.
+double eventClockNow();
+
 /// Returns once the program waits for an event with the queue empty (at
 /// once when it waits so now). Blocks for ever when the program never waits
 /// again. For the event script's idle line.
