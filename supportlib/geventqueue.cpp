@@ -158,7 +158,7 @@ GEvent takeOldest(EventQueue& q) {
 }
 
 // Adds e, with eventQueueLock held; true when a reader waits to be woken.
-bool enqueueLocked(EventQueue& q, GEvent e) {
+bool enqueueLocked(EventQueue& q, GEvent&& e) {
     q.events.enqueue(std::move(e));
     q.burst = std::max(q.burst, q.events.size());
     return q.waitingForQueue > 0;
@@ -254,11 +254,14 @@ bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse)
 // A mouse or key event of the input, not made yet: a batch holds these back
 // and makes them when it posts them.
 struct InputEvent {
+    InputEvent(EventClassType eventClass, int type, GWindow* window, double x, double y, int key)
+        : eventClass(eventClass), type(type), window(window), x(x), y(y), key(key) {}
+
     EventClassType eventClass;  // MOUSE_EVENT or KEY_EVENT
     int type;
     GWindow* window;
-    double x = 0, y = 0;  // a mouse event's position
-    int key = 0;          // a key event's code
+    double x, y;  // a mouse event's position
+    int key;      // a key event's code
 };
 
 // The event of an input, stamped with time.
@@ -314,19 +317,20 @@ void postOne(GEvent&& event, const MouseFacts* mouse) {
 
 // Posts the event of an input now, or holds it back while a batch lives on
 // this thread.
-void postInput(const InputEvent& input) {
-    if (batchDepth == 0) {
-        EventQueue& q = queue();
-        bool wake;
-        {
-            std::lock_guard<std::mutex> hold(q.eventQueueLock);
-            wake = enqueueInputLocked(q, input, eventClockNow());
-        }
-        if (wake) q.eventQueueSema.signal();
+void postInput(EventClassType eventClass, int type, GWindow* window, double x, double y,
+               int key) {
+    if (batchDepth > 0) {
+        heldBack.emplace_back(eventClass, type, window, x, y, key);
+        if (heldBack.size() == kLargestBatch) postHeldBack();
         return;
     }
-    heldBack.push_back(input);
-    if (heldBack.size() == kLargestBatch) postHeldBack();
+    EventQueue& q = queue();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        wake = enqueueInputLocked(q, {eventClass, type, window, x, y, key}, eventClockNow());
+    }
+    if (wake) q.eventQueueSema.signal();
 }
 
 }  // namespace
@@ -341,7 +345,7 @@ void MouseEventHandler(int kind, double x, double y, bool insideContent) {
     bool known = kind == MOUSE_PRESSED || kind == MOUSE_RELEASED || kind == MOUSE_MOVED ||
                  kind == MOUSE_DRAGGED;
     if (!insideContent || !known) return;
-    postInput({MOUSE_EVENT, kind, currentWindow, x, y});
+    postInput(MOUSE_EVENT, kind, currentWindow, x, y, 0);
 }
 
 void postMouseEvent(GMouseEvent e) {
@@ -352,11 +356,11 @@ void postMouseEvent(GMouseEvent e) {
 void postKeyStroke(const KeyStroke& stroke) {
     GWindow* window = currentWindow;
     if (stroke.direction == KeyStroke::Release) {
-        postInput({KEY_EVENT, KEY_RELEASED, window, 0, 0, stroke.key});
+        postInput(KEY_EVENT, KEY_RELEASED, window, 0, 0, stroke.key);
         return;
     }
-    postInput({KEY_EVENT, KEY_PRESSED, window, 0, 0, stroke.key});
-    if (stroke.typesCharacter) postInput({KEY_EVENT, KEY_TYPED, window, 0, 0, stroke.key});
+    postInput(KEY_EVENT, KEY_PRESSED, window, 0, 0, stroke.key);
+    if (stroke.typesCharacter) postInput(KEY_EVENT, KEY_TYPED, window, 0, 0, stroke.key);
 }
 
 void postEvent(GEvent e) { postOne(std::move(e), nullptr); }

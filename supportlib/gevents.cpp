@@ -87,14 +87,6 @@ void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw) {
     makeTyped(cls, type, gw, eventClockNow());
 }
 
-void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw, double time) {
-    eventClass = cls;
-    eventType = type;
-    window = gw;
-    eventTime = time;
-    valid = true;
-}
-
 double eventClockNow() {
     auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double, std::milli>(sinceStart).count();

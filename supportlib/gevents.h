@@ -132,7 +132,13 @@ protected:
     /// Makes this a valid event of the given class and type, stamped now.
     void makeTyped(EventClassType cls, int type, GWindow* gw);
     /// The same, stamped with time (milliseconds of eventClockNow's clock).
-    void makeTyped(EventClassType cls, int type, GWindow* gw, double time);
+    void makeTyped(EventClassType cls, int type, GWindow* gw, double time) {
+        eventClass = cls;
+        eventType = type;
+        window = gw;
+        eventTime = time;
+        valid = true;
+    }
     /// Makes this the cls view of e: valid and carrying the fields that cls
     /// uses when e is valid and of class cls, left neutral and invalid otherwise.
     void convertFrom(const GEvent& e, EventClassType cls);
