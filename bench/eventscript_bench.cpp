@@ -77,12 +77,14 @@ void playMoves(benchmark::State& state) {
     countEvents(state);
 }
 
-// The script on a thread of its own while this one reads its events, as a
-// program does: the time until the last one is read.
+// The script on a thread of its own, marked as running as the start-up
+// marks it, while this one reads its events, as a program does: the time
+// until the last one is read.
 void playMovesToAReader(benchmark::State& state) {
     static const EventScript script = movesScript();
     ScriptActions actions = toTheMouseHandler();
     for (auto _ : state) {
+        setEventScriptRunning(true);
         std::thread player([&] { runEventScript(script, actions); });
         for (int i = 0; i < kMoves; ++i) {
             GEvent e;
@@ -90,6 +92,7 @@ void playMovesToAReader(benchmark::State& state) {
             benchmark::DoNotOptimize(e);
         }
         player.join();
+        setEventScriptRunning(false);
     }
     countEvents(state);
 }

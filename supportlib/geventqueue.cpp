@@ -16,9 +16,15 @@
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
  * | an idle program          | a condition variable with eventQueueLock, told whenever  |
  * |                          | a reader starts to wait on the empty queue               |
- * | batches (EventBatch)     | a thread's own list of held-back input, made into events |
- * |                          | and posted under one hold of eventQueueLock with one     |
- * |                          | time stamp, 1,024 at most at a time                      |
+ * | batches (EventBatch)     | a thread's own Queue of the events it made, one time     |
+ * |                          | stamp for 64, handed over whole in place of the empty    |
+ * |                          | queue (a swap of the two under eventQueueLock): when a   |
+ * |                          | reader has found the queue empty and 512 are made, and   |
+ * |                          | when the batch ends, once the program has read the queue |
+ * |                          | (10 ms without a read: after what it holds)              |
+ * | a reader and the script  | a reader that finds the queue empty while the event      |
+ * |                          | script runs looks again for some microseconds before it  |
+ * |                          | sleeps                                                   |
  * | no more input            | once start-up says no person can give input (no window   |
  * |                          | on a screen), a wait on the empty queue with no interval |
  * |                          | timer and no event script running fails through error   |
@@ -33,24 +39,34 @@
  * first use and never destroyed, so posting and reading work before the
  * first window and while the program ends (the interval timer's own thread
  * may still post then). A queue that grew past kEventsKept events keeps its
- * ring while bursts that large follow one another, and gives the memory back
- * at the first drain after a smaller burst.
+ * ring while bursts that large come at least once a second, and gives the
+ * memory back at a drain after that.
+ *
+ * The event script makes its events much as a person's are made, but
+ * faster than a program reads them: a batch makes them in a Queue of its
+ * own, without the lock, and hands that Queue over whole when the event
+ * queue is empty, so that the reader takes the lock for every event and the
+ * script almost never. The click rule of a batch's mouse events starts from
+ * the event queue's memory and gives its own back at each hand-over.
  *
  * Shared state, all under eventQueueLock and touched by every thread: the
- * queue, its burst and ringGrown, waitingForQueue, lastMouseEvent (the click rule's memory:
+ * queue, the spare Queue, burst, ringGrown, lastLargeBurst, reads,
+ * waitingForQueue, batchesWaiting, lastMouseEvent (the click rule's memory:
  * mouse input comes from the main thread and from the event script's
- * thread), and whether input can still come (a person, the event script).
- * A batch's held-back input belongs to its thread alone.
+ * thread), and whether input can still come (a person, the event script);
+ * foundEmpty is written under the lock and read by batches without it. A
+ * batch's own Queue belongs to its thread until it is handed over.
  * Whether the interval timer runs is asked before eventQueueLock is taken,
  * since the timer's lock comes first.
  */
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "error.h"
 #include "gevents.h"
@@ -83,13 +99,42 @@ private:
     bool available = false;  // under lock
 };
 
-// The most events an EventBatch holds back before it posts them: a reader
-// waiting on the empty queue waits for no more than these.
-const size_t kLargestBatch = 1024;
+// A batch hands over no fewer events than this before it ends, so that the
+// reader takes them in long runs: the reader's cache fetches a run's events
+// ahead of it.
+const int kSmallestHandOver = 512;
+
+// How long a batch that ends waits for the program to read before it takes
+// the program for one that reads no more now.
+const auto kReaderPatience = std::chrono::milliseconds(10);
+
+// A batch reads the clock once for this many events: each carries the time
+// at which the first of them was made.
+const int kEventsPerStamp = 64;
+
+// Lets the processor know that this thread waits in a loop.
+void relaxProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// How long a reader that finds the queue empty while the event script runs
+// looks again before it sleeps, in rounds of kScriptWaitSpins pauses: the
+// script hands its events over within a microsecond, and a sleeping thread
+// wakes only some tens of microseconds after it is woken.
+const int kScriptWaitRounds = 64;
+const int kScriptWaitSpins = 32;
 
 // A queue that held more events than this at once is made anew when it
 // drains, since its ring keeps the largest size it ever had.
 const int kEventsKept = 1024;
+
+// How long a ring grown past kEventsKept is kept after the last burst that
+// needed it.
+const auto kGrownRingKept = std::chrono::seconds(1);
 
 // What the click rule keeps of the last mouse event posted.
 struct LastMouseEvent {
@@ -97,18 +142,28 @@ struct LastMouseEvent {
     double x = 0, y = 0, time = 0;
 };
 
+// The event queue and what goes with it. Made once and never destroyed, as
+// are the Queue objects it points to while they are its own.
 struct EventQueue {
     std::mutex eventQueueLock;
-    Queue<GEvent> events;           // under eventQueueLock
-    int burst = 0;                  // the most events held since it was last empty; under the lock
-    bool ringGrown = false;         // the ring was made for a burst past kEventsKept; under the lock
-    int waitingForQueue = 0;        // readers that wait; under eventQueueLock
-    LastMouseEvent lastMouseEvent;  // under eventQueueLock
-    bool personGivesInput = true;   // under eventQueueLock
-    bool scriptRuns = false;        // under eventQueueLock
-    bool scriptWasGiven = false;    // under eventQueueLock
-    std::condition_variable idle;   // with eventQueueLock: a reader started to wait
+    Queue<GEvent>* events = new Queue<GEvent>;  // the events posted, oldest first
+    Queue<GEvent>* spare = nullptr;             // an empty Queue for the next batch
+    int burst = 0;           // the most events held since the queue was last empty
+    bool ringGrown = false;  // the ring was made for a burst past kEventsKept
+    std::chrono::steady_clock::time_point lastLargeBurst;  // when such a burst drained
+    long reads = 0;                                        // events taken out so far
+    int waitingForQueue = 0;                               // readers that wait
+    int batchesWaiting = 0;  // ended batches that wait for the queue to drain
+    LastMouseEvent lastMouseEvent;
+    bool personGivesInput = true;
+    bool scriptRuns = false;
+    bool scriptWasGiven = false;
+    std::condition_variable idle;     // with eventQueueLock: a reader started to wait
+    std::condition_variable drained;  // with eventQueueLock: a reader emptied the queue
     BinarySemaphore eventQueueSema;
+    // How many times a reader found the queue empty: read by the batches for
+    // every event they make, and so on a cache line of its own.
+    alignas(64) std::atomic<long> foundEmpty{0};
 
     // With eventQueueLock held: whether an empty queue may still get events.
     bool inputMayCome(bool timerRuns) const { return timerRuns || personGivesInput || scriptRuns; }
@@ -135,15 +190,22 @@ bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     return e.time - last.time < 500;
 }
 
-// With eventQueueLock held, when the queue has just become empty: a grown
-// ring is kept for the next burst as large, and given back after a smaller
-// one, so that long runs of input that follow one another do not make and
-// free it each time.
+// With eventQueueLock held, when the queue has just become empty: wakes the
+// batches that wait for that. A ring grown past kEventsKept is kept while
+// bursts that large come again within kGrownRingKept, so that long runs of
+// input that follow one another do not make and free it each time, and
+// given back at a drain after that, with the spare Queue, which the batches
+// grew as large.
 void burstDrained(EventQueue& q) {
+    if (q.batchesWaiting > 0) q.drained.notify_all();
     if (q.burst > kEventsKept) {
         q.ringGrown = true;
-    } else if (q.ringGrown) {
-        q.events.clear();
+        q.lastLargeBurst = std::chrono::steady_clock::now();
+    } else if (q.ringGrown &&
+               std::chrono::steady_clock::now() - q.lastLargeBurst >= kGrownRingKept) {
+        q.events->clear();
+        delete q.spare;
+        q.spare = nullptr;
         q.ringGrown = false;
     }
     q.burst = 0;
@@ -152,15 +214,16 @@ void burstDrained(EventQueue& q) {
 // The oldest event, taken out. Call with eventQueueLock held and the queue
 // not empty.
 GEvent takeOldest(EventQueue& q) {
-    GEvent oldest = q.events.dequeue();
-    if (q.events.isEmpty()) burstDrained(q);
+    GEvent oldest = q.events->dequeue();
+    ++q.reads;
+    if (q.events->isEmpty()) burstDrained(q);
     return oldest;
 }
 
 // Adds e, with eventQueueLock held; true when a reader waits to be woken.
 bool enqueueLocked(EventQueue& q, GEvent&& e) {
-    q.events.enqueue(std::move(e));
-    q.burst = std::max(q.burst, q.events.size());
+    q.events->enqueue(std::move(e));
+    q.burst = std::max(q.burst, q.events->size());
     return q.waitingForQueue > 0;
 }
 
@@ -176,6 +239,25 @@ bool enqueueLocked(EventQueue& q, GEvent&& e) {
     error(std::string(operation) + ": no more input: " + why);
 }
 
+// With eventQueueLock held, when a reader finds the queue empty: tells the
+// batches, which hand what they made over when they see it.
+void noteFoundEmpty(EventQueue& q) {
+    q.foundEmpty.store(q.foundEmpty.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// With the lock held and the queue empty: tells the batches so, and while
+// the event script runs lets the lock go and takes it again, a few times, to
+// look for the script's events without sleeping.
+void lookForTheScript(std::unique_lock<std::mutex>& hold, EventQueue& q) {
+    noteFoundEmpty(q);
+    for (int round = 0; round < kScriptWaitRounds && q.scriptRuns && q.events->isEmpty(); ++round) {
+        noteFoundEmpty(q);
+        hold.unlock();
+        for (int i = 0; i < kScriptWaitSpins; ++i) relaxProcessor();
+        hold.lock();
+    }
+}
+
 // Takes the lock with hold and returns once the queue holds an event, with
 // the lock held. Fails when the queue is empty and no input can come.
 void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) {
@@ -183,7 +265,9 @@ void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) 
     while (true) {
         bool timerRuns = intervalTimerRuns();
         hold.lock();
-        if (!q.events.isEmpty()) return;
+        if (!q.events->isEmpty()) return;
+        lookForTheScript(hold, q);
+        if (!q.events->isEmpty()) return;
         if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
         ++q.waitingForQueue;
         q.idle.notify_all();
@@ -202,7 +286,7 @@ void waitForAnyEvent(GEvent& e, const char* operation) {
     std::unique_lock<std::mutex> hold(q.eventQueueLock, std::defer_lock);
     waitUntilQueued(hold, operation);
     GEvent next = takeOldest(q);
-    bool passOn = !q.events.isEmpty() && q.waitingForQueue > 0;
+    bool passOn = !q.events->isEmpty() && q.waitingForQueue > 0;
     hold.unlock();
     if (passOn) q.eventQueueSema.signal();
     e = std::move(next);
@@ -227,7 +311,7 @@ template <typename View>
 bool getNextEventOf(EventClassType eventClass, View& e) {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
-    while (!q.events.isEmpty()) {
+    while (!q.events->isEmpty()) {
         GEvent next = takeOldest(q);
         if (next.getEventClass() == eventClass) {
             hold.unlock();
@@ -235,6 +319,7 @@ bool getNextEventOf(EventClassType eventClass, View& e) {
             return true;
         }
     }
+    noteFoundEmpty(q);
     return false;
 }
 
@@ -251,12 +336,8 @@ bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse)
     return wake;
 }
 
-// A mouse or key event of the input, not made yet: a batch holds these back
-// and makes them when it posts them.
+// A mouse or key event of the input.
 struct InputEvent {
-    InputEvent(EventClassType eventClass, int type, GWindow* window, double x, double y, int key)
-        : eventClass(eventClass), type(type), window(window), x(x), y(y), key(key) {}
-
     EventClassType eventClass;  // MOUSE_EVENT or KEY_EVENT
     int type;
     GWindow* window;
@@ -278,34 +359,111 @@ public:
 // With eventQueueLock held: makes input's event stamped with time and adds
 // it as postOne does; true when a reader waits to be woken.
 bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time) {
-    if (input.eventClass != MOUSE_EVENT) return enqueuePostedLocked(q, MadeEvent(input, time), nullptr);
+    if (input.eventClass != MOUSE_EVENT)
+        return enqueuePostedLocked(q, MadeEvent(input, time), nullptr);
     MouseFacts facts{input.type, input.x, input.y, time, input.window};
     return enqueuePostedLocked(q, MadeEvent(input, time), &facts);
 }
 
-// How many EventBatch objects live on this thread, and the input they hold
-// back, in the order given.
-thread_local int batchDepth = 0;
-thread_local std::vector<InputEvent> heldBack;
+// What the batches on a thread have made and not yet handed over: events in
+// a Queue of the thread's own, the click rule's memory as of the last of
+// them, and the time they are stamped with.
+struct HeldBack {
+    int batchDepth = 0;               // how many EventBatch objects live on the thread
+    Queue<GEvent>* events = nullptr;  // owned while a batch lives
+    LastMouseEvent lastMouseEvent;
+    bool madeMouseEvents = false;  // since the last hand-over
+    double time = 0;
+    int made = 0;           // events made since the outermost batch began
+    long foundEmpty = 0;    // the queue's foundEmpty when the batch last looked
+    long readsAtStart = 0;  // the queue's reads when the outermost batch began
+};
 
-// Makes and posts the input held back, in order, under one hold of the lock,
-// with one time and one wake-up.
-void postHeldBack() {
-    if (heldBack.empty()) return;
-    EventQueue& q = queue();
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        double now = eventClockNow();
-        for (const InputEvent& input : heldBack) wake |= enqueueInputLocked(q, input, now);
+thread_local HeldBack heldBack;
+
+// When a batch hands what it made over to the event queue.
+enum class HandOver {
+    ifEmpty,      // now if the queue is empty, else not
+    whenDrained,  // once the program has read the queue, or after what it holds
+    now,          // now, after what the queue holds
+};
+
+// With eventQueueLock held by hold: returns once the queue is empty, or
+// when the program has read nothing since the batch began or nothing for
+// kReaderPatience.
+void waitUntilDrained(std::unique_lock<std::mutex>& hold, EventQueue& q) {
+    while (!q.events->isEmpty() && q.reads != heldBack.readsAtStart) {
+        long reads = q.reads;
+        ++q.batchesWaiting;
+        q.drained.wait_for(hold, kReaderPatience);
+        --q.batchesWaiting;
+        if (q.reads == reads) return;
     }
-    heldBack.clear();
+}
+
+// With eventQueueLock held: puts the events of this thread's batch after
+// what the queue holds, taking the batch's Queue whole in place of an empty
+// one, or else (all true) one event at a time; false when it did neither.
+bool takeHeldBackLocked(EventQueue& q, bool all) {
+    HeldBack& held = heldBack;
+    if (q.events->isEmpty()) {
+        std::swap(q.events, held.events);
+    } else if (!all) {
+        return false;
+    } else {
+        while (!held.events->isEmpty()) q.events->enqueue(held.events->dequeue());
+    }
+    q.burst = std::max(q.burst, q.events->size());
+    if (held.madeMouseEvents) q.lastMouseEvent = held.lastMouseEvent;
+    held.lastMouseEvent = q.lastMouseEvent;
+    held.madeMouseEvents = false;
+    return true;
+}
+
+// Hands what this thread's batch made over to the event queue, as when says.
+void handOver(HandOver when) {
+    if (heldBack.events->isEmpty()) return;
+    EventQueue& q = queue();
+    bool wake;
+    {
+        std::unique_lock<std::mutex> hold(q.eventQueueLock);
+        if (when == HandOver::whenDrained) waitUntilDrained(hold, q);
+        wake = takeHeldBackLocked(q, when != HandOver::ifEmpty) && q.waitingForQueue > 0;
+    }
     if (wake) q.eventQueueSema.signal();
 }
 
-// Posts an event made elsewhere, after what a batch on this thread holds back.
+// Makes the event of an input, and MOUSE_CLICKED after it by the click rule,
+// in this thread's batch.
+void makeInBatch(HeldBack& held, const InputEvent& input) {
+    if (held.made++ % kEventsPerStamp == 0) held.time = eventClockNow();
+    held.events->enqueue(MadeEvent(input, held.time));
+    if (input.eventClass != MOUSE_EVENT) return;
+    MouseFacts facts{input.type, input.x, input.y, held.time, input.window};
+    if (isClick(held.lastMouseEvent, facts)) {
+        InputEvent click{MOUSE_EVENT, MOUSE_CLICKED, input.window, input.x, input.y, 0};
+        held.events->enqueue(MadeEvent(click, held.time));
+    }
+    held.lastMouseEvent = {input.type == MOUSE_PRESSED, input.x, input.y, held.time};
+    held.madeMouseEvents = true;
+}
+
+// Makes the event of an input in this thread's batch, and hands what the
+// batch made over once it is kSmallestHandOver events or more and a reader
+// has found the queue empty since the batch last looked.
+void holdBack(const InputEvent& input) {
+    HeldBack& held = heldBack;
+    makeInBatch(held, input);
+    if (held.events->size() < kSmallestHandOver) return;
+    long foundEmpty = queue().foundEmpty.load(std::memory_order_relaxed);
+    if (foundEmpty == held.foundEmpty) return;
+    held.foundEmpty = foundEmpty;
+    handOver(HandOver::ifEmpty);
+}
+
+// Posts an event made elsewhere, after what a batch on this thread made.
 void postOne(GEvent&& event, const MouseFacts* mouse) {
-    postHeldBack();
+    if (heldBack.batchDepth > 0) handOver(HandOver::now);
     EventQueue& q = queue();
     bool wake;
     {
@@ -315,37 +473,55 @@ void postOne(GEvent&& event, const MouseFacts* mouse) {
     if (wake) q.eventQueueSema.signal();
 }
 
-// Posts the event of an input now, or holds it back while a batch lives on
+// Posts the event of an input now, or makes it in the batch that lives on
 // this thread.
-void postInput(EventClassType eventClass, int type, GWindow* window, double x, double y,
-               int key) {
-    if (batchDepth > 0) {
-        heldBack.emplace_back(eventClass, type, window, x, y, key);
-        if (heldBack.size() == kLargestBatch) postHeldBack();
+void postInput(const InputEvent& input) {
+    if (heldBack.batchDepth > 0) {
+        holdBack(input);
         return;
     }
     EventQueue& q = queue();
     bool wake;
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
-        wake = enqueueInputLocked(q, {eventClass, type, window, x, y, key}, eventClockNow());
+        wake = enqueueInputLocked(q, input, eventClockNow());
     }
     if (wake) q.eventQueueSema.signal();
 }
 
 }  // namespace
 
-EventBatch::EventBatch() { ++batchDepth; }
+EventBatch::EventBatch() {
+    HeldBack& held = heldBack;
+    if (held.batchDepth++ > 0) return;
+    held.made = 0;
+    EventQueue& q = queue();
+    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    held.events = q.spare != nullptr ? q.spare : new Queue<GEvent>;
+    q.spare = nullptr;
+    held.lastMouseEvent = q.lastMouseEvent;
+    held.readsAtStart = q.reads;
+    // A reader that already sleeps on the empty queue has found it empty.
+    long foundEmpty = q.foundEmpty.load(std::memory_order_relaxed);
+    held.foundEmpty = q.waitingForQueue > 0 ? foundEmpty - 1 : foundEmpty;
+}
 
 EventBatch::~EventBatch() {
-    if (--batchDepth == 0) postHeldBack();
+    HeldBack& held = heldBack;
+    if (--held.batchDepth > 0) return;
+    handOver(HandOver::whenDrained);
+    EventQueue& q = queue();
+    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    std::swap(q.spare, held.events);
+    delete held.events;
+    held.events = nullptr;
 }
 
 void MouseEventHandler(int kind, double x, double y, bool insideContent) {
     bool known = kind == MOUSE_PRESSED || kind == MOUSE_RELEASED || kind == MOUSE_MOVED ||
                  kind == MOUSE_DRAGGED;
     if (!insideContent || !known) return;
-    postInput(MOUSE_EVENT, kind, currentWindow, x, y, 0);
+    postInput({MOUSE_EVENT, kind, currentWindow, x, y, 0});
 }
 
 void postMouseEvent(GMouseEvent e) {
@@ -356,11 +532,11 @@ void postMouseEvent(GMouseEvent e) {
 void postKeyStroke(const KeyStroke& stroke) {
     GWindow* window = currentWindow;
     if (stroke.direction == KeyStroke::Release) {
-        postInput(KEY_EVENT, KEY_RELEASED, window, 0, 0, stroke.key);
+        postInput({KEY_EVENT, KEY_RELEASED, window, 0, 0, stroke.key});
         return;
     }
-    postInput(KEY_EVENT, KEY_PRESSED, window, 0, 0, stroke.key);
-    if (stroke.typesCharacter) postInput(KEY_EVENT, KEY_TYPED, window, 0, 0, stroke.key);
+    postInput({KEY_EVENT, KEY_PRESSED, window, 0, 0, stroke.key});
+    if (stroke.typesCharacter) postInput({KEY_EVENT, KEY_TYPED, window, 0, 0, stroke.key});
 }
 
 void postEvent(GEvent e) { postOne(std::move(e), nullptr); }
@@ -368,7 +544,7 @@ void postEvent(GEvent e) { postOne(std::move(e), nullptr); }
 void waitUntilProgramIdle() {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
-    q.idle.wait(hold, [&q] { return q.waitingForQueue > 0 && q.events.isEmpty(); });
+    q.idle.wait(hold, [&q] { return q.waitingForQueue > 0 && q.events->isEmpty(); });
 }
 
 void setNoPersonGivesInput() {
@@ -419,7 +595,10 @@ void waitForClick(GMouseEvent& e) {
 bool getNextEvent(GEvent& e) {
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock);
-    if (q.events.isEmpty()) return false;
+    if (q.events->isEmpty()) {
+        noteFoundEmpty(q);
+        return false;
+    }
     GEvent next = takeOldest(q);
     hold.unlock();
     e = std::move(next);

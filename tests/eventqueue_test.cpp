@@ -274,8 +274,8 @@ TEST_F(EventQueue, EveryWaitingReaderGetsAnEvent) {
 }
 
 // A million events posted and read, twice: the queue keeps its ring (more
-// than 100 MB) for the second burst, and gives the memory back once a small
-// burst has drained after them.
+// than 100 MB) for the second burst, and gives the memory back when a small
+// burst drains more than a second after them.
 TEST_F(EventQueue, ADrainedQueueGivesItsMemoryBackAfterItsBursts) {
     size_t before = heapBytesInUse();
     size_t full = 0;
@@ -291,6 +291,7 @@ TEST_F(EventQueue, ADrainedQueueGivesItsMemoryBackAfterItsBursts) {
         while (getNextEvent(e)) ++read;
         EXPECT_EQ(read, 1000000);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     postEvent(GMouseEvent(MOUSE_MOVED, nullptr, 0, 0));
     EXPECT_TRUE(getNextEvent(e));
     size_t after = heapBytesInUse();
@@ -327,52 +328,74 @@ TEST_F(EventQueue, AMillionEventsCrossFromPosterToWaitingReaderInOrder) {
 
 // A batch holds its thread's input until the outermost batch ends, or until
 // the thread posts an event made elsewhere, which follows it; the click rule
-// sees the events as if each had been posted alone.
+// sees the events as if each had been posted alone, from the memory of the
+// mouse event posted before the batch, and on across a hand-over.
 TEST_F(EventQueue, ABatchPostsItsEventsInOrderWithTheirClicksWhenItEnds) {
+    MouseEventHandler(MOUSE_PRESSED, 5, 5, true);
     {
         EventBatch batch;
-        MouseEventHandler(MOUSE_PRESSED, 5, 5, true);
+        MouseEventHandler(MOUSE_RELEASED, 5, 6, true);
         {
             EventBatch inner;
-            MouseEventHandler(MOUSE_RELEASED, 5, 6, true);
+            MouseEventHandler(MOUSE_PRESSED, 9, 9, true);
         }
-        EXPECT_TRUE(drainQueue().empty()) << "held back until the outer batch ends";
+        EXPECT_EQ(drainQueue(), std::vector<std::string>{"GMouseEvent:MOUSE_PRESSED(5, 5)"})
+            << "the batch's events are held back until the outer batch ends";
         postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "posted"));
         EXPECT_EQ(drainQueue(),
-                  (std::vector<std::string>{"GMouseEvent:MOUSE_PRESSED(5, 5)",
-                                            "GMouseEvent:MOUSE_RELEASED(5, 6)",
-                                            "GMouseEvent:MOUSE_CLICKED(5, 6)",
-                                            "GActionEvent:ACTION_PERFORMED(posted)"}));
+                  (std::vector<std::string>{
+                      "GMouseEvent:MOUSE_RELEASED(5, 6)", "GMouseEvent:MOUSE_CLICKED(5, 6)",
+                      "GMouseEvent:MOUSE_PRESSED(9, 9)", "GActionEvent:ACTION_PERFORMED(posted)"}));
+        MouseEventHandler(MOUSE_RELEASED, 9, 10, true);
         postKeyStroke({KeyStroke::Press, 'k', true});
         EXPECT_TRUE(drainQueue().empty()) << "held back until the outer batch ends";
     }
-    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"GKeyEvent:KEY_PRESSED('k')",
-                                                      "GKeyEvent:KEY_TYPED('k')"}));
+    EXPECT_EQ(drainQueue(),
+              (std::vector<std::string>{"GMouseEvent:MOUSE_RELEASED(9, 10)",
+                                        "GMouseEvent:MOUSE_CLICKED(9, 10)",
+                                        "GKeyEvent:KEY_PRESSED('k')", "GKeyEvent:KEY_TYPED('k')"}));
 }
 
-// A long batch reaches a waiting reader in parts while it still runs, so a
-// reader never waits for the end of a long run of script lines.
-TEST_F(EventQueue, ALongBatchReachesAWaitingReaderBeforeItEnds) {
-    const int total = 5000;
+// A reader that waits gets a long batch's events while the batch still runs,
+// so that it never waits for the end of a long run of script lines; across
+// the hand-overs and the batch's end, every event comes once, in order.
+TEST_F(EventQueue, ALongBatchReachesAWaitingReaderWhileItRuns) {
     std::atomic<int> read{0};
     int mismatches = 0;
     std::thread reader([&] {
-        for (int i = 0; i < total; ++i) {
+        for (int i = 0;; ++i) {
             GEvent e;
             waitForEvent(e);
+            if (e.getEventClass() != MOUSE_EVENT) return;
             if (GMouseEvent(e).getX() != i) ++mismatches;
             ++read;
         }
     });
+    int made = 0;
     {
         EventBatch batch;
-        for (int i = 0; i < total; ++i) MouseEventHandler(MOUSE_MOVED, i, 0, true);
         auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (read == 0 && Clock::now() < deadline) std::this_thread::yield();
+        while (read == 0 && Clock::now() < deadline)
+            MouseEventHandler(MOUSE_MOVED, made++, 0, true);
         EXPECT_GT(read, 0) << "nothing reached the reader while the batch ran";
+        for (int i = 0; i < 5000; ++i) MouseEventHandler(MOUSE_MOVED, made++, 0, true);
     }
+    postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "end"));
     reader.join();
+    EXPECT_EQ(read, made);
     EXPECT_EQ(mismatches, 0);
+}
+
+// A batch that ends while the program reads nothing puts its events after
+// what the queue holds.
+TEST_F(EventQueue, ABatchThatEndsBehindUnreadEventsPostsAfterThem) {
+    postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "first"));
+    {
+        EventBatch batch;
+        postKeyStroke({KeyStroke::Release, 'q'});
+    }
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"GActionEvent:ACTION_PERFORMED(first)",
+                                                      "GKeyEvent:KEY_RELEASED('q')"}));
 }
 
 // Where the interval timer lives for a test: on its own thread, or on the

@@ -37,15 +37,20 @@ void MouseEventHandler(int kind, double x, double y, bool insideContent);
 /// event for the next call. Any thread.
 void postMouseEvent(GMouseEvent e);
 
-/// While it lives, holds back the events of the input that its thread gives
-/// (MouseEventHandler, postKeyStroke) and then makes and posts them in order,
-/// as many as 1,024 at a time, each time under one hold of the event queue's
-/// lock, with one reading of the clock and one wake-up, so that a run of the
-/// event script's lines does not contend with the reader for every event.
-/// The events posted together carry the time they are posted at, and the
-/// click rule holds as if each were posted alone. An event made elsewhere
-/// (postEvent, postMouseEvent) first posts what is held, then itself.
-/// Batches nest; the outermost posts.
+/// While it lives, makes the events of the input that its thread gives
+/// (MouseEventHandler, postKeyStroke) in a queue of its own, without the
+/// event queue's lock, and hands them over in order: the whole of them at
+/// once in place of the event queue when that is empty, which is how a run
+/// of the event script's lines keeps ahead of a program that reads as fast
+/// as it can. It hands them over when a reader has found the event queue
+/// empty and 512 or more are made, and when the outermost batch ends: once
+/// the program has read the queue (or, when the program has read nothing
+/// for 10 ms or nothing since the batch began, after what the queue holds).
+/// Each event carries the time at which it, or up to 63 events before it,
+/// was made; the click rule holds among the batch's mouse events as if each
+/// were posted alone, starting from the event queue's memory. An event made
+/// elsewhere (postEvent, postMouseEvent) first has the batch's events posted
+/// before it. Batches nest; the outermost hands over.
 ///
 ///     {
 ///         EventBatch batch;
