@@ -45,6 +45,10 @@ namespace {
 // The largest coordinate, pause and number of moves a line may give.
 const long kLargestNumber = 1000000000;
 
+// The most moves of one drag line: every move is an event in memory until the
+// program reads it, and a line of a few bytes must not ask for gigabytes.
+const int kMostDragMoves = 100000;
+
 // ---- Parsing ----
 
 // What is wrong with a line, thrown while it is read and caught by the parser.
@@ -119,6 +123,9 @@ void readDrag(LineReader& reader, ScriptLine& line) {
         LineReader count(steps);
         line.steps = int(count.number("the number of moves"));
         if (line.steps < 1) throw BadLine{"the number of moves must be at least 1"};
+        if (line.steps > kMostDragMoves) {
+            throw BadLine{"the number of moves must be at most " + std::to_string(kMostDragMoves)};
+        }
     }
     reader.end();
 }

@@ -174,6 +174,9 @@ TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
         {"press a b\n", "GWINDOW_EVENTS: s.txt, line 1: x is not a whole number (a): press a b"},
         {"drag 1 2 3 4 0\n",
          "GWINDOW_EVENTS: s.txt, line 1: the number of moves must be at least 1: drag 1 2 3 4 0"},
+        {"drag 1 2 3 4 1000000000\n",
+         "GWINDOW_EVENTS: s.txt, line 1: the number of moves must be at most 100000: "
+         "drag 1 2 3 4 1000000000"},
         {"wait -5\n", "GWINDOW_EVENTS: s.txt, line 1: the pause must not be negative: wait -5"},
         {"wait 99999999999999999999\n",
          "GWINDOW_EVENTS: s.txt, line 1: the pause is not a whole number (99999999999999999999): "

@@ -18,7 +18,8 @@
  *     press X Y            MOUSE_PRESSED
  *     release X Y          MOUSE_RELEASED (and MOUSE_CLICKED by the click rule)
  *     click X Y            press and release at (X, Y)
- *     drag X0 Y0 X1 Y1 [N] press, N moves (default 10) along the line, release
+ *     drag X0 Y0 X1 Y1 [N] press, N moves (default 10, at most 100000) along
+ *                          the line, release
  *     key NAME             a key pressed and let go
  *     keydown NAME         a key pressed (again, for a key held down)
  *     keyup NAME           a key let go
