@@ -20,8 +20,9 @@
  * |                          | stamp for 64, handed over whole in place of the empty    |
  * |                          | queue (a swap of the two under eventQueueLock): when a   |
  * |                          | reader has found the queue empty and 512 are made, and   |
- * |                          | when the batch ends, once the program has read the queue |
- * |                          | (10 ms without a read: after what it holds)              |
+ * |                          | when the batch ends, once the program has read what the  |
+ * |                          | queue held (10 ms without a read: at once), after what   |
+ * |                          | the queue holds then                                     |
  * | a reader and the script  | a reader that finds the queue empty while the event      |
  * |                          | script runs looks again for some microseconds before it  |
  * |                          | sleeps                                                   |
@@ -384,15 +385,16 @@ thread_local HeldBack heldBack;
 // When a batch hands what it made over to the event queue.
 enum class HandOver {
     ifEmpty,      // now if the queue is empty, else not
-    whenDrained,  // once the program has read the queue, or after what it holds
+    whenDrained,  // once the program has read what the queue holds, else after it
     now,          // now, after what the queue holds
 };
 
-// With eventQueueLock held by hold: returns once the queue is empty, or
-// when the program has read nothing since the batch began or nothing for
-// kReaderPatience.
+// With eventQueueLock held by hold: returns once the queue is empty, or the
+// program has read what it held, or when the program has read nothing since
+// the batch began or nothing for kReaderPatience.
 void waitUntilDrained(std::unique_lock<std::mutex>& hold, EventQueue& q) {
-    while (!q.events->isEmpty() && q.reads != heldBack.readsAtStart) {
+    long readAll = q.reads + q.events->size();
+    while (!q.events->isEmpty() && q.reads < readAll && q.reads != heldBack.readsAtStart) {
         long reads = q.reads;
         ++q.batchesWaiting;
         q.drained.wait_for(hold, kReaderPatience);

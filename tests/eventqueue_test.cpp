@@ -398,6 +398,40 @@ TEST_F(EventQueue, ABatchThatEndsBehindUnreadEventsPostsAfterThem) {
                                                       "GKeyEvent:KEY_RELEASED('q')"}));
 }
 
+// A batch that ends while the program reads a queue that never empties
+// (here a poster outruns the reader) waits only until the program has read
+// what the queue held, then puts its events after what came since.
+TEST_F(EventQueue, ABatchEndsWhileTheProgramReadsAQueueThatNeverEmpties) {
+    const GActionEvent tick(ACTION_PERFORMED, nullptr, "tick");
+    for (int i = 0; i < 50; ++i) postEvent(tick);
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop) {
+            postEvent(tick);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::thread reader([&] {
+        GEvent e;
+        while (!stop) {
+            getNextEvent(e);
+            std::this_thread::sleep_for(std::chrono::microseconds(400));
+        }
+    });
+    auto ended = std::async(std::launch::async, [] {
+        EventBatch batch;
+        postKeyStroke({KeyStroke::Release, 'q'});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the program reads meanwhile
+    });
+    bool done = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    stop = true;
+    poster.join();
+    reader.join();
+    EXPECT_TRUE(done) << "the batch waited for a queue that never empties";
+    std::vector<std::string> left = drainQueue();
+    EXPECT_EQ(std::count(left.begin(), left.end(), "GKeyEvent:KEY_RELEASED('q')"), 1);
+}
+
 // Where the interval timer lives for a test: on its own thread, or on the
 // main thread's loop with the program's calls made from another thread.
 enum class TimerHome { ownThread, mainLoop };

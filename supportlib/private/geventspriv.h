@@ -44,8 +44,9 @@ void postMouseEvent(GMouseEvent e);
 /// of the event script's lines keeps ahead of a program that reads as fast
 /// as it can. It hands them over when a reader has found the event queue
 /// empty and 512 or more are made, and when the outermost batch ends: once
-/// the program has read the queue (or, when the program has read nothing
-/// for 10 ms or nothing since the batch began, after what the queue holds).
+/// the program has read what the queue held then (at once when it has read
+/// nothing since the batch began, and after 10 ms without a read), after
+/// whatever the queue holds by that time.
 /// Each event carries the time at which it, or up to 63 events before it,
 /// was made; the click rule holds among the batch's mouse events as if each
 /// were posted alone, starting from the event queue's memory. An event made
