@@ -123,9 +123,10 @@ void relaxProcessor() {
 }
 
 // How long a reader that finds the queue empty while the event script runs
-// looks again before it sleeps, in rounds of kScriptWaitSpins pauses: the
-// script hands its events over within a microsecond, and a sleeping thread
-// wakes only some tens of microseconds after it is woken.
+// looks again before it sleeps, in rounds of kScriptWaitSpins pauses (some
+// tens of microseconds in all): the script makes kSmallestHandOver events in
+// less, and a sleeping thread wakes only some tens of microseconds after it
+// is woken.
 const int kScriptWaitRounds = 64;
 const int kScriptWaitSpins = 32;
 
