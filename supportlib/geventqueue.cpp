@@ -361,8 +361,9 @@ public:
 // With eventQueueLock held: makes input's event stamped with time and adds
 // it as postOne does; true when a reader waits to be woken.
 bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time) {
-    if (input.eventClass != MOUSE_EVENT)
+    if (input.eventClass != MOUSE_EVENT) {
         return enqueuePostedLocked(q, MadeEvent(input, time), nullptr);
+    }
     MouseFacts facts{input.type, input.x, input.y, time, input.window};
     return enqueuePostedLocked(q, MadeEvent(input, time), &facts);
 }
@@ -376,7 +377,7 @@ struct HeldBack {
     LastMouseEvent lastMouseEvent;
     bool madeMouseEvents = false;  // since the last hand-over
     double time = 0;
-    int made = 0;           // events made since the outermost batch began
+    long made = 0;          // events made since the outermost batch began
     long foundEmpty = 0;    // the queue's foundEmpty when the batch last looked
     long readsAtStart = 0;  // the queue's reads when the outermost batch began
 };
