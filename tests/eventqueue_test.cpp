@@ -374,9 +374,13 @@ TEST_F(EventQueue, ALongBatchReachesAWaitingReaderWhileItRuns) {
     int made = 0;
     {
         EventBatch batch;
+        // A thousand moves a millisecond at most, so that a reader slow to
+        // start does not leave gigabytes of moves behind.
         auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (read == 0 && Clock::now() < deadline)
+        while (read == 0 && Clock::now() < deadline) {
             MouseEventHandler(MOUSE_MOVED, made++, 0, true);
+            if (made % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_GT(read, 0) << "nothing reached the reader while the batch ran";
         for (int i = 0; i < 5000; ++i) MouseEventHandler(MOUSE_MOVED, made++, 0, true);
     }
