@@ -183,7 +183,8 @@ struct MouseFacts {
     GWindow* window;
 };
 
-// With eventQueueLock held: e completes a click with the mouse event before it.
+// Whether e completes a click with last, the mouse event before it (the
+// event queue's, under eventQueueLock, or a batch's own).
 bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     if (!last.wasPress) return false;
     if (e.type != MOUSE_RELEASED) return false;
@@ -253,10 +254,10 @@ void noteFoundEmpty(EventQueue& q) {
 void lookForTheScript(std::unique_lock<std::mutex>& hold, EventQueue& q) {
     noteFoundEmpty(q);
     for (int round = 0; round < kScriptWaitRounds && q.scriptRuns && q.events->isEmpty(); ++round) {
-        noteFoundEmpty(q);
         hold.unlock();
         for (int i = 0; i < kScriptWaitSpins; ++i) relaxProcessor();
         hold.lock();
+        noteFoundEmpty(q);  // also for a batch that began since
     }
 }
 
@@ -438,7 +439,9 @@ void handOver(HandOver when) {
 }
 
 // Makes the event of an input, and MOUSE_CLICKED after it by the click rule,
-// in this thread's batch.
+// in this thread's batch. The click rule is written out here rather than
+// shared with enqueuePostedLocked: as a call it made the script's every
+// mouse event an eighth slower.
 void makeInBatch(HeldBack& held, const InputEvent& input) {
     if (held.made++ % kEventsPerStamp == 0) held.time = eventClockNow();
     held.events->enqueue(MadeEvent(input, held.time));

@@ -356,6 +356,32 @@ TEST_F(EventQueue, ABatchPostsItsEventsInOrderWithTheirClicksWhenItEnds) {
                                         "GKeyEvent:KEY_PRESSED('k')", "GKeyEvent:KEY_TYPED('k')"}));
 }
 
+// A batch's events carry the time they were made at, read anew by each
+// batch: the move of a batch begun after a pause is not stamped with the
+// time of the batch before it.
+TEST_F(EventQueue, EachBatchStampsItsEventsWhenItMakesThem) {
+    double before = nowMilliseconds();
+    {
+        EventBatch batch;
+        MouseEventHandler(MOUSE_MOVED, 1, 1, true);
+    }
+    double between = nowMilliseconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double later = nowMilliseconds();
+    {
+        EventBatch batch;
+        MouseEventHandler(MOUSE_MOVED, 2, 2, true);
+    }
+    double after = nowMilliseconds();
+    GEvent first, second;
+    ASSERT_TRUE(getNextEvent(first));
+    ASSERT_TRUE(getNextEvent(second));
+    EXPECT_GE(first.getEventTime(), before);
+    EXPECT_LE(first.getEventTime(), between);
+    EXPECT_GE(second.getEventTime(), later);
+    EXPECT_LE(second.getEventTime(), after);
+}
+
 // A reader that waits gets a long batch's events while the batch still runs,
 // so that it never waits for the end of a long run of script lines; across
 // the hand-overs and the batch's end, every event comes once, in order.
