@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "gevents.h"
-#include "private/geventscript.h"
+#include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "ratios.h"
 

@@ -1,7 +1,7 @@
 /*
  * geventscript.cpp - the event script's parser and player, and the record
  * of a person's input, in the script's grammar (see
- * private/geventscript.h). Free of the window toolkit.
+ * private/geventscriptpriv.h). Free of the window toolkit.
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
@@ -17,7 +17,7 @@
  * the record's descriptor and the time of its last line, under recordLock
  * (the main thread, which delivers a person's input, and any other).
  */
-#include "private/geventscript.h"
+#include "private/geventscriptpriv.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The graphics window's font database (see private/gfontdb.h).
+// The graphics window's font database (see private/gfontdbpriv.h).
 //
 // Table families are drawn from fixed font files, loaded from their bytes,
 // so that fontconfig's choice among similar fonts never matters. Other
@@ -7,7 +7,7 @@
 // family name, so that Qt's and fontconfig's silent substitutes (and Qt's
 // generic "Serif", "Sans Serif" and "Monospace") do not. Hinting is off:
 // glyph shapes and advances are the font's own at every size.
-#include "private/gfontdb.h"
+#include "private/gfontdbpriv.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,4 +1,4 @@
-// Image files for the graphics window (see private/gimagecache.h).
+// Image files for the graphics window (see private/gimagecachepriv.h).
 //
 // The format is recognised from the file's contents, not its name. The
 // cache keeps, for each file (device and inode, however its path is
@@ -9,7 +9,7 @@
 // pixels go once no load holds them, and so does the decode of a file that
 // another one replaced at its path (written beside it and renamed over it)
 // once the new one is decoded through that path.
-#include "private/gimagecache.h"
+#include "private/gimagecachepriv.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

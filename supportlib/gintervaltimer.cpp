@@ -28,7 +28,7 @@
  * each start and stop one step (whichever thread calls them). Order:
  * timerControlLock before timerLock.
  */
-#include "private/gintervaltimer.h"
+#include "private/gintervaltimerpriv.h"
 
 #include <algorithm>
 #include <cmath>

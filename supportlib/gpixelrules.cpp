@@ -1,4 +1,4 @@
-// The pixel rules of shapes (see private/gpixelrules.h). Rectangles, ovals,
+// The pixel rules of shapes (see private/gpixelrulespriv.h). Rectangles, ovals,
 // arcs and wedges are rasterised here rather than by the window toolkit, so
 // that they are exact at every position and size, exactly symmetric, fill
 // and outline agree, and a full wedge is the oval.
@@ -14,7 +14,7 @@
 // | huge boxes         | clipped to the surface in floating point first           |
 //
 // No shared state: every function works on its arguments alone, on any thread.
-#include "private/gpixelrules.h"
+#include "private/gpixelrulespriv.h"
 
 #include <algorithm>
 #include <climits>

@@ -38,9 +38,9 @@
 
 #include "error.h"
 #include "gwindow.h"
-#include "private/gdrawingscope.h"
-#include "private/gimagecache.h"
-#include "private/gpixelrules.h"
+#include "private/gdrawingscopepriv.h"
+#include "private/gimagecachepriv.h"
+#include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
 
 using gplatform::DrawingScope;

@@ -45,7 +45,7 @@
 #include "gevents.h"
 #include "gwindow.h"
 #include "mainwrapper.h"
-#include "private/geventscript.h"
+#include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 
 namespace {

@@ -4,7 +4,7 @@
  * shows the buffer, and the snapshot. The layer's other concerns have
  * sources of their own:
  *
- *     private/gdrawingscope.h   the drawing lock, scope and surfaces, shared
+ *     private/gdrawingscopepriv.h   the drawing lock, scope and surfaces, shared
  *     gplatform-shapes.cpp      lines, rectangles, polygons, ovals, arcs
  *     gpixelrules.cpp           the shapes' pixel rules (no Qt)
  *     gplatform-text.cpp        the pen: colour, font, saved states; text
@@ -116,9 +116,9 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "mainwrapper.h"
-#include "private/gdrawingscope.h"
+#include "private/gdrawingscopepriv.h"
 #include "private/geventspriv.h"
-#include "private/gpixelrules.h"
+#include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
 #include "qtmessages.h"
 #include "records.h"

@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "private/gdrawingscope.h"
-#include "private/gpixelrules.h"
+#include "private/gdrawingscopepriv.h"
+#include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
 
 using gpixelrules::ArcRange;

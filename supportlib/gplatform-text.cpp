@@ -12,7 +12,7 @@
  * | text bytes, drawing      | UTF-8 (U+FFFD for invalid bytes), glyph runs in the pen  |
  * |                          | colour blended over the pixels beneath (source-or)       |
  *
- * Font numbers and fonts come from gfontdb (see private/gfontdb.h): its
+ * Font numbers and fonts come from gfontdb (see private/gfontdbpriv.h): its
  * table resolves the families named here to font files of scripts/setup,
  * and any other name to a machine family of exactly that name. A point is a
  * pixel, whatever the screen's resolution; metrics are whole pixels. Text is
@@ -36,9 +36,9 @@
 
 #include "error.h"
 #include "gwindow.h"
-#include "private/gdrawingscope.h"
-#include "private/gfontdb.h"
-#include "private/gpixelrules.h"
+#include "private/gdrawingscopepriv.h"
+#include "private/gfontdbpriv.h"
+#include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
 #include "stack.h"
 #include "strlib.h"

@@ -25,7 +25,7 @@
 #include <ctime>
 
 #include "mainthread.h"
-#include "private/gintervaltimer.h"
+#include "private/gintervaltimerpriv.h"
 
 namespace gintervaltimer {
 namespace {

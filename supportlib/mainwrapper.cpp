@@ -41,7 +41,7 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
-#include "private/scriptstart.h"
+#include "private/scriptstartpriv.h"
 #include "private/stacktracepriv.h"
 #include "qtmessages.h"
 #include "records.h"

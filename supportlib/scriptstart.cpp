@@ -1,4 +1,4 @@
-#include "private/scriptstart.h"
+#include "private/scriptstartpriv.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "ConsoleTextView.h"
 #include "mainthread.h"
 #include "mainwrapper.h"
-#include "private/geventscript.h"
+#include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/gplatform.h"
 #include "records.h"

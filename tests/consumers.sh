@@ -4,8 +4,9 @@
 # the graphics examples and the sound example with find_package; hello, the
 # starter and a program with the console stubs with pkg-config (and the
 # stubs with CMake); the version check of find_package; the installed
-# headers, which leave <error.h> to the system; and the failure place of a
-# program built without a build type and of one built with pkg-config and -g.
+# headers, which leave <error.h> to the system, compile on their own and are
+# only the public ones; and the failure place of a program built without a
+# build type and of one built with pkg-config and -g.
 # usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
 examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
@@ -126,6 +127,20 @@ int Main() {
 }
 CPP
 configure "$scratch/include-check" "$scratch/include-check/build"
+
+# Only what a program includes is installed: each installed header (with the
+# template bodies and private members it pulls in from private/) compiles on
+# its own, with nothing but the installed headers and the C++ library, and
+# the internal ones (widgets, platform, frame) stay inside the library.
+for header in "$prefix"/include/supportlib/*.h; do
+    printf '#include "%s"\n' "$header" | c++ -std=c++17 -fsyntax-only -x c++ - \
+        -iquote "$prefix/include/supportlib" -I "$prefix/include" \
+        || fail "the installed header $header does not compile on its own"
+done
+for internal in ConsoleTextView.h crashreport.h records.h mainwrapper.h private/gplatform.h \
+    private/gdrawingscopepriv.h; do
+    [ ! -e "$prefix/include/supportlib/$internal" ] || fail "the internal header $internal is installed"
+done
 
 # A program built as the README shows, without a build type, knows its lines:
 # its failure's place names them, and the installed headers' calls are left out.

@@ -23,7 +23,7 @@
 #include "heapusage.h"
 #include "mainthread.h"
 #include "private/geventspriv.h"
-#include "private/gintervaltimer.h"
+#include "private/gintervaltimerpriv.h"
 
 // The library links the graphics window, whose application frame needs a
 // user program.

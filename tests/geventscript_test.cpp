@@ -1,7 +1,7 @@
 // The event script: its lines against the events a program reads, its
 // parser's messages, the idle line, the waits that no input can end, and
 // the record of a person's input in the script's grammar.
-#include "private/geventscript.h"
+#include "private/geventscriptpriv.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

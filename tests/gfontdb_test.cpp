@@ -1,7 +1,7 @@
 // Fonts and text in the graphics window, in memory (no display needed): the
 // font database's table, font strings, metrics, widths, the pixels of
 // drawn text and the saved pen states.
-#include "private/gfontdb.h"
+#include "private/gfontdbpriv.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // needed): where files are looked up, the formats and the messages, the
 // pixels drawn, and the decode that repeated loads of a file share. Every
 // image is written by the tests themselves into a scratch working directory.
-#include "private/gimagecache.h"
+#include "private/gimagecachepriv.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shapes' pixel rules, without a window: the runs of rectangles, ovals,
 // arcs and wedges against brute-force models of their rules, pixel by
 // pixel, over tables and many boxes, clipped to small surfaces.
-#include "private/gpixelrules.h"
+#include "private/gpixelrulespriv.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@ public:
     /// Always true.
     bool isVisible(int id);
     /// The content width in pixels. Errors: those of the entry check (see
-    /// private/gdrawingscope.h).
+    /// private/gdrawingscopepriv.h).
     double getWindowWidth(int id);
     /// The content height in pixels. Errors as getWindowWidth.
     double getWindowHeight(int id);

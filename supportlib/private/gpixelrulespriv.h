@@ -1,5 +1,5 @@
 /*
- * gpixelrules.h - the pixel rules of the graphics window's shapes, free of
+ * gpixelrulespriv.h - the pixel rules of the graphics window's shapes, free of
  * the window toolkit: how coordinates round to pixels, the box of a shape,
  * and which pixels of each row a rectangle, an oval, their outlines, an arc
  * or a wedge covers. The rules yield runs of pixels; only the filling of the
@@ -18,8 +18,8 @@
  * neighbour outside it. Exact for boxes of up to 2^31 pixels a side; larger
  * ones are computed in floating point.
  */
-#ifndef SUPPORTLIB_PRIVATE_GPIXELRULES_H
-#define SUPPORTLIB_PRIVATE_GPIXELRULES_H
+#ifndef SUPPORTLIB_PRIVATE_GPIXELRULESPRIV_H
+#define SUPPORTLIB_PRIVATE_GPIXELRULESPRIV_H
 
 #include <functional>
 #include <vector>

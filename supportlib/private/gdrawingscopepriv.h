@@ -1,5 +1,5 @@
 /*
- * gdrawingscope.h - what the graphics platform's sources share: the drawing
+ * gdrawingscopepriv.h - what the graphics platform's sources share: the drawing
  * lock, the scope of one drawing step and the surface it draws on, the
  * entry check, and the pen colour in the surface's form. Uses Qt; for the
  * platform sources (gplatform-*.cpp) only.
@@ -25,8 +25,8 @@
  * does clear, so that nothing a painter calls reaches the program's
  * picture.
  */
-#ifndef SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
-#define SUPPORTLIB_PRIVATE_GDRAWINGSCOPE_H
+#ifndef SUPPORTLIB_PRIVATE_GDRAWINGSCOPEPRIV_H
+#define SUPPORTLIB_PRIVATE_GDRAWINGSCOPEPRIV_H
 
 #include <QColor>
 #include <QPainter>

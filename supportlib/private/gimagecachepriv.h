@@ -1,5 +1,5 @@
 /*
- * gimagecache.h - image files for the graphics window: finding a file,
+ * gimagecachepriv.h - image files for the graphics window: finding a file,
  * decoding it whole into one picture with Qt's image readers, and sharing
  * the picture among all the loads of a file that has not changed since.
  * Uses Qt; for the platform sources only.
@@ -8,8 +8,8 @@
  *     QImage picture;
  *     if (file && gimagecache::load(*file, picture) == gimagecache::Outcome::Decoded) ...
  */
-#ifndef SUPPORTLIB_PRIVATE_GIMAGECACHE_H
-#define SUPPORTLIB_PRIVATE_GIMAGECACHE_H
+#ifndef SUPPORTLIB_PRIVATE_GIMAGECACHEPRIV_H
+#define SUPPORTLIB_PRIVATE_GIMAGECACHEPRIV_H
 
 #include <sys/types.h>
 

@@ -1,5 +1,5 @@
 /*
- * geventscript.h - input played from a script and a person's input recorded
+ * geventscriptpriv.h - input played from a script and a person's input recorded
  * as one: the script that GWINDOW_EVENTS names feeds the event queue (and
  * standard input) as if a person used the windows, and GWINDOW_RECORD
  * receives what a person does, in the same grammar. Free of the window
@@ -35,8 +35,8 @@
  * U+ and the hexadecimal code of a key that types nothing (a control
  * character, as Ctrl+A gives).
  */
-#ifndef SUPPORTLIB_PRIVATE_GEVENTSCRIPT_H
-#define SUPPORTLIB_PRIVATE_GEVENTSCRIPT_H
+#ifndef SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
+#define SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
 
 #include <functional>
 #include <string>

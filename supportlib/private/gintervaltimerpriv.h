@@ -1,5 +1,5 @@
 /*
- * gintervaltimer.h - the two halves of the interval timer: its schedule
+ * gintervaltimerpriv.h - the two halves of the interval timer: its schedule
  * (gintervaltimer.cpp, free of the window toolkit), which counts ticks,
  * keeps generations and runs a thread of its own when it must, and the main
  * thread's kernel timer (gplatform-timer.cpp), which ticks for it while an
@@ -10,8 +10,8 @@
  *     ...                                 // each expiration, on the main thread:
  *     if (!TimerTicked(generation)) disarmMainThreadTimer();
  */
-#ifndef SUPPORTLIB_PRIVATE_GINTERVALTIMER_H
-#define SUPPORTLIB_PRIVATE_GINTERVALTIMER_H
+#ifndef SUPPORTLIB_PRIVATE_GINTERVALTIMERPRIV_H
+#define SUPPORTLIB_PRIVATE_GINTERVALTIMERPRIV_H
 
 #include <chrono>
 

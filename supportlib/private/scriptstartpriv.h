@@ -1,5 +1,5 @@
 /*
- * scriptstart.h - where the event script (GWINDOW_EVENTS) and the record of
+ * scriptstartpriv.h - where the event script (GWINDOW_EVENTS) and the record of
  * a person's input (GWINDOW_RECORD) meet the start-up: both files are opened
  * before anything runs, from the directory where the program was started,
  * and the script starts with the program, in either mode.
@@ -10,12 +10,12 @@
  *
  * This header is free of the window toolkit.
  */
-#ifndef SUPPORTLIB_PRIVATE_SCRIPTSTART_H
-#define SUPPORTLIB_PRIVATE_SCRIPTSTART_H
+#ifndef SUPPORTLIB_PRIVATE_SCRIPTSTARTPRIV_H
+#define SUPPORTLIB_PRIVATE_SCRIPTSTARTPRIV_H
 
 /// Reads the script that GWINDOW_EVENTS names and opens the record that
 /// GWINDOW_RECORD names (each when set and not empty; see recordPath in
-/// records.h). Errors: those of readEventScript (private/geventscript.h),
+/// records.h). Errors: those of readEventScript (private/geventscriptpriv.h),
 /// which end the program before it runs; a record that cannot be opened is
 /// reported as startEventRecord says.
 void openEventScriptAndRecord();

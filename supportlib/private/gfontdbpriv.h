@@ -1,5 +1,5 @@
 /*
- * gfontdb.h - the graphics window's font database: family numbers for
+ * gfontdbpriv.h - the graphics window's font database: family numbers for
  * family names, and the fonts that text is measured and drawn with.
  *
  * A fixed table maps the families that programs commonly ask for onto font
@@ -18,8 +18,8 @@
  *     QRawFont font = gfontdb::font(family, 1, 12);       // bold, 12 pixels
  *     int width = gfontdb::textWidth(font, QStringLiteral("Score"));
  */
-#ifndef SUPPORTLIB_PRIVATE_GFONTDB_H
-#define SUPPORTLIB_PRIVATE_GFONTDB_H
+#ifndef SUPPORTLIB_PRIVATE_GFONTDBPRIV_H
+#define SUPPORTLIB_PRIVATE_GFONTDBPRIV_H
 
 #include <QGlyphRun>
 #include <QRawFont>
