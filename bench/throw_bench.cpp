@@ -66,5 +66,5 @@ int main(int argc, char** argv) {
             throwAndCatch(s, raiseOwn);
         },
         standardThrowAndCatch);
-    return runPairs(argc, argv, "recorded / standard throw");
+    return runPairs(argc, argv, "recorded / standard throw", false);
 }

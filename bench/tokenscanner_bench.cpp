@@ -2,17 +2,16 @@
 // JSON-like text in a file, against two loops over the same file in the same
 // run: one std::istream::get per character (the floor of a scanner that reads
 // a character at a time) and 64 KiB block reads (the machine's limit).
-// Prints MB/s for each and the scanner's time as a ratio of each loop's.
-#include <benchmark/benchmark.h>
+// Prints MB/s for each and the scanner's time as a ratio of each loop's
+// (goal: at most half the get loop's).
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "ratios.h"
 #include "tokenscanner.h"
 
 namespace {
@@ -91,33 +90,13 @@ BENCHMARK(BM_GetLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BlockLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ScannerWithQuilletOptions)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The console report, keeping each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& reporter, const std::string& name, const std::string& base,
-                const char* goal) {
-    auto a = reporter.times.find(name), b = reporter.times.find(base);
-    if (a == reporter.times.end() || b == reporter.times.end()) return;
-    std::printf("%s / %s: %.2fx%s\n", name.c_str(), base.c_str(), a->second / b->second, goal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     dataFile();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "BM_ScannerWithQuilletOptions", "BM_GetLoop", " (goal: at most 1.50x)");
-    printRatio(reporter, "BM_ScannerWithQuilletOptions", "BM_BlockLoop", "");
+    compareRuns("scanner / get loop", "BM_ScannerWithQuilletOptions", "BM_GetLoop", 0.5, true);
+    compareRuns("scanner / block reads", "BM_ScannerWithQuilletOptions", "BM_BlockLoop", 0, true);
+    int status = runPairs(argc, argv, "scanner / loop");
     std::remove(dataFile().c_str());
-    benchmark::Shutdown();
+    return status;
 }
