@@ -1,6 +1,10 @@
 #include "strlib.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <locale>
 #include <sstream>
@@ -28,26 +32,46 @@ const char* skipWhiteSpace(const char* p, const char* end) {
 // white space, an optional sign, decimal digits that fit in an int.
 // Returns false unless only white space follows the number.
 bool parseInteger(const std::string& str, int& value) {
-    const char* p = skipWhiteSpace(str.data(), str.data() + str.size());
     const char* end = str.data() + str.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
-    if (p == end || !isDigit(*p)) return false;
-    const char* digitsEnd = p;
-    while (digitsEnd < end && isDigit(*digitsEnd)) ++digitsEnd;
-    long long magnitude = 0;
-    auto [last, status] = std::from_chars(p, digitsEnd, magnitude);
-    long long signedValue = negative ? -magnitude : magnitude;
-    if (status != std::errc() || signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
-    value = int(signedValue);
-    return skipWhiteSpace(last, end) == end;
+    const char* p = skipWhiteSpace(str.data(), end);
+    // std::from_chars takes a minus sign but no plus sign.
+    if (p < end && *p == '+' && ++p < end && !isDigit(*p)) return false;
+    auto [last, status] = std::from_chars(p, end, value);
+    return status == std::errc() && skipWhiteSpace(last, end) == end;
 }
 
-bool onlyWhiteSpaceLeft(std::istream& in) {
-    for (int c = in.get(); c != EOF; c = in.get()) {
-        if (!isWhiteSpace(char(c))) return false;
+// The stream's value for a number that std::from_chars finds out of range:
+// the C library's correctly rounded result, refused (as the stream refuses
+// it) when it overflows to infinity and kept when it underflows.
+bool convertOutOfRange(const char* start, const char* end, double& value) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::string text(start, end);
+    value = strtod_l(text.c_str(), nullptr, cLocale);
+    return !std::isinf(value);
+}
+
+// Reads a double the way a stream in the "C" locale extracts one: optional
+// white space, an optional sign, digits with at most one decimal point, an
+// optional exponent. Returns false unless only white space follows the
+// number. std::from_chars reads the same numbers, stopping before an
+// exponent without digits, which is then left over as the stream leaves it,
+// but it would also take a second sign, "inf" and "nan": a digit or a point
+// must follow the sign.
+bool parseReal(const std::string& str, double& value) {
+    const char* end = str.data() + str.size();
+    const char* p = skipWhiteSpace(str.data(), end);
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+    if (p == end || !(isDigit(*p) || *p == '.')) return false;
+    double magnitude = 0;
+    auto [last, status] = std::from_chars(p, end, magnitude);
+    if (status == std::errc::result_out_of_range) {
+        if (!convertOutOfRange(p, last, magnitude)) return false;
+    } else if (status != std::errc()) {
+        return false;
     }
-    return true;
+    value = negative ? -magnitude : magnitude;
+    return skipWhiteSpace(last, end) == end;
 }
 
 }  // namespace
@@ -72,12 +96,8 @@ std::string realToString(double d) {
 }
 
 double stringToReal(std::string str) {
-    std::istringstream in(str);
-    in.imbue(std::locale::classic());
     double value = 0;
-    if (!(in >> value) || !onlyWhiteSpaceLeft(in)) {
-        error("stringToReal: Illegal floating-point format (" + str + ")");
-    }
+    if (!parseReal(str, value)) error("stringToReal: Illegal floating-point format (" + str + ")");
     return value;
 }
 

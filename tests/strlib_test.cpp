@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -123,6 +126,106 @@ TEST_F(StrlibTest, RealConversionsMatchStandardStreamsForGeneratedValues) {
         exact.precision(17);
         exact << value;
         ASSERT_EQ(stringToReal(exact.str()), value) << exact.str();
+    }
+}
+
+// The reference for stringToReal: the stream extraction in the "C" locale
+// that the fast conversion replaces, with the same white-space rule after it.
+std::optional<double> streamReal(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value)) return std::nullopt;
+    for (int c = in.get(); c != EOF; c = in.get()) {
+        if (!std::isspace(char(c), std::locale::classic())) return std::nullopt;
+    }
+    return value;
+}
+
+// Text of x with every digit that tells it apart from its neighbours, and
+// more: the decimal expansion that printf gives a long double is exact.
+std::string exactText(long double x) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%.80Le", x);
+    return text;
+}
+
+// Numbers round which a conversion can slip: signs, points and exponents in
+// every form, white space and stray bytes at every position, 17- and 18-digit
+// mantissas, values halfway between two doubles and just off halfway,
+// subnormals, and values at and past both ends of the range.
+std::vector<std::string> conversionTable() {
+    std::vector<std::string> table;
+    for (std::string sign : {"", "+", "-", "++", "+-", "-+"}) {
+        for (std::string mantissa :
+             {"", "0", "00", "1", "12", "12.", ".5", "1.5", ".", "0.0", "007.250", "1.2.3"}) {
+            for (std::string exponent :
+                 {"", "e", "E", "e+", "e-", "e5", "E+05", "e-7", "e1.5", "e+-1", "ee1",
+                  "e0000000000000000000003", "e+400", "e-400", "e99999999999999999999"}) {
+                table.push_back(sign + mantissa + exponent);
+            }
+        }
+    }
+    const std::string bytes = std::string(" \t\n\v\f\rx.,e+-\xa0", 13) + '\0';
+    for (std::string base : {"1.5e3", "-2", ".5", "7."}) {
+        for (size_t at = 0; at <= base.size(); ++at) {
+            for (char byte : bytes) table.push_back(base.substr(0, at) + byte + base.substr(at));
+        }
+    }
+    for (std::string word : {"inf", "-inf", "nan", "infinity", "NAN", "0x1A", "0x1p3", "1e", "1e+",
+                             "e5", " ", "", "1 2", "1_000"}) {
+        table.push_back(word);
+    }
+    std::mt19937_64 random(2024);
+    auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += char('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string mantissa = digits(17 + i % 2);
+        mantissa.insert(random() % (mantissa.size() + 1), ".");
+        table.push_back(mantissa + "e" + std::to_string(int(random() % 660) - 340));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        double low = std::ldexp(std::uniform_real_distribution<double>(1, 2)(random),
+                                int(random() % 2098) - 1075);
+        double high = std::nextafter(low, 2 * low + 1);
+        long double halfway = ((long double)low + high) / 2;
+        std::string exact = exactText(halfway);
+        table.push_back(exact);
+        table.push_back(exact.substr(0, 19) + exact.substr(exact.find('e')));
+        table.push_back(exactText(std::nextafter(halfway, 0.0L)));
+        table.push_back(exactText(std::nextafter(halfway, 2 * halfway + 1)));
+    }
+    for (std::string edge :
+         {"1.7976931348623157e308", "1.7976931348623158e308", "1.797693134862315807e308",
+          "1.7976931348623159e308", "1e308", "1e309", "-1e309", "2.2250738585072014e-308",
+          "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
+          "2.4703282292062328e-324", "1e-320", "1e-324", "-1e-400", "0e999999", "-0",
+          "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649"
+          "017977587207096330286416692887910946555547851940402630657488671505820681908902000708383"
+          "676273854845817711531764475730270069855571366959622842914819860834936475292719074168444"
+          "365510704342711559699508093042880177904174497792"}) {
+        table.push_back(edge);
+    }
+    return table;
+}
+
+bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(StrlibTest, StringToRealAgreesWithStreamExtraction) {
+    for (const std::string& text : conversionTable()) {
+        SCOPED_TRACE("'" + text + "'");
+        std::optional<double> expected = streamReal(text);
+        double value = 0;
+        auto message = errorMessageOf([&] { value = stringToReal(text); });
+        if (expected) {
+            ASSERT_FALSE(message.has_value()) << *message;
+            ASSERT_TRUE(sameDouble(value, *expected)) << value << " != " << *expected;
+        } else {
+            ASSERT_EQ(message, "stringToReal: Illegal floating-point format (" + text + ")");
+        }
     }
 }
 
