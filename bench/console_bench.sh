@@ -1,14 +1,15 @@
 #!/bin/sh
 # Runs console_flood in its console window on an Xvfb display of its own and,
 # in the same run, with its standard output a pipe, and prints throughput,
-# the longest event-loop stall, memory per byte of output and the ratios.
+# the longest event-loop stall, memory per byte of output and the ratios;
+# then the time of 20 lines of error output in both.
 # usage: console_bench.sh <path of console_flood>
 set -eu
 program=$1
 . "$(dirname "$0")/xvfb.sh"
 result="$scratch/result"
-for kind in lines long many; do
-    NOCONSOLE= FLOOD_KIND=$kind FLOOD_RESULT=$result "$program" | cat > /dev/null
+for kind in lines long many errors; do
+    NOCONSOLE= FLOOD_KIND=$kind FLOOD_RESULT=$result "$program" 2>&1 | cat > /dev/null
     env -u NOCONSOLE -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
         FLOOD_KIND=$kind FLOOD_RESULT="$result" HOME="$scratch" "$program"
 done
@@ -35,4 +36,8 @@ awk '
         printf "  console  %8.1f MB/s\n", mbs["console many"]
         printf "  resident memory after 200,000 lines  %.0f MB, after 2,000,000 lines  %.0f MB (%+.0f MB)\n",
             tenth["many"], all["many"], all["many"] - tenth["many"]
+        printf "20 lines of four standard error writes each:\n"
+        printf "  pipe     %8.3f ms\n", secs["pipe errors"] * 1000
+        printf "  console  %8.3f ms  (until the last line is in the view)\n",
+            secs["console errors"] * 1000
     }' "$result"

@@ -4,6 +4,8 @@
 //   FLOOD_KIND=long   one line of 1 MiB without a newline
 //   FLOOD_KIND=many   2,000,000 lines of 50 bytes (100 MB), with the resident
 //                     memory after the first 200,000 and after all of them
+//   FLOOD_KIND=errors 20 lines "value <i> is odd" on standard error, each of
+//                     four writes, after a line of standard output
 // In console mode it measures, on the main thread, the longest gap between
 // the firings of a 1 ms timer while the output floods in, and the time
 // until the console holds the last byte and has painted it; in plain mode (NOCONSOLE, standard
@@ -72,6 +74,15 @@ void writeFlood(const std::string& text, const std::string& kind, size_t from = 
     std::cout << std::flush;
 }
 
+constexpr int kErrorLines = 20;
+
+// Four writes a line, as a program that reports values writes them.
+void writeErrorLines() {
+    for (int i = 0; i < kErrorLines; ++i) std::cerr << "value " << i << " is odd" << std::endl;
+}
+
+const std::string kLastErrorLine = "value " + std::to_string(kErrorLines - 1) + " is odd\n";
+
 // True once the console's text ends with the line, newline included.
 bool consoleEndsWith(const std::string& line) {
     QString wanted = QString::fromStdString(line);
@@ -110,16 +121,40 @@ void report(const std::string& line) {
     std::ofstream(variable("FLOOD_RESULT"), std::ios::app) << line << "\n";
 }
 
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The error lines' time: written into the pipe, or until the console shows
+// the last one.
+void measureErrorLines() {
+    std::cout << "start" << std::endl;
+    auto start = Clock::now();
+    writeErrorLines();
+    if (gConsoleView != nullptr) {
+        while (!consoleEndsWith(kLastErrorLine)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    report(std::string(gConsoleView != nullptr ? "console" : "pipe") + " errors seconds " +
+           std::to_string(secondsSince(start)));
+    if (gConsoleView != nullptr) TerminateApp();
+}
+
 }  // namespace
 
 int Main() {
     std::string kind = variable("FLOOD_KIND");
+    if (kind == "errors") {
+        measureErrorLines();
+        return 0;
+    }
     std::string text = floodText(kind);
     double megabytes = double(text.size()) / 1e6;
     if (gConsoleView == nullptr) {
         auto start = Clock::now();
         writeFlood(text, kind);
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        double seconds = secondsSince(start);
         report("pipe " + kind + " seconds " + std::to_string(seconds) + " MB/s " +
                std::to_string(megabytes / seconds));
         return 0;
@@ -144,7 +179,7 @@ int Main() {
     waitUntilShown(text, kind, text.size(), before);
     long residentAfterAll = residentBytes();
     paintConsole();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = secondsSince(start);
     stalls.timer.stop();
     long peak = peakResidentBytes();
     report("console " + kind + " seconds " + std::to_string(seconds) + " MB/s " +

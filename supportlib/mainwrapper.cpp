@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/eventfd.h>
-#include <time.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -81,7 +82,43 @@ int descriptorWrite(void* cookie, const char* buf, int n) {
 }
 
 int stdinDescriptor = STDIN_FILENO;
+int stdoutDescriptor = STDOUT_FILENO;
 int stderrDescriptor = STDERR_FILENO;
+
+// Output and errors reach the console through two pipes, which it reads
+// as their bytes come. To keep their order, the first write to one stream
+// after writes to the other waits until the console has read what the other
+// pipe holds (for kStreamSwitchWait at most, should the console not read);
+// writes that follow writes to the same stream go at once.
+enum class Stream { None, Output, Error };
+constexpr auto kStreamSwitchWait = std::chrono::milliseconds(500);
+// The stream written last, by any thread of the program.
+std::atomic<Stream> lastStream{Stream::None};
+// The program's ends of the output and error pipes, which stay open whatever
+// the program does with descriptors 1 and 2; they tell what the pipe holds.
+int outputPipeEnd = -1;
+int errorPipeEnd = -1;
+
+// Waits until the console has read all that the pipe holds, or the longest
+// wait has passed.
+void waitUntilConsoleHasRead(int pipeEnd) {
+    // The console reads on the main thread, which cannot wait for itself.
+    if (isMainThread()) return;
+    auto deadline = std::chrono::steady_clock::now() + kStreamSwitchWait;
+    int unread = 0;
+    while (ioctl(pipeEnd, FIONREAD, &unread) == 0 && unread > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// Makes `stream` the one written now; after writes to the other stream,
+// waits until the console has read them.
+void switchTo(Stream stream) {
+    Stream before = lastStream.exchange(stream);
+    if (before == Stream::Output && stream == Stream::Error) waitUntilConsoleHasRead(outputPipeEnd);
+    if (before == Stream::Error && stream == Stream::Output) waitUntilConsoleHasRead(errorPipeEnd);
+}
 
 // Standard input's buffer for the C++ streams. At each end of input it
 // clears the C stream's end-of-file mark, so that a program that clears
@@ -137,12 +174,9 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
     return ssize_t(size);
 }
 
-// Sleeps the whole time, also when a signal (which the user program's
-// thread ignores) interrupts the sleep.
-void pauseMicroseconds(long microseconds) {
-    timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+ssize_t cookieWriteOutput(void* cookie, const char* buf, size_t size) {
+    switchTo(Stream::Output);
+    return descriptorWrite(cookie, buf, int(std::min<size_t>(size, INT_MAX)));
 }
 
 void bringConsoleForward() {
@@ -516,6 +550,11 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     gPipesToClose[1] = out[0];
     gPipesToClose[2] = err[0];
 
+    outputPipeEnd = out[1];
+    errorPipeEnd = err[1];
+
+    std::fflush(stdout);
+    stdout = fopencookie(&stdoutDescriptor, "w", {nullptr, cookieWriteOutput, nullptr, nullptr});
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     stdin = fopencookie(&stdinDescriptor, "r", {cookieRead, nullptr, nullptr, nullptr});
     setvbuf(stdin, nullptr, _IOLBF, BUFSIZ);
@@ -524,8 +563,10 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     // The C++ streams read and write through the same C streams, so that
     // both levels share one input buffer. These live until the process ends.
     auto* inputBuffer = new ConsoleInputBuffer(stdin);
+    auto* outputBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stdout);
     auto* errorBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(stderr);
     std::cin.rdbuf(inputBuffer);
+    std::cout.rdbuf(outputBuffer);
     std::cerr.rdbuf(errorBuffer);
     std::clog.rdbuf(errorBuffer);
 
@@ -544,10 +585,8 @@ int patched_read(void* cookie, char* buf, int n) {
 
 int patched_errwrite(void* cookie, const char* buf, int n) {
     if (toolkitOutputMuted()) return n;
-    pauseMicroseconds(100000);
-    int result = descriptorWrite(cookie, buf, n);
-    pauseMicroseconds(100000);
-    return result;
+    switchTo(Stream::Error);
+    return descriptorWrite(cookie, buf, n);
 }
 
 // A thread of the program that asks stops for good, so that nothing after

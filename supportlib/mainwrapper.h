@@ -59,7 +59,8 @@ void CreateMenus();
 /// Replaces standard input, output and error with pipes to the view:
 /// descriptors 0, 1 and 2 and the C and C++ streams on them. Standard
 /// input then reads through patched_read, standard error writes through
-/// patched_errwrite; standard output is line-buffered, as on a terminal.
+/// patched_errwrite; standard output is line-buffered, as on a terminal, and
+/// its first write after error output waits as patched_errwrite's does.
 void ConnectConsoleToStdio(ConsoleTextView* view);
 
 /// The read function of standard input in the console (cookie points to the
@@ -71,8 +72,10 @@ void ConnectConsoleToStdio(ConsoleTextView* view);
 int patched_read(void* cookie, char* buf, int n);
 
 /// The write function of standard error in the console (cookie points to the
-/// descriptor): sleeps 0.1 s, writes all n bytes, sleeps 0.1 s again, so that
-/// error output is paced. Returns n, or -1 on error.
+/// descriptor): writes all n bytes. The first error write after standard
+/// output first waits until the console has read that output (half a second at
+/// most), so that the two show in the order they were written; errors that
+/// follow errors go at once. Returns n, or -1 on error.
 int patched_errwrite(void* cookie, const char* buf, int n);
 
 /// For a graphics window made before main() runs, by an object at file

@@ -692,25 +692,43 @@ std::map<std::string, int> geometryOf(ConsoleProgram& program, std::string windo
     return program.geometry(window.empty() ? program.window() : window);
 }
 
-TEST_F(ConsoleApp, ErrorOutputIsPacedAndShownInRed) {
-    ConsoleProgram program(*server, "error");
-    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-    EXPECT_EQ(withoutPlaces(program.runs()),
-              "output \"before\\n\"\n"
-              "error \"EF\\n\"\n"
-              "output \"paced yes\\n\"\n"
-              "error \"Error: shown in red\\n\"\n"
-              "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
-    auto frame = geometryOf(program);
-    Screenshot shot(program.x({"/usr/bin/xwd", "-root", "-silent"}));
-    ASSERT_GT(shot.width, 0u);
-    auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
-    auto black = [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; };
-    int x = frame["X"], y = frame["Y"], w = frame["WIDTH"], h = frame["HEIGHT"];
-    EXPECT_GT(shot.count(x, y, w, h, red), 150);
-    EXPECT_GT(shot.count(x, y, w, h, black), 150);
-    program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 1);
+// Error output shows red, in its place among the output, however many
+// writes make each line.
+TEST_F(ConsoleApp, ErrorOutputShowsInRedInTheOrderWritten) {
+    std::string twentyLines;
+    for (int i = 0; i < 20; ++i) twentyLines += "value " + std::to_string(i) + " is odd\\n";
+    std::string byTurns;
+    for (int i = 0; i < 5; ++i) {
+        std::string n = std::to_string(i);
+        byTurns += "output \"out " + n + "\\n\"\nerror \"err " + n + "\\n\"\noutput \"c out " + n +
+                   "\\n\"\nerror \"c err " + n + "\\n\"\n";
+    }
+    const std::string finish = "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n";
+    struct Row {
+        const char* action;
+        std::string runs;
+        int status;
+    };
+    for (const Row& row : {Row{"error",
+                               "output \"before\\n\"\nerror \"EF\\n" + twentyLines +
+                                   "Error: shown in red\\n\"\n" + finish,
+                               1},
+                           Row{"byturns", byTurns + finish, 0}}) {
+        SCOPED_TRACE(row.action);
+        ConsoleProgram program(*server, row.action);
+        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_EQ(withoutPlaces(program.runs()), row.runs);
+        auto frame = geometryOf(program);
+        Screenshot shot(program.x({"/usr/bin/xwd", "-root", "-silent"}));
+        ASSERT_GT(shot.width, 0u);
+        auto red = [](int r, int g, int b) { return r > 180 && g < 90 && b < 90; };
+        auto black = [](int r, int g, int b) { return r < 60 && g < 60 && b < 60; };
+        int x = frame["X"], y = frame["Y"], w = frame["WIDTH"], h = frame["HEIGHT"];
+        EXPECT_GT(shot.count(x, y, w, h, red), 150);
+        EXPECT_GT(shot.count(x, y, w, h, black), 150);
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), row.status);
+    }
 }
 
 TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {

@@ -31,7 +31,9 @@
 //                          the console shows the first 200,000 and once it
 //                          shows all
 //   TEST_ACTION=longflood  the same with one line of 80 MB, no newline
-//   TEST_ACTION=error      writes error output, then lets an error escape Main
+//   TEST_ACTION=error      writes error output (20 lines of four writes
+//                          each among them), then lets an error escape Main
+//   TEST_ACTION=byturns    writes output and error lines by turns
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
@@ -149,12 +151,21 @@ int numbersAndCase() {
 
 int errorOutput() {
     std::cout << "before" << std::endl;
-    auto start = std::chrono::steady_clock::now();
     std::cerr << "E";
     std::fprintf(stderr, "F\n");
-    auto took = std::chrono::steady_clock::now() - start;
-    std::cout << "paced " << (took >= std::chrono::milliseconds(400) ? "yes" : "no") << std::endl;
+    for (int i = 0; i < 20; ++i) std::cerr << "value " << i << " is odd" << std::endl;
     error("shown in red");
+}
+
+// Output and errors by turns, through the C++ and the C streams.
+int outputAndErrorsByTurns() {
+    for (int i = 0; i < 5; ++i) {
+        std::cout << "out " << i << "\n";
+        std::cerr << "err " << i << std::endl;
+        std::printf("c out %d\n", i);
+        std::fprintf(stderr, "c err %d\n", i);
+    }
+    return 0;
 }
 
 int ticker() {
@@ -322,6 +333,7 @@ int Main() {
         throw std::runtime_error("not an ErrorException");
     }
     if (what == "error") return errorOutput();
+    if (what == "byturns") return outputAndErrorsByTurns();
     if (what == "ticker") return ticker();
     if (endsAbruptly(what)) return endAbruptly(what);
     if (what == "painterthrow" || what == "painternull") return paintBadly(what);
