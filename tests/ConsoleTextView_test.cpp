@@ -787,32 +787,33 @@ TEST_F(EarlyInput, EverythingSentBeforeTheReadIsReadFirst) {
 
 void ignoreSignal(int) {}
 
-// The user program's thread ignores interrupts; one arriving during a write
-// to standard error must not shorten its pauses of 0.1 s before and after.
-TEST(ErrorWrite, IsPacedAlsoWhenInterrupted) {
+// The user program's thread ignores interrupts; those arriving while a
+// write to standard error waits for room in the pipe lose none of its bytes.
+TEST(ErrorWrite, WritesEverythingAlsoWhenInterrupted) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     auto previous = std::signal(SIGINT, ignoreSignal);
+    std::string text(1 << 20, ' ');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
     std::atomic<bool> done = false;
     int result = 0;
-    std::chrono::steady_clock::duration took{};
     std::thread writer([&] {
-        auto start = std::chrono::steady_clock::now();
-        result = patched_errwrite(&ends[1], "E", 1);
-        took = std::chrono::steady_clock::now() - start;
+        result = patched_errwrite(&ends[1], text.data(), int(text.size()));
         done = true;
     });
-    while (!done) {
+    std::string got;
+    char chunk[4096];
+    while (got.size() < text.size()) {
         pthread_kill(writer.native_handle(), SIGINT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ssize_t n = read(ends[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, size_t(n));
     }
     writer.join();
     std::signal(SIGINT, previous);
-    char byte = 0;
-    EXPECT_EQ(read(ends[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'E');
-    EXPECT_EQ(result, 1);
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, int(text.size()));
+    EXPECT_TRUE(got == text) << got.size() << " bytes arrived";
     close(ends[0]);
     close(ends[1]);
 }
