@@ -42,6 +42,8 @@ pid_t mainThreadId = 0;
 int wakeDescriptor = -1;
 int terminalDescriptor = -1;
 int transcriptDescriptor = -1;
+// Tells whether the text shown ends a line; null where nothing can tell.
+std::atomic<bool (*)()> lineEndCheck{nullptr};
 // Written before the handlers are installed, so that a crash of the main
 // thread writes them without allocating.
 std::string terminalText[NSIG];
@@ -343,7 +345,12 @@ std::string escapedExceptionMessage() {
     return message;
 }
 
+void startRedLinesOnFreshLine(bool (*endsLine)()) { lineEndCheck = endsLine; }
+
 void reportEscapedException() {
-    std::cerr << "Error: " + escapedExceptionMessage() + "\n" + wantedPlace(lastThrowCalls())
+    bool (*endsLine)() = lineEndCheck;
+    std::string start = endsLine == nullptr || endsLine() ? "" : "\n";
+    std::cerr << start + "Error: " + escapedExceptionMessage() + "\n" +
+                     wantedPlace(lastThrowCalls())
               << std::flush;
 }

@@ -109,9 +109,16 @@ std::string crashLine(int signal);
 std::string escapedExceptionMessage();
 
 /// Writes the red line for the exception being handled, "Error: " +
-/// escapedExceptionMessage() and a newline, on standard error in one write:
+/// escapedExceptionMessage() and a newline, on standard error in one write,
+/// after a newline when the last line shown is open (see
+/// startRedLinesOnFreshLine):
 /// for an exception that escaped Main or another function that the program
 /// runs. Call only while an exception is handled.
 void reportEscapedException();
+
+/// Makes reportEscapedException ask endsLine() whether the text shown ends
+/// a line, and start its red line with a newline when it does not. The
+/// console sets it; without it red lines start where the text stands.
+void startRedLinesOnFreshLine(bool (*endsLine)());
 
 #endif

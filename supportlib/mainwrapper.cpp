@@ -250,10 +250,17 @@ void takeInStoppedProgramsOutput() {
     gConsoleView->drainPipes();
 }
 
-// The red line for a fatal signal on a thread of the program.
+// On the main thread: true when the console's text is empty or ends a line.
+bool consoleTextEndsLine() {
+    return gConsoleView->committedLength() == 0 || gConsoleView->committedTextEndsWith("\n");
+}
+
+// The red line for a fatal signal on a thread of the program, on a line of
+// its own.
 void showFatalSignal(int signal) {
+    std::string start = consoleTextEndsLine() ? "" : "\n";
     gConsoleView->appendString(
-        QString::fromStdString(crashLine(signal) + "\n" + wantedPlace(crashCalls())),
+        QString::fromStdString(start + crashLine(signal) + "\n" + wantedPlace(crashCalls())),
         gConsoleView->errorAttributes());
 }
 
@@ -570,6 +577,7 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     std::cerr.rdbuf(errorBuffer);
     std::clog.rdbuf(errorBuffer);
 
+    startRedLinesOnFreshLine(consoleEndsLine);
     view->setInput(in[1], out[0], err[0]);
     gEndOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
     view->setEndOfInput(gEndOfInput);
@@ -587,6 +595,20 @@ int patched_errwrite(void* cookie, const char* buf, int n) {
     if (toolkitOutputMuted()) return n;
     switchTo(Stream::Error);
     return descriptorWrite(cookie, buf, n);
+}
+
+bool consoleEndsLine() {
+    if (gConsoleView == nullptr || isMainThread()) return true;
+    std::cout.flush();
+    std::fflush(stdout);
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> endsLine = answer->get_future();
+    runOnMainThread([answer] {
+        gConsoleView->drainPipes();
+        answer->set_value(consoleTextEndsLine());
+    });
+    return endsLine.wait_for(std::chrono::seconds(1)) != std::future_status::ready ||
+           endsLine.get();
 }
 
 // A thread of the program that asks stops for good, so that nothing after

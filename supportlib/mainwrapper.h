@@ -78,6 +78,12 @@ int patched_read(void* cookie, char* buf, int n);
 /// follow errors go at once. Returns n, or -1 on error.
 int patched_errwrite(void* cookie, const char* buf, int n);
 
+/// True when the console's text ends a line (or is empty) once it has taken
+/// in all that this thread wrote, standard output flushed first; true
+/// without the console, on the main thread, and when the console does not
+/// answer within a second. A red line starts on a line of its own with it.
+bool consoleEndsLine();
+
 /// For a graphics window made before main() runs, by an object at file
 /// scope, in a program that enters through the library's default main() and
 /// runs in the console: makes the application and the console window now,

@@ -525,7 +525,7 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
              finish,
          1},
         {"recursion",
-         crashOutput + "error \"The program crashed: segmentation fault\\n\"\n" + finish,
+         crashOutput + "error \"\\nThe program crashed: segmentation fault\\n\"\n" + finish,
          128 + SIGSEGV},
         {"returnone", finish, 0},
     };
@@ -535,6 +535,39 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
         EXPECT_EQ(withoutPlaces(program.runs()), row.runs + "input \"\\n\"\n") << row.action;
+    }
+}
+
+// The red line starts on a line of its own after a prompt, also one the
+// program printed through C stdio, but not after the line typed in answer.
+TEST_F(ConsoleApp, TheRedLineStartsOnAFreshLine) {
+    const std::string finish = "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n";
+    struct Row {
+        const char* action;
+        const char* typed;
+        std::string runs;
+    };
+    const Row rows[] = {
+        {"promptfail", nullptr,
+         "output \"Enter a number: \"\nerror \"\\nError: The number is missing\\n\"\n" + finish},
+        {"promptcrash", nullptr,
+         "output \"Enter a number: \"\nerror \"\\nThe program crashed: segmentation fault\\n\"\n" +
+             finish},
+        {"askfail", "7",
+         "output \"Enter a number: \"\ninput \"7\\n\"\n"
+         "error \"Error: The number is missing\\n\"\n" +
+             finish},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        ConsoleProgram program(*server, row.action);
+        if (row.typed != nullptr) {
+            ASSERT_TRUE(program.waitUntilReading()) << program.log();
+            program.type(row.typed);
+            program.key("Return");
+        }
+        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_EQ(withoutPlaces(program.runs()), row.runs);
     }
 }
 
@@ -610,7 +643,7 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
             ASSERT_TRUE(program.waitUntilCompleted()) << action << program.log();
             EXPECT_EQ(withoutPlaces(program.runs()),
                       "output \"before the crash\\npartial\"\n"
-                      "error \"The program crashed: " +
+                      "error \"\\nThe program crashed: " +
                           std::string(row.meaning) +
                           "\\n\"\n"
                           "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n")

@@ -34,6 +34,11 @@
 //   TEST_ACTION=error      writes error output (20 lines of four writes
 //                          each among them), then lets an error escape Main
 //   TEST_ACTION=byturns    writes output and error lines by turns
+//   TEST_ACTION=promptfail, promptcrash, askfail
+//                          prints a prompt without a newline, then lets an
+//                          error escape, or crashes through a null pointer
+//                          (the prompt printed through C stdio), or reads a
+//                          line and then lets an error escape
 //   TEST_ACTION=settings   changes the console's size and font
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
@@ -209,6 +214,19 @@ int readPastMappedFile() {
 // sanitizer, which checks for null itself.
 int* nullField() { return reinterpret_cast<int*>(std::strtoul("16", nullptr, 10)); }
 
+int failAfterPrompt(const std::string& how) {
+    if (how == "promptcrash") {
+        std::printf("Enter a number: ");
+        *nullField() = 1;
+    }
+    std::cout << "Enter a number: ";
+    if (how == "askfail") {
+        std::string line;
+        std::getline(std::cin, line);
+    }
+    error("The number is missing");
+}
+
 void throwingPainter(GWindow&) { throw 42; }
 
 void nullPainter(GWindow&) { *nullField() = 1; }
@@ -334,6 +352,9 @@ int Main() {
     }
     if (what == "error") return errorOutput();
     if (what == "byturns") return outputAndErrorsByTurns();
+    if (what == "promptfail" || what == "promptcrash" || what == "askfail") {
+        return failAfterPrompt(what);
+    }
     if (what == "ticker") return ticker();
     if (endsAbruptly(what)) return endAbruptly(what);
     if (what == "painterthrow" || what == "painternull") return paintBadly(what);
