@@ -98,6 +98,10 @@ struct Ours {
         set.add(key);
     }
     template <typename K>
+    static void remove(MapOf<K>& map, const K& key) {
+        map.remove(key);
+    }
+    template <typename K>
     static bool has(const MapOf<K>& map, const K& key) {
         return map.containsKey(key);
     }
@@ -120,6 +124,10 @@ struct Standard {
     template <typename K>
     static void insert(SetOf<K>& set, const K& key, int) {
         set.insert(key);
+    }
+    template <typename K>
+    static void remove(MapOf<K>& map, const K& key) {
+        map.erase(key);
     }
     template <typename Container, typename K>
     static bool has(const Container& container, const K& key) {
@@ -164,6 +172,22 @@ void insertKeys(benchmark::State& state, int n) {
         Container container;
         for (int i = 0; i < n; i++) Side::insert(container, keys[i], i);
         benchmark::DoNotOptimize(container);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+/// remove or erase of the n keys of a full container, the last put first;
+/// the filling is not timed.
+template <typename Side, typename K>
+void removeKeys(benchmark::State& state, int n) {
+    const std::vector<K>& keys = keysFor<K>(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        typename Side::template MapOf<K> map;
+        for (int i = 0; i < n; i++) Side::insert(map, keys[i], i);
+        state.ResumeTiming();
+        for (int i = n - 1; i >= 0; i--) Side::remove(map, keys[i]);
+        benchmark::DoNotOptimize(map);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -346,6 +370,7 @@ void registerTrees(const std::string& keyName) {
                     [standard, n](auto& state) { standard(state, n); }));
         };
         pair("map.put", kInsertGoal, insertKeys<Ours, OurMap, K>, insertKeys<Standard, StdMap, K>);
+        pair("map.remove", kInsertGoal, removeKeys<Ours, K>, removeKeys<Standard, K>);
         pair("map.containsKey", kLookupGoal, lookUpKeys<Ours, OurMap, K>,
              lookUpKeys<Standard, StdMap, K>);
         pair("map.operator[]", kLookupGoal, indexKeys<Ours, K>, indexKeys<Standard, K>);

@@ -13,6 +13,14 @@
  *     q.isEmpty();        // true
  *     q.dequeue();        // error: "dequeue: Attempting to dequeue an empty queue"
  *
+ * peek() reads the front value without removing it. A queue can start from a
+ * list (its first value at the front), be compared with ==, and be written
+ * and read with << and >> from the front to the back:
+ *
+ *     Queue<string> line = {"Ada", "Alan"};
+ *     line.peek();                     // "Ada", still in the queue
+ *     cout << line << endl;            // {"Ada", "Alan"}
+ *
  * Copies are deep. A range-based for walks the queue itself from the oldest
  * value to the newest, so its body must not enqueue or dequeue; FOR_EACH
  * (private/foreachpriv.h) walks a copy in the same order.
@@ -23,17 +31,26 @@
 #ifndef SUPPORTLIB_QUEUE_H
 #define SUPPORTLIB_QUEUE_H
 
+#include <initializer_list>
+#include <istream>
+#include <ostream>
+
+#include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 #include "vector.h"
 
 /// A first-in, first-out queue of ValueType in a growing ring buffer.
 template <typename ValueType>
-class Queue {
+class Queue : public collections_private::SequenceOperators<Queue<ValueType>,
+                                                            collections_private::Enqueues> {
 public:
     class iterator;
 
     /// An empty queue with a ring of 10 slots.
     Queue();
+
+    /// The values of the list enqueued in order, so that the first is at the front.
+    Queue(std::initializer_list<ValueType> values);
 
     /// A deep copy of src, with the same ring layout.
     Queue(const Queue& src) = default;
@@ -54,6 +71,10 @@ public:
     /// Removes the value at the front and returns it.
     /// Calls error("dequeue: Attempting to dequeue an empty queue") when the queue is empty.
     ValueType dequeue();
+
+    /// A copy of the value at the front, which stays in the queue.
+    /// Calls error("peek: Attempting to peek at an empty queue") when the queue is empty.
+    ValueType peek() const;
 
     /// Removes every value and goes back to a ring of 10 slots.
     void clear();

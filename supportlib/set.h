@@ -3,8 +3,7 @@
  *
  * A Set<T> holds each distinct value once and walks them in ascending order
  * of T's less-than. It is kept as a Map from T to bool (map.h), so it has the
- * map's balanced tree, its copy rules and its iterator. Nothing is removed
- * except by clear().
+ * map's balanced tree, its copy rules and its iterator.
  *
  *     Set<string> seen;
  *     seen.add("pear");
@@ -13,9 +12,18 @@
  *     seen.size();                         // 2
  *     seen.contains("apple");              // true
  *     for (string s : seen) cout << s;     // apple pear
+ *     seen.remove("pear");                 // {"apple"}
+ *
+ * A set can start from a list, be compared with ==, and be written and read
+ * with << and >> in the form {1, 2, 3}, with strings in double quotes and
+ * nested collections in the same form:
+ *
+ *     Set<int> odd = {5, 1, 3};
+ *     cout << odd << endl;                 // {1, 3, 5}
  *
  * No operation reports an error; an iterator at its end reports as the map's
- * does. A range-based for walks the set itself, so its body must not add;
+ * does, and any addition or removal invalidates every iterator of the set. A
+ * range-based for walks the set itself, so its body must not add or remove;
  * FOR_EACH (private/foreachpriv.h) walks a copy, so its body may.
  *
  * @file
@@ -24,20 +32,32 @@
 #ifndef SUPPORTLIB_SET_H
 #define SUPPORTLIB_SET_H
 
+#include <initializer_list>
+#include <istream>
+#include <ostream>
+
 #include "map.h"
+#include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 
 /// An ordered set of ValueType, copied deeply.
 template <typename ValueType>
-class Set {
+class Set
+    : public collections_private::SequenceOperators<Set<ValueType>, collections_private::Adds> {
 public:
     class iterator;
 
     /// An empty set.
     Set() = default;
 
+    /// The distinct values of the list: Set<int> s = {3, 1, 3};
+    Set(std::initializer_list<ValueType> values);
+
     /// The number of distinct values.
     int size() const;
+
+    /// True when the set holds no value.
+    bool isEmpty() const;
 
     /// True when value is in the set.
     bool contains(const ValueType& value) const;
@@ -48,6 +68,9 @@ public:
 
     /// Adds value; a value already present changes nothing.
     void add(const ValueType& value);
+
+    /// Removes value, if it is in the set, and rebalances the tree.
+    void remove(const ValueType& value);
 
     /// Removes every value; the set stays usable.
     void clear();

@@ -13,6 +13,12 @@
  *     s.pop();                 // "a"
  *     s.pop();                 // error: "pop: Attempting to pop an empty stack"
  *
+ * A stack can start from a list (its last value on top), be compared with
+ * ==, and be written and read with << and >> from the bottom to the top:
+ *
+ *     Stack<int> s = {1, 2, 3};        // 3 on top
+ *     cout << s << endl;               // {1, 2, 3}
+ *
  * Copies are deep. A range-based for walks the stack itself from the bottom
  * to the top; FOR_EACH (private/foreachpriv.h) walks a copy in the same order.
  *
@@ -22,18 +28,27 @@
 #ifndef SUPPORTLIB_STACK_H
 #define SUPPORTLIB_STACK_H
 
+#include <initializer_list>
+#include <istream>
+#include <ostream>
+
+#include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 #include "vector.h"
 
 /// A last-in, first-out stack of ValueType, copied deeply.
 template <typename ValueType>
-class Stack {
+class Stack
+    : public collections_private::SequenceOperators<Stack<ValueType>, collections_private::Pushes> {
 public:
     /// Walks the values from the bottom to the top, reading only.
     using iterator = typename Vector<ValueType>::const_iterator;
 
     /// An empty stack.
     Stack() = default;
+
+    /// The values of the list pushed in order, so that the last is on top.
+    Stack(std::initializer_list<ValueType> values);
 
     /// Puts a copy of value on the top.
     void push(ValueType value);

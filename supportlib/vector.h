@@ -14,6 +14,23 @@
  *     v.remove(0);             // 20 30
  *     v.get(5);                // error: "get: index out of range"
  *
+ * A vector can start from a list, be compared with ==, and be written and
+ * read with << and >> in the form {1, 2, 3}, with strings in double quotes
+ * and nested collections in the same form:
+ *
+ *     Vector<int> primes = {2, 3, 5};
+ *     primes.set(0, 7);                    // 7 3 5
+ *     cout << primes << endl;              // {7, 3, 5}
+ *     if (primes == Vector<int>{7, 3, 5}) cout << "equal" << endl;
+ *     Vector<Vector<string>> pairs;
+ *     cin >> pairs;                        // reads {{"a", "b"}, {"c", "d"}}
+ *
+ * A list in braces is always the list: Vector<int>{3, 1} holds 3 and 1,
+ * Vector<int>(3, 1) three 1s. On text of another form >> sets the stream's
+ * failbit and leaves the vector as it was. The operators are those of
+ * collections_private::SequenceOperators (private/collectionopsimpl.h),
+ * shared with Stack, Queue and Set.
+ *
  * The array starts with room for 100 values and doubles whenever it is full;
  * it never shrinks except through clear(). Every slot holds a constructed T,
  * so T needs a default constructor and assignment. Copies are deep.
@@ -31,13 +48,18 @@
 #define SUPPORTLIB_VECTOR_H
 
 #include <cstddef>
+#include <initializer_list>
+#include <istream>
 #include <memory>
+#include <ostream>
 
+#include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 
 /// A bounds-checked, growable array of ValueType, copied deeply.
 template <typename ValueType>
-class Vector {
+class Vector
+    : public collections_private::SequenceOperators<Vector<ValueType>, collections_private::Adds> {
 public:
     /// Walks the elements in index order; reading and writing.
     using iterator = ValueType*;
@@ -50,6 +72,10 @@ public:
     /// n copies of value, with room for exactly n elements.
     /// Calls error("Vector: Attempting to create a vector of negative size") when n < 0.
     Vector(int n, ValueType value);
+
+    /// The values of the list in order, with room for 100 elements or more:
+    /// Vector<string> words = {"to", "be"};
+    Vector(std::initializer_list<ValueType> values);
 
     /// A deep copy of src, with room for 100 elements more than it holds.
     Vector(const Vector& src);
@@ -70,6 +96,9 @@ public:
     /// The number of elements.
     int size() const;
 
+    /// True when the vector holds no element.
+    bool isEmpty() const;
+
     /// A copy of the element at index.
     /// Calls error("get: index out of range") unless 0 <= index < size().
     ValueType get(int index) const;
@@ -81,6 +110,10 @@ public:
     /// The element at index, for reading.
     /// Calls error("Selection index out of range") unless 0 <= index < size().
     const ValueType& operator[](int index) const;
+
+    /// Replaces the element at index by value.
+    /// Calls error("set: index out of range") unless 0 <= index < size().
+    void set(int index, ValueType value);
 
     /// Inserts value before position index, moving the later elements up;
     /// index == size() appends. Calls error("insert: index out of range")

@@ -13,6 +13,11 @@ template <typename KeyType, typename ValueType>
 Map<KeyType, ValueType>::Map() : root(nullptr), nodeCount(0), comparator(new DefaultComparator) {}
 
 template <typename KeyType, typename ValueType>
+Map<KeyType, ValueType>::Map(std::initializer_list<std::pair<KeyType, ValueType>> entries) : Map() {
+    for (const auto& entry : entries) put(entry.first, entry.second);
+}
+
+template <typename KeyType, typename ValueType>
 Map<KeyType, ValueType>::Map(const Map& src) : root(nullptr), nodeCount(0), comparator(nullptr) {
     copyInternalData(src);
 }
@@ -35,6 +40,11 @@ inline int Map<KeyType, ValueType>::size() const {
 }
 
 template <typename KeyType, typename ValueType>
+inline bool Map<KeyType, ValueType>::isEmpty() const {
+    return nodeCount == 0;
+}
+
+template <typename KeyType, typename ValueType>
 inline bool Map<KeyType, ValueType>::containsKey(const KeyType& key) const {
     return findNode(root, key) != nullptr;
 }
@@ -52,6 +62,118 @@ inline ValueType& Map<KeyType, ValueType>::operator[](const KeyType& key) {
     if (BSTNode* node = findNode(root, key)) return node->value;
     bool heightFlag;
     return addNode(root, key, heightFlag);
+}
+
+template <typename KeyType, typename ValueType>
+inline ValueType Map<KeyType, ValueType>::get(const KeyType& key) const {
+    BSTNode* node = findNode(root, key);
+    if (node == nullptr) collections_private::fail("get: key not found");
+    return node->value;
+}
+
+// The removal walks down once, remembering the links it passed, as an
+// insertion does. Then it goes back up them: each subtree that became a
+// level lower shortens its parent's side, and nothing above changes once a
+// subtree has kept its height.
+template <typename KeyType, typename ValueType>
+void Map<KeyType, ValueType>::remove(const KeyType& key) {
+    Path path;
+    BSTNode** link = findLink(root, key, path);
+    BSTNode* doomed = *link;
+    if (doomed == nullptr) return;
+    if (doomed->left == nullptr || doomed->right == nullptr) {
+        *link = doomed->left != nullptr ? doomed->left : doomed->right;
+    } else {
+        replaceBySuccessor(link, path);
+    }
+    delete doomed;
+    nodeCount--;
+    while (path.depth > 0) {
+        path.depth--;
+        if (!shortenSide(*path.links[path.depth], path.sides[path.depth])) break;
+    }
+}
+
+// The successor moves as a node, so no key or value is copied. The path's
+// link into the removed node's right subtree now lies in the successor.
+template <typename KeyType, typename ValueType>
+void Map<KeyType, ValueType>::replaceBySuccessor(BSTNode** link, Path& path) {
+    BSTNode* doomed = *link;
+    int below = path.depth + 1;
+    path.push(link, +1);
+    BSTNode** successorLink = &doomed->right;
+    while ((*successorLink)->left != nullptr) {
+        path.push(successorLink, -1);
+        successorLink = &(*successorLink)->left;
+    }
+    BSTNode* successor = *successorLink;
+    *successorLink = successor->right;
+    successor->left = doomed->left;
+    successor->right = doomed->right;
+    successor->bf = doomed->bf;
+    *link = successor;
+    if (path.depth > below) path.links[below] = &successor->right;
+}
+
+// A subtree that lost a level is a level lower exactly when its balance
+// factor is 0 afterwards: it leant to that side before, or a rotation
+// brought it back to balance. One that stays leaning kept its height.
+template <typename KeyType, typename ValueType>
+bool Map<KeyType, ValueType>::shortenSide(BSTNode*& t, int side) {
+    updateBF(t, -side);
+    return t->bf == 0;
+}
+
+template <typename KeyType, typename ValueType>
+template <typename Visit>
+void Map<KeyType, ValueType>::visitInOrder(const BSTNode* node, Visit& visit) {
+    if (node == nullptr) return;
+    visitInOrder(node->left, visit);
+    visit(node);
+    visitInOrder(node->right, visit);
+}
+
+template <typename KeyType, typename ValueType>
+bool Map<KeyType, ValueType>::equals(const Map& other) const {
+    if (nodeCount != other.nodeCount) return false;
+    bool same = true;
+    auto compare = [&](const BSTNode* node) {
+        if (!same) return;
+        const BSTNode* match = other.findNode(other.root, node->key);
+        same = match != nullptr && match->value == node->value;
+    };
+    visitInOrder(root, compare);
+    return same;
+}
+
+template <typename KeyType, typename ValueType>
+std::ostream& Map<KeyType, ValueType>::write(std::ostream& out) const {
+    out << '{';
+    bool first = true;
+    auto writeEntry = [&](const BSTNode* node) {
+        if (!first) out << ", ";
+        first = false;
+        collections_private::writeElement(out, node->key);
+        out << ':';
+        collections_private::writeElement(out, node->value);
+    };
+    visitInOrder(root, writeEntry);
+    return out << '}';
+}
+
+template <typename KeyType, typename ValueType>
+std::istream& Map<KeyType, ValueType>::read(std::istream& in) {
+    using namespace collections_private;
+    Map entries;
+    bool complete = readBraced(in, [&] {
+        KeyType key = KeyType();
+        ValueType value = ValueType();
+        if (!readElement(in, key) || !readSymbol(in, ':') || !readElement(in, value)) return false;
+        entries.put(key, value);
+        return true;
+    });
+    if (complete) swap(entries);
+    return in;
 }
 
 template <typename KeyType, typename ValueType>
@@ -117,31 +239,36 @@ inline typename Map<KeyType, ValueType>::BSTNode* Map<KeyType, ValueType>::lower
 // has not grown nothing above changes, so the walk back stops there.
 template <typename KeyType, typename ValueType>
 ValueType& Map<KeyType, ValueType>::addNode(BSTNode*& t, const KeyType& key, bool& heightFlag) {
-    BSTNode** path[kMaxHeight];
-    int sides[kMaxHeight];
-    int depth = 0;
-    BSTNode** link = &t;
-    while (*link != nullptr) {
-        int sign = compareKeys(key, (*link)->key);
-        if (sign == 0) {
-            heightFlag = false;
-            return (*link)->value;
-        }
-        path[depth] = link;
-        sides[depth] = sign;
-        depth++;
-        link = sign < 0 ? &(*link)->left : &(*link)->right;
+    Path path;
+    BSTNode** link = findLink(t, key, path);
+    if (*link != nullptr) {
+        heightFlag = false;
+        return (*link)->value;
     }
     BSTNode* node = new BSTNode{key, ValueType(), nullptr, nullptr, 0};
     *link = node;
     nodeCount++;
     heightFlag = true;
-    while (heightFlag && depth > 0) {
-        depth--;
-        updateBF(*path[depth], sides[depth]);
-        heightFlag = (*path[depth])->bf != 0;
+    while (heightFlag && path.depth > 0) {
+        path.depth--;
+        BSTNode*& parent = *path.links[path.depth];
+        updateBF(parent, path.sides[path.depth]);
+        heightFlag = parent->bf != 0;
     }
     return node->value;
+}
+
+template <typename KeyType, typename ValueType>
+inline typename Map<KeyType, ValueType>::BSTNode** Map<KeyType, ValueType>::findLink(
+    BSTNode*& t, const KeyType& key, Path& path) const {
+    BSTNode** link = &t;
+    while (*link != nullptr) {
+        int sign = compareKeys(key, (*link)->key);
+        if (sign == 0) break;
+        path.push(link, sign);
+        link = sign < 0 ? &(*link)->left : &(*link)->right;
+    }
+    return link;
 }
 
 // A string is compared once with compare(), which orders as its < does.
@@ -209,6 +336,9 @@ void Map<KeyType, ValueType>::rotateRight(BSTNode*& t) {
 
 // When the heavy child leans to the light side, its child on that side comes
 // up through both rotations (the double rotation); otherwise one rotation.
+// A heavy child in balance, which only a removal leaves, leans to the light
+// side after the one rotation, and its old parent, now its child there, to
+// the heavy side.
 template <typename KeyType, typename ValueType>
 template <typename Map<KeyType, ValueType>::Side Heavy,
           typename Map<KeyType, ValueType>::Side Light>
@@ -221,9 +351,10 @@ void Map<KeyType, ValueType>::fixImbalance(BSTNode*& t) {
         rotate<Heavy, Light>(t);
         collections_private::setBalanceAfterDoubleRotation(t, g);
     } else {
+        bool childBalanced = child->bf == 0;
         rotate<Heavy, Light>(t);
-        t->bf = 0;
-        (t->*Light)->bf = 0;
+        t->bf = childBalanced ? lightSign : 0;
+        (t->*Light)->bf = childBalanced ? -lightSign : 0;
     }
 }
 

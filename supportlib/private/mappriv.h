@@ -36,6 +36,20 @@ using DefaultComparator = TemplateComparator<std::less<KeyType>>;
 /// More than the height of any AVL tree of up to 2^31 nodes (at most 45).
 static constexpr int kMaxHeight = 64;
 
+/// The links that a walk down from the root passed, with the side it took at
+/// each: -1 for the left child, +1 for the right.
+struct Path {
+    BSTNode** links[kMaxHeight];
+    int sides[kMaxHeight];
+    int depth = 0;
+
+    void push(BSTNode** link, int side) {
+        links[depth] = link;
+        sides[depth] = side;
+        depth++;
+    }
+};
+
 BSTNode* root;
 int nodeCount;
 Comparator* comparator;
@@ -51,6 +65,16 @@ BSTNode* lowerBoundNode(BSTNode* node, const KeyType& key) const;
 /// value when absent and rebalancing on the way back; heightFlag tells whether
 /// the subtree grew taller.
 ValueType& addNode(BSTNode*& t, const KeyType& key, bool& heightFlag);
+
+/// The link in the subtree t that holds key's node, or the empty link where
+/// it would be added; path gets the links passed above it.
+BSTNode** findLink(BSTNode*& t, const KeyType& key, Path& path) const;
+
+/// Puts the successor of the node at *link (one with two children), the
+/// leftmost node of its right subtree, in that node's place, and the
+/// successor's right child in the successor's old place; path, which ends
+/// above link, goes on down to that old place.
+static void replaceBySuccessor(BSTNode** link, Path& path);
 
 /// -1, 0 or +1 as k1 is less than, equal to or greater than k2.
 int compareKeys(const KeyType& k1, const KeyType& k2) const;
@@ -84,6 +108,25 @@ static void fixImbalance(BSTNode*& t);
 /// child's child on the Down side and takes over its Down subtree.
 template <Side Up, Side Down>
 static void rotate(BSTNode*& t);
+
+/// The subtree under t has become a level lower on side (-1 left, +1
+/// right): adjusts t's balance factor, rebalancing t when it leaves -1..+1;
+/// returns whether the subtree under t has become a level lower too.
+bool shortenSide(BSTNode*& t, int side);
+
+/// Calls visit(node) for each node of the subtree under node in ascending key order.
+template <typename Visit>
+static void visitInOrder(const BSTNode* node, Visit& visit);
+
+/// True when other has the same keys as this map, each with an equal value.
+bool equals(const Map& other) const;
+
+/// Writes the entries as {"a":1, "b":2}.
+std::ostream& write(std::ostream& out) const;
+
+/// Reads entries that write wrote into this map, which is changed only when
+/// the whole text can be read.
+std::istream& read(std::istream& in);
 
 /// Releases the subtree under node, children first.
 void deleteTree(BSTNode* node);

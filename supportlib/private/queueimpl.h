@@ -14,6 +14,11 @@ Queue<ValueType>::Queue()
     : ring(kInitialCapacity, ValueType()), count(0), capacity(kInitialCapacity), head(0), tail(0) {}
 
 template <typename ValueType>
+Queue<ValueType>::Queue(std::initializer_list<ValueType> values) : Queue() {
+    for (const ValueType& value : values) enqueue(value);
+}
+
+template <typename ValueType>
 inline bool Queue<ValueType>::isEmpty() const {
     return count == 0;
 }
@@ -38,6 +43,12 @@ inline ValueType Queue<ValueType>::dequeue() {
     head = nextSlot(head);
     count--;
     return value;
+}
+
+template <typename ValueType>
+inline ValueType Queue<ValueType>::peek() const {
+    if (count == 0) collections_private::fail("peek: Attempting to peek at an empty queue");
+    return ring.begin()[head];
 }
 
 template <typename ValueType>

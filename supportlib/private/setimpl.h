@@ -7,8 +7,18 @@
 #include <utility>
 
 template <typename ValueType>
+Set<ValueType>::Set(std::initializer_list<ValueType> values) {
+    for (const ValueType& value : values) add(value);
+}
+
+template <typename ValueType>
 inline int Set<ValueType>::size() const {
     return map.size();
+}
+
+template <typename ValueType>
+inline bool Set<ValueType>::isEmpty() const {
+    return map.isEmpty();
 }
 
 template <typename ValueType>
@@ -24,6 +34,11 @@ inline const ValueType* Set<ValueType>::lowerBound(const ValueType& value) const
 template <typename ValueType>
 inline void Set<ValueType>::add(const ValueType& value) {
     map.put(value, true);
+}
+
+template <typename ValueType>
+inline void Set<ValueType>::remove(const ValueType& value) {
+    map.remove(value);
 }
 
 template <typename ValueType>

@@ -7,6 +7,9 @@
 #include <utility>
 
 template <typename ValueType>
+Stack<ValueType>::Stack(std::initializer_list<ValueType> values) : elements(values) {}
+
+template <typename ValueType>
 inline void Stack<ValueType>::push(ValueType value) {
     elements.add(std::move(value));
 }

@@ -66,6 +66,11 @@ Vector<ValueType>::Vector(int n, ValueType value)
 }
 
 template <typename ValueType>
+Vector<ValueType>::Vector(std::initializer_list<ValueType> values) : Vector() {
+    for (const ValueType& value : values) add(value);
+}
+
+template <typename ValueType>
 Vector<ValueType>::Vector(const Vector& src) : elements(nullptr), capacity(0), count(0) {
     copyInternalData(src);
 }
@@ -106,6 +111,11 @@ inline int Vector<ValueType>::size() const {
 }
 
 template <typename ValueType>
+inline bool Vector<ValueType>::isEmpty() const {
+    return count == 0;
+}
+
+template <typename ValueType>
 inline ValueType Vector<ValueType>::get(int index) const {
     if (index < 0 || index >= count) collections_private::fail("get: index out of range");
     return elements[index];
@@ -121,6 +131,12 @@ template <typename ValueType>
 inline const ValueType& Vector<ValueType>::operator[](int index) const {
     if (index < 0 || index >= count) collections_private::fail("Selection index out of range");
     return elements[index];
+}
+
+template <typename ValueType>
+inline void Vector<ValueType>::set(int index, ValueType value) {
+    if (index < 0 || index >= count) collections_private::fail("set: index out of range");
+    elements[index] = std::move(value);
 }
 
 template <typename ValueType>
