@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds programs against an installed copy of the library in <prefix>, the
-# way its users do, and runs them in plain mode: examples/hello, the starter,
-# the graphics examples and the sound example with find_package; hello, the
-# starter and a program with the console stubs with pkg-config (and the
-# stubs with CMake); the version check of find_package; the installed
-# headers, which leave <error.h> to the system, compile on their own and are
-# only the public ones; and the failure place of a program built without a
-# build type and of one built with pkg-config and -g.
+# way its users do, and runs them in plain mode: examples/hello, the starter
+# (as supportlib-new copies it), the graphics examples and the sound example
+# with find_package; hello, the starter and a program with the console stubs
+# with pkg-config (and the stubs with CMake); the version check of
+# find_package; the installed headers, which leave <error.h> to the system,
+# compile on their own and are only the public ones; and the failure place
+# of a program built without a build type and of one built with pkg-config
+# and -g.
 # usage: consumers.sh <examples-dir> <prefix> <scratch-dir> <cxx-flags> <linker-flags>
 set -eu
 examples=$1 prefix=$2 scratch=$3 cxx_flags=$4 link_flags=$5
@@ -35,11 +36,20 @@ expect hello "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello/he
 
 starter_expected="Hello from your new program!
 2 + 2 = 4"
-configure "$examples/starter" "$scratch/starter"
-expect starter "$starter_expected" "$(NOCONSOLE= "$scratch/starter/starter")"
+# The starter, as supportlib-new copies it for a student whose home has
+# spaces and letters beyond ASCII in its name, the program named after its
+# folder.
+home="$scratch/Lab Users/Jürgen Öğrenci"
+mkdir -p "$home"
+(cd "$home" && "$prefix/bin/supportlib-new" "first assignment") > "$scratch/new.log" \
+    || { cat "$scratch/new.log"; fail "supportlib-new failed"; }
+configure "$home/first assignment" "$home/first assignment/build"
+expect "the starter" "$starter_expected" "$(NOCONSOLE= "$home/first assignment/build/first_assignment")"
 for folder in images Sounds; do
-    [ -f "$scratch/starter/$folder/README.txt" ] || fail "the starter's $folder folder is not beside the program"
+    [ -f "$home/first assignment/build/$folder/README.txt" ] || fail "the starter's $folder folder is not beside the program"
 done
+! (cd "$home" && "$prefix/bin/supportlib-new" "first assignment") > /dev/null 2>&1 \
+    || fail "supportlib-new made a project over an existing folder"
 
 # The graphics examples, as one project; the text example draws its picture
 # from the images folder that the build puts beside it.
@@ -55,7 +65,7 @@ Done." "$(cd "$scratch/sound" && NOCONSOLE= ./sound 2>&1)"
 
 # Without CMake, as the README shows: pkg-config finds the flags, headers by
 # their plain names.
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$prefix/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pkgconfig"
 # pc_build <source> <program> [module]
 pc_build() {
     # shellcheck disable=SC2046,SC2086
@@ -63,7 +73,7 @@ pc_build() {
 }
 pc_build "$examples/hello/hello.cpp" "$scratch/hello-pc"
 expect "hello built with pkg-config" "$hello_expected" "$(printf 'Ada\n' | NOCONSOLE= "$scratch/hello-pc")"
-pc_build "$examples/starter/main.cpp" "$scratch/starter-pc"
+pc_build "$prefix/share/supportlib/starter/main.cpp" "$scratch/starter-pc"
 expect "the starter built with pkg-config" "$starter_expected" "$(NOCONSOLE= "$scratch/starter-pc")"
 
 # The console stubs take the place of the console module, whose globals
@@ -98,7 +108,7 @@ done
 mkdir -p "$scratch/version"
 cat > "$scratch/version/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
-project(version NONE)
+project(version CXX)
 find_package(supportlib ${WANTED} REQUIRED)
 CMAKE
 for wanted in 0.9 2.0; do
