@@ -398,6 +398,8 @@ ConsoleTextView::PendingRun& ConsoleTextView::runFor(Stream stream) {
 // Decodes the `bytes` in readBuffer as UTF-8, with the state kept between
 // reads, into the pending output, and tells textArrived.
 void ConsoleTextView::queueRead(Reader& reader, Stream stream, qsizetype bytes) {
+    inHandIsError = stream == Stream::Error;
+    inHand = bytes;
     QString& text = runFor(stream).text;
     qsizetype before = text.size();
     text.resize(before + reader.decoder.requiredSpace(bytes));
@@ -408,6 +410,13 @@ void ConsoleTextView::queueRead(Reader& reader, Stream stream, qsizetype bytes) 
     if (isSignalConnected(QMetaMethod::fromSignal(&ConsoleTextView::textArrived))) {
         emit textArrived(stream == Stream::Output ? "output" : "error", text.mid(before));
     }
+    inHand = 0;
+}
+
+size_t ConsoleTextView::bytesInHand(const char** bytes, bool* error) const {
+    *bytes = readBuffer.constData();
+    *error = inHandIsError;
+    return size_t(inHand.load());
 }
 
 // Reads what the pipe holds now and queues it for the next flush; a short

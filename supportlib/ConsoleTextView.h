@@ -27,6 +27,7 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <atomic>
 #include <deque>
 
 class QSocketNotifier;
@@ -122,6 +123,12 @@ public:
     /// Reads what the output and error pipes still hold, for textArrived,
     /// without showing it; for the end of the application.
     void readRemainingOutput();
+    /// The bytes that the last read took from a pipe and textArrived has not
+    /// told yet: their count (0 when none) and, in bytes, where they are;
+    /// error is true for the error pipe's. For a last record of the
+    /// program's output when the window's thread has stalled for good;
+    /// callable from another thread then.
+    size_t bytesInHand(const char** bytes, bool* error) const;
 
     /// The three colour sets: input blue, output black, error red.
     const QTextCharFormat& inputAttributes() const { return _inAttr; }
@@ -205,6 +212,10 @@ private:
     std::deque<PendingRun> pending;
     qsizetype pendingChars = 0;
     QByteArray readBuffer;
+    // How many bytes of readBuffer textArrived has not told yet, and whether
+    // they came from the error pipe (see bytesInHand).
+    std::atomic<qsizetype> inHand{0};
+    std::atomic<bool> inHandIsError{false};
     QTimer flushTimer;
     QTimer dropTimer;
     QElapsedTimer sinceFlush;

@@ -1,21 +1,28 @@
 #include "crashreport.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <thread>
 #include <typeinfo>
 
@@ -27,6 +34,9 @@
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// How long the thread that shows a program's end may go without a step
+// forward before the ending thread ends the process itself.
+constexpr int kQuietMilliseconds = 1500;
 // Enough for the handler and for a sanitizer's interceptors that it calls.
 constexpr size_t kAlternateStackBytes = 256 * 1024;
 
@@ -37,6 +47,7 @@ std::atomic<bool> installed{false};
 std::atomic<bool> watchedMarked{false};
 std::atomic<bool> watchedStopped{false};
 std::atomic<bool> stopRequested{false};
+std::atomic<bool (*)()> holdsLockOthersNeed{nullptr};
 pthread_t watchedThread;
 pid_t mainThreadId = 0;
 int wakeDescriptor = -1;
@@ -44,6 +55,14 @@ int terminalDescriptor = -1;
 int transcriptDescriptor = -1;
 // Tells whether the text shown ends a line; null where nothing can tell.
 std::atomic<bool (*)()> lineEndCheck{nullptr};
+int outputDescriptor = -1;
+int errorDescriptor = -1;
+size_t (*consoleBytesInHand)(const char**, bool*) = nullptr;
+// From the thread that shows the end (the window's, or the reporting thread
+// without the console) to the thread that ended the program, which waits
+// in its handler: kStep for each step forward, kShown once the end shows.
+int progress[2] = {-1, -1};
+constexpr char kStep = 's', kShown = 'd';
 // Written before the handlers are installed, so that a crash of the main
 // thread writes them without allocating.
 std::string terminalText[NSIG];
@@ -68,10 +87,92 @@ void wakeMainThread() {
     }
 }
 
-// On a thread of the program: the first end it claims wakes the main
-// thread, which shows it; then the thread stops, whether or not it was first.
-[[noreturn]] void endProgramHere(ProgramEnd::Kind kind, int value) {
-    if (claimEnd(kind, value)) wakeMainThread();
+void openProgressPipe() {
+    if (progress[0] < 0 && pipe2(progress, O_CLOEXEC | O_NONBLOCK) != 0) progress[0] = -1;
+}
+
+void sendProgress(char step) {
+    if (progress[1] >= 0 && write(progress[1], &step, 1) < 0) {
+        // A full pipe holds steps enough.
+    }
+}
+
+// Waits, with every signal blocked, until the end shows (true); false when
+// the thread showing it has taken no step for kQuietMilliseconds: it waits,
+// for instance, for the heap's lock, which a thread that crashed inside
+// malloc holds for good. At once true without the progress pipe.
+bool endShownInTime() {
+    if (progress[0] < 0) return true;
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    char steps[64];
+    for (;;) {
+        pollfd waiting{progress[0], POLLIN, 0};
+        int ready = poll(&waiting, 1, kQuietMilliseconds);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        ssize_t got = read(progress[0], steps, sizeof steps);
+        if (got > 0 && std::memchr(steps, kShown, size_t(got)) != nullptr) return true;
+    }
+}
+
+constexpr size_t kLastReadBytes = 4096;
+
+// Records bytes of the program's output or error text into the transcript,
+// in pieces, and copies error text to the terminal, without allocating.
+void recordLastBytes(const char* bytes, size_t count, bool error) {
+    static char line[transcriptLineBytes(6, kLastReadBytes)];
+    if (error && terminalDescriptor >= 0) writeFully(terminalDescriptor, bytes, count);
+    for (size_t done = 0; done < count && transcriptDescriptor >= 0; done += kLastReadBytes) {
+        size_t piece = std::min(count - done, kLastReadBytes);
+        size_t length = transcriptLineInto(error ? "error" : "output", bytes + done, piece, line);
+        writeFully(transcriptDescriptor, line, length);
+    }
+}
+
+// Records what a console pipe still holds.
+void recordPipeRemains(int fd, bool error) {
+    static char bytes[kLastReadBytes];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (fd < 0 || poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
+        ssize_t got = read(fd, bytes, sizeof bytes);
+        if (got <= 0) return;
+        recordLastBytes(bytes, size_t(got), error);
+    }
+}
+
+// The console's end when its window cannot show it: what the console had
+// in hand and what the pipes still hold go into the transcript (error output to the terminal too,
+// where the C library's own message about a damaged heap is), then a crash's red line, and the
+// process ends with the end's status. Safe in a signal handler.
+[[noreturn]] void endWithoutTheWindow() {
+    ProgramEnd end = programEnd();
+    const char* inHand = nullptr;
+    bool inHandIsError = false;
+    size_t inHandCount =
+        consoleBytesInHand != nullptr ? consoleBytesInHand(&inHand, &inHandIsError) : 0;
+    recordLastBytes(inHand, inHandCount, inHandIsError);
+    recordPipeRemains(outputDescriptor, false);
+    recordPipeRemains(errorDescriptor, true);
+    if (end.kind == ProgramEnd::Crashed) {
+        if (terminalDescriptor >= 0) writeFully(terminalDescriptor, terminalText[end.value]);
+        if (transcriptDescriptor >= 0) writeFully(transcriptDescriptor, transcriptText[end.value]);
+    }
+    _exit(exitStatusWithRecords(end.exitStatus()));
+}
+
+// On a thread of the program: the first end it claims runs `first`, if
+// any, wakes the main thread, which shows the end, and waits until it
+// shows; then the thread stops, whether or not it was first.
+[[noreturn]] void endProgramHere(ProgramEnd::Kind kind, int value, void (*first)() = nullptr) {
+    if (claimEnd(kind, value)) {
+        if (onWatchedThread) watchedStopped = true;
+        if (first != nullptr) first();
+        wakeMainThread();
+        if (!endShownInTime()) endWithoutTheWindow();
+    }
     stopHereForGood();
 }
 
@@ -95,10 +196,73 @@ void onFatalSignal(int signal) {
     endProgramHere(ProgramEnd::Crashed, signal);
 }
 
+// Where the executable's code lies (the program's and this library's), for
+// the look at where a stop request interrupted a thread.
+uintptr_t executableCodeStart = 0;
+uintptr_t executableCodeEnd = 0;
+
+int noteExecutableCode(dl_phdr_info* info, size_t, void*) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X)) {
+            executableCodeStart = info->dlpi_addr + segment.p_vaddr;
+            executableCodeEnd = executableCodeStart + segment.p_memsz;
+        }
+    }
+    return 1;  // the first object listed is the executable
+}
+
+uintptr_t interruptedCode(void* context) {
+    const auto& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+    return uintptr_t(machine.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return uintptr_t(machine.pc);
+#else
+    (void)machine;
+    return 0;
+#endif
+}
+
+// True when the instruction at `code`, or the one just before it, is a
+// system call: the thread waits in one (a call to be restarted points at
+// it, an interrupted one past it).
+bool atSystemCall(uintptr_t code) {
+#if defined(__x86_64__)
+    constexpr uintptr_t kLength = 2;
+    auto isCall = [](uintptr_t at) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+        return bytes[0] == 0x0f && bytes[1] == 0x05;
+    };
+#elif defined(__aarch64__)
+    constexpr uintptr_t kLength = 4;
+    auto isCall = [](uintptr_t at) { return *reinterpret_cast<const uint32_t*>(at) == 0xd4000001; };
+#else
+    constexpr uintptr_t kLength = 0;
+    auto isCall = [](uintptr_t) { return true; };
+#endif
+    // The instruction before stays on the same page, which is mapped.
+    return isCall(code) || ((code & 0xFFF) >= kLength && isCall(code - kLength));
+}
+
+// A thread may be stopped where it can hold no lock that the main thread
+// needs: in the executable's code without the lock that stopOnlyWithout
+// names, or waiting in a system call; not in the middle of a shared
+// library's work (the C library's heap, the toolkit's posting of events to
+// the main thread), which takes locks of its own.
+bool safeToStop(void* context) {
+    bool (*holdsLock)() = holdsLockOthersNeed.load();
+    if (holdsLock != nullptr && holdsLock()) return false;
+    uintptr_t code = interruptedCode(context);
+    return code == 0 || (code >= executableCodeStart && code < executableCodeEnd) ||
+           atSystemCall(code);
+}
+
 // Only the stop that stopWatchedThread asks for stops a thread; any other
-// SIGRTMIN, from outside, is ignored.
-void onStopRequest(int) {
-    if (onWatchedThread && stopRequested) stopHereForGood();
+// SIGRTMIN, from outside, is ignored. A thread that is not safe to stop
+// goes on, to be stopped by a later request (stopWatchedThread repeats it).
+void onStopRequest(int, siginfo_t*, void* context) {
+    if (onWatchedThread && stopRequested && safeToStop(context)) stopHereForGood();
 }
 
 // An exception escaped a function of the program (or std::terminate was
@@ -109,11 +273,7 @@ void onStopRequest(int) {
         std::string line = "Error: " + escapedExceptionMessage() + "\n";
         reportMainThreadFailure(line, transcriptLine("error", line), 1);
     }
-    if (claimEnd(ProgramEnd::Threw, 1)) {
-        reportEscapedException();
-        wakeMainThread();
-    }
-    stopHereForGood();
+    endProgramHere(ProgramEnd::Threw, 1, reportEscapedException);
 }
 
 // Without the console: the thread that reports a crash, which sleeps until
@@ -121,24 +281,42 @@ void onStopRequest(int) {
 int reporterWake[2] = {-1, -1};
 thread_local bool onReportingThread = false;
 
-// Gives the signal its default action back and raises it again.
-void raiseWithDefaultAction(int signal) {
+// Set by whichever writes a crash's line without the console first.
+std::atomic<bool> crashLineWritten{false};
+
+void writeCrashLineOnce(int signal) {
+    if (!crashLineWritten.exchange(true)) writeFully(STDERR_FILENO, terminalText[signal]);
+}
+
+// Ends the process by the signal, from any thread, also inside the
+// signal's own handler, where it is blocked.
+[[noreturn]] void endBySignal(int signal) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
+    _exit(128 + signal);
 }
 
+// The crashed thread wakes the reporting thread, which ends the process;
+// should that thread take no step forward for a while (it waits for the
+// heap's lock that this thread holds, say), this one writes the crash line
+// if it is not out yet and ends the process itself.
 void onFatalSignalWithoutConsole(int signal) {
-    if (onReportingThread) {
-        // The report itself failed: the process ends as it would have.
-        raiseWithDefaultAction(signal);
-        return;
-    }
+    // A crash of the report itself: the process ends as it would have.
+    if (onReportingThread) endBySignal(signal);
     if (!claimEnd(ProgramEnd::Crashed, signal)) stopHereForGood();
     recordCrashCalls();
     char byte = 1;
     while (write(reporterWake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (!endShownInTime()) {
+        writeCrashLineOnce(signal);
+        endBySignal(signal);
     }
     stopHereForGood();
 }
@@ -146,7 +324,8 @@ void onFatalSignalWithoutConsole(int signal) {
 // Waits for a crash, then writes what the program still had buffered (unless
 // the crashed thread holds the buffer), the crash line and the place on
 // standard error, and ends the process by the same signal. The crash line
-// goes out before the place is read: reading it loads libdw and the
+// goes out before the place is read, without allocating (the crashed
+// thread may hold the heap's lock): reading the place loads libdw and the
 // program's debug information, which can fail, crash or take long, and
 // meanwhile another thread of the program may end the process.
 void reportCrashWithoutConsole() {
@@ -159,21 +338,60 @@ void reportCrashWithoutConsole() {
         fflush_unlocked(stdout);
         funlockfile(stdout);
     }
-    writeFully(STDERR_FILENO, crashLine(signal) + "\n");
-    writeFully(STDERR_FILENO, placeLines(crashCalls()));
-    raiseWithDefaultAction(signal);
+    sendProgress(kStep);
+    writeCrashLineOnce(signal);
+    sendProgress(kStep);
+    writeFully(STDERR_FILENO, placeLines(crashCalls(), [] { sendProgress(kStep); }));
+    endBySignal(signal);
 }
 
 // Mapped rather than allocated: a sanitizer unmaps the alternate stack of a
-// thread that ends. It lives as long as the thread.
-void giveThreadAnAlternateStack() {
+// thread that ends. A thread that has one already (a sanitizer's) keeps it.
+// Returns the stack it gave, or null.
+void* giveThreadAnAlternateStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return nullptr;
     void* memory = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
+    if (memory == MAP_FAILED) return nullptr;
     stack_t stack{};
     stack.ss_sp = memory;
     stack.ss_size = kAlternateStackBytes;
-    sigaltstack(&stack, nullptr);
+    if (sigaltstack(&stack, nullptr) == 0) return memory;
+    munmap(memory, kAlternateStackBytes);
+    return nullptr;
+}
+
+// The alternate stack of a thread that the program starts, for the
+// thread's life: given as it starts, taken back as it ends (also through
+// pthread_exit, which unwinds).
+class AlternateStack {
+public:
+    AlternateStack() : memory(giveThreadAnAlternateStack()) {}
+    ~AlternateStack() {
+        if (memory == nullptr) return;
+        stack_t none{};
+        none.ss_flags = SS_DISABLE;
+        sigaltstack(&none, nullptr);
+        munmap(memory, kAlternateStackBytes);
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+
+private:
+    void* memory;
+};
+
+struct ThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* startWithAlternateStack(void* start) {
+    ThreadStart begun = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    AlternateStack stack;
+    return begun.routine(begun.argument);
 }
 
 std::string demangled(const char* name) {
@@ -183,7 +401,9 @@ std::string demangled(const char* name) {
     return status == 0 && readable ? readable.get() : name;
 }
 
-void prepareMainThreadTexts() {
+// The crash lines, written before any handler is installed, so that a crash
+// reports without allocating.
+void prepareCrashTexts() {
     for (int signal : kFatalSignals) {
         terminalText[signal] = crashLine(signal) + "\n";
         transcriptText[signal] = transcriptLine("error", terminalText[signal]);
@@ -197,12 +417,28 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     // An ignored SIGRTMIN from outside must not cut a system call short.
-    action.sa_handler = onStopRequest;
-    action.sa_flags = SA_ONSTACK | SA_RESTART;
+    action.sa_handler = nullptr;
+    action.sa_sigaction = onStopRequest;
+    action.sa_flags = SA_ONSTACK | SA_RESTART | SA_SIGINFO;
     sigaction(SIGRTMIN, &action, nullptr);
 }
 
 }  // namespace
+
+// Every thread that the program starts, with std::thread or pthread_create
+// (this definition in the executable comes before the C library's, also for
+// the C++ library's calls), gets an alternate signal stack, so that its
+// stack overflow is reported like any crash.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*routine)(void*), void* argument) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    auto* start = new (std::nothrow) ThreadStart{routine, argument};
+    if (start == nullptr) return create(thread, attributes, routine, argument);
+    int result = create(thread, attributes, startWithAlternateStack, start);
+    if (result != 0) delete start;
+    return result;
+}
 
 // exit() in the program's own code comes here (the library's users link
 // with --wrap=exit): on a thread of the program other than the main one it
@@ -236,13 +472,18 @@ int ProgramEnd::exitStatus() const {
     }
 }
 
-void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd) {
+void watchProgramEnds(const ConsoleEnds& ends) {
     if (installed) return;
-    wakeDescriptor = wakeFd;
-    terminalDescriptor = terminalFd;
-    transcriptDescriptor = transcriptFd;
+    wakeDescriptor = ends.wake;
+    terminalDescriptor = ends.terminal;
+    transcriptDescriptor = ends.transcript;
+    outputDescriptor = ends.output;
+    errorDescriptor = ends.error;
+    consoleBytesInHand = ends.bytesInHand;
     mainThreadId = gettid();
-    prepareMainThreadTexts();
+    prepareCrashTexts();
+    openProgressPipe();
+    dl_iterate_phdr(noteExecutableCode, nullptr);
     giveThreadAnAlternateStack();
     std::set_terminate(onTerminate);
     installSignalHandlers();
@@ -253,6 +494,8 @@ void reportCrashesWithoutConsole() {
     static std::atomic<bool> reporting{false};
     if (reporting.exchange(true) || pipe(reporterWake) != 0) return;
     for (int fd : reporterWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    prepareCrashTexts();
+    openProgressPipe();
     std::thread(reportCrashWithoutConsole).detach();
     giveThreadAnAlternateStack();
     struct sigaction action {};
@@ -288,16 +531,22 @@ void stopHereForGood() {
     for (;;) sigsuspend(&all);
 }
 
+// The request is repeated until the thread stops: it refuses one that
+// finds it holding the drawing lock.
 void stopWatchedThread() {
     if (!watchedMarked || watchedStopped || programEnd().kind == ProgramEnd::Returned) return;
     stopRequested = true;
-    if (pthread_kill(watchedThread, SIGRTMIN) != 0) return;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!watchedStopped && programEnd().kind != ProgramEnd::Returned &&
            std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (pthread_kill(watchedThread, SIGRTMIN) != 0) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
+
+void stopOnlyWithout(bool (*holdsLock)()) { holdsLockOthersNeed = holdsLock; }
+
+void noteEndShowing(bool shown) { sendProgress(shown ? kShown : kStep); }
 
 std::string crashLine(int signal) {
     const char* meaning = "a fatal signal";

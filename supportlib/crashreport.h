@@ -7,7 +7,8 @@
  *
  * On the main thread, before the program's threads start:
  *
- *     watchProgramEnds(wakeWriteEnd, terminalStderr, transcriptFd);
+ *     watchProgramEnds({wakeWriteEnd, terminalStderr, transcriptFd, outputReadEnd,
+ *                       errorReadEnd, bytesInHand});
  *
  * on the thread that runs Main:
  *
@@ -19,13 +20,16 @@
  *
  *     ProgramEnd end = programEnd();
  *     stopWatchedThread();
+ *     noteEndShowing(false);
  *     if (end.kind == ProgramEnd::Crashed) showInRed(crashLine(end.value));
+ *     noteEndShowing(true);
  *
  * Free of the window toolkit.
  */
 #ifndef SUPPORTLIB_CRASHREPORT_H
 #define SUPPORTLIB_CRASHREPORT_H
 
+#include <cstddef>
 #include <string>
 
 /// How the program ended; the first end on any of its threads counts.
@@ -46,23 +50,49 @@ struct ProgramEnd {
     int exitStatus() const;
 };
 
+/// The console's descriptors that a program's end reaches: the main thread's
+/// wake pipe (written), the terminal's standard error, the transcript (-1
+/// for none), the console's read ends of the output and error pipes, and
+/// what the console has read from them but not recorded yet (see
+/// ConsoleTextView::bytesInHand).
+struct ConsoleEnds {
+    int wake;
+    int terminal;
+    int transcript;
+    int output;
+    int error;
+    size_t (*bytesInHand)(const char** bytes, bool* error);
+};
+
 /// Installs, for the whole process, handlers for the fatal signals SIGSEGV,
 /// SIGBUS, SIGFPE, SIGILL and SIGABRT, for SIGRTMIN (see stopWatchedThread),
 /// for std::terminate and for exit() (through the link option
 /// --wrap=exit), and records the calling thread as the main thread. Then:
 /// - on a thread other than the main one, a fatal signal, an exception
 ///   escaping it or a call of exit() ends the program (see programEnd): the
-///   thread writes one byte to wakeFd and stops for good, never to run
-///   again, so the locks it may hold stay taken; an escaping exception first
-///   writes its red line (reportEscapedException). Once the program has
-///   ended, such a thread only stops.
+///   thread writes one byte to the wake pipe and stops for good, never to
+///   run again, so the locks it may hold stay taken; an escaping exception
+///   first writes its red line (reportEscapedException). Once the program
+///   has ended, such a thread only stops. The first ending thread waits
+///   while the main thread shows the end (noteEndShowing); should the main
+///   thread take no step for 1.5 s (it waits, say, for the heap's lock that
+///   a crash inside malloc left taken), that thread writes what the console
+///   had in hand and what the pipes still hold into the transcript (error output also to the
+///   terminal), then a crash's red line to both, and ends the process with ProgramEnd's exit
+///   status.
 /// - on the main thread, where the window can no longer be drawn, a fatal
-///   signal or an escaping exception writes its red line's text to
-///   terminalFd and, as an "error" line, to the transcript transcriptFd (-1
-///   for none), then ends the process with ProgramEnd's exit status; exit()
-///   ends the process as usual.
+///   signal or an escaping exception writes its red line's text to the
+///   terminal and, as an "error" line, to the transcript, then ends the
+///   process with ProgramEnd's exit status; exit() ends the process as
+///   usual.
+/// Every thread that the program starts (std::thread, pthread_create) has an
+/// alternate signal stack, so that its stack overflow is caught too.
 /// Call once, on the main thread; does nothing more when called again.
-void watchProgramEnds(int wakeFd, int terminalFd, int transcriptFd);
+void watchProgramEnds(const ConsoleEnds& ends);
+
+/// On the main thread, while it shows a program's end: one step forward
+/// (false), or the end shown (true), for the ending thread that waits.
+void noteEndShowing(bool shown);
 
 /// For a program without the console (watchProgramEnds is not called): a
 /// fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) on any thread
@@ -86,14 +116,21 @@ ProgramEnd programEnd();
 /// then stops with stopHereForGood(). Call on the thread that runs Main.
 bool claimReturnFromMain();
 
+/// From now on stopWatchedThread stops the thread only where holdsLock()
+/// (called on it, in a signal handler) is false: where it holds no lock
+/// that the main thread needs.
+void stopOnlyWithout(bool (*holdsLock)());
+
 /// Stops the calling thread for good: it never runs again.
 [[noreturn]] void stopHereForGood();
 
 /// Stops the thread that runs Main for good where it is, as a crash would,
 /// and returns once it has stopped, or after a second at most; at once when
-/// it has returned from Main or stopped already, or was never marked. A
-/// write it was making does not return to it. An outside SIGRTMIN that this
-/// did not ask for stops no thread. Call on another thread.
+/// it has returned from Main or stopped already, or was never marked. It
+/// stops only where it can hold no lock that the main thread needs: in the
+/// executable's own code (without the lock that stopOnlyWithout names) or
+/// waiting in a system call. A write it was making does not return to it. An outside SIGRTMIN that
+/// this did not ask for stops no thread. Call on another thread.
 void stopWatchedThread();
 
 /// The red line for a crash: "The program crashed: " and what the signal

@@ -444,6 +444,10 @@ PixelCopy copyPixels(QImage* const& image) {
 
 }  // namespace
 
+// The C library's mutex names the thread that holds it: a plain read, which
+// a signal handler may make.
+bool drawingLockHeldByThisThread() { return osLock.native_handle()->__data.__owner == gettid(); }
+
 namespace gplatform {
 
 void initCheck(int id) {

@@ -268,13 +268,25 @@ void showFatalSignal(int signal) {
 // escaping exception (whose red line that thread wrote) or exit(). The
 // thread that runs Main stops where it is, then the console shows what the
 // program wrote, the red line of a crash and the finish line.
+// The thread that ended the program waits while this goes forward, and
+// ends the process itself should it stall (noteEndShowing).
 void showProgramEnd() {
     ProgramEnd end = programEnd();
+    noteEndShowing(false);
     stopWatchedThread();
+    noteEndShowing(false);
     takeInStoppedProgramsOutput();
+    noteEndShowing(false);
     if (end.kind == ProgramEnd::Crashed) showFatalSignal(end.value);
+    noteEndShowing(false);
     gConsoleView->appendString(kFinishLine, gConsoleView->outputAttributes());
     programCompleted(end.exitStatus());
+    // Shown once the event loop runs again, which paints.
+    QTimer::singleShot(0, [] { noteEndShowing(true); });
+}
+
+size_t consoleBytesInHand(const char** bytes, bool* error) {
+    return gConsoleView->bytesInHand(bytes, error);
 }
 
 void watchForProgramEnd() {
@@ -285,8 +297,11 @@ void watchForProgramEnd() {
         notifier->setEnabled(false);
         showProgramEnd();
     });
-    watchProgramEnds(crashWake[1], gTerminalError,
-                     transcriptFile != nullptr ? transcriptFile->descriptor() : -1);
+    // The window's flush takes the drawing lock.
+    stopOnlyWithout(drawingLockHeldByThisThread);
+    watchProgramEnds({crashWake[1], gTerminalError,
+                      transcriptFile != nullptr ? transcriptFile->descriptor() : -1,
+                      gPipesToClose[1], gPipesToClose[2], consoleBytesInHand});
 }
 
 // Main through the main wrapper; the exit status: 1 when an exception

@@ -45,9 +45,13 @@ void reportUnwritableRecord(const std::string& what, const std::string& path,
 }
 
 bool writeFully(int fd, const std::string& text) {
+    return writeFully(fd, text.data(), text.size());
+}
+
+bool writeFully(int fd, const char* bytes, size_t size) {
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);

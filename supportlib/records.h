@@ -16,6 +16,7 @@
 #ifndef SUPPORTLIB_RECORDS_H
 #define SUPPORTLIB_RECORDS_H
 
+#include <cstddef>
 #include <string>
 
 /// The terminal's standard error as it was before the console took
@@ -41,6 +42,9 @@ void reportUnwritableRecord(const std::string& what, const std::string& path,
 /// Writes all of text to fd, going on after interruptions; false when a
 /// write fails (errno tells why). Safe in a signal handler.
 bool writeFully(int fd, const std::string& text);
+
+/// writeFully for size bytes at bytes.
+bool writeFully(int fd, const char* bytes, size_t size);
 
 /// The exit status to end with: `status`, or 2 when it is 0 and a record
 /// could not be written.

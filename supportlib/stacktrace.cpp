@@ -381,11 +381,14 @@ const CallStack& crashCalls() {
     return crashRecorded.load(std::memory_order_acquire) ? crashCallStack : none;
 }
 
-std::vector<SourceCall> programsOwnCalls(const CallStack& calls) {
+namespace {
+
+std::vector<SourceCall> ownCallsNoting(const CallStack& calls, void (*progress)()) {
     std::vector<SourceCall> own;
     if (calls.count == 0) return own;
     ProcessModules modules;
     for (int i = 0; i < calls.count; ++i) {
+        if (progress != nullptr) progress();
         for (SourceCall& call : modules.callsAt(calls.addresses[i])) {
             if (isProgramsOwn(call)) own.push_back(std::move(call));
         }
@@ -393,10 +396,16 @@ std::vector<SourceCall> programsOwnCalls(const CallStack& calls) {
     return own;
 }
 
-std::string placeLines(const CallStack& calls) {
+}  // namespace
+
+std::vector<SourceCall> programsOwnCalls(const CallStack& calls) {
+    return ownCallsNoting(calls, nullptr);
+}
+
+std::string placeLines(const CallStack& calls, void (*progress)()) {
     std::string lines;
     int shown = 0;
-    for (const SourceCall& call : programsOwnCalls(calls)) {
+    for (const SourceCall& call : ownCallsNoting(calls, progress)) {
         if (shown++ == kMostPlaceLines) break;
         lines += "  at " + call.function;
         if (!call.file.empty()) {

@@ -4,40 +4,52 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "records.h"
 
-std::string transcriptLine(const std::string& kind, const std::string& text) {
-    std::string line = kind + " \"";
-    line.reserve(line.size() + text.size() + 3);
-    for (char ch : text) {
+size_t transcriptLineInto(const char* kind, const char* text, size_t size, char* line) {
+    static const char kHex[] = "0123456789abcdef";
+    char* at = line;
+    for (const char* k = kind; *k != '\0'; ++k) *at++ = *k;
+    *at++ = ' ';
+    *at++ = '"';
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
         switch (ch) {
             case '\\':
-                line += "\\\\";
-                break;
             case '"':
-                line += "\\\"";
+                *at++ = '\\';
+                *at++ = char(ch);
                 break;
             case '\n':
-                line += "\\n";
+                *at++ = '\\';
+                *at++ = 'n';
                 break;
             case '\t':
-                line += "\\t";
+                *at++ = '\\';
+                *at++ = 't';
                 break;
             default:
-                if (static_cast<unsigned char>(ch) < 0x20) {
-                    char escaped[5];
-                    std::snprintf(escaped, sizeof escaped, "\\x%02x",
-                                  static_cast<unsigned char>(ch));
-                    line += escaped;
+                if (ch < 0x20) {
+                    *at++ = '\\';
+                    *at++ = 'x';
+                    *at++ = kHex[ch >> 4];
+                    *at++ = kHex[ch & 0xF];
                 } else {
-                    line += ch;
+                    *at++ = char(ch);
                 }
         }
     }
-    return line + "\"\n";
+    *at++ = '"';
+    *at++ = '\n';
+    return size_t(at - line);
+}
+
+std::string transcriptLine(const std::string& kind, const std::string& text) {
+    std::string line(transcriptLineBytes(kind.size(), text.size()), '\0');
+    line.resize(transcriptLineInto(kind.c_str(), text.data(), text.size(), &line[0]));
+    return line;
 }
 
 TranscriptFile::TranscriptFile(const std::string& path)

@@ -11,12 +11,23 @@
 #ifndef SUPPORTLIB_TRANSCRIPT_H
 #define SUPPORTLIB_TRANSCRIPT_H
 
+#include <cstddef>
 #include <string>
 
 /// One line of the record: kind ("output", "error" or "input"), a space and
 /// the UTF-8 text in double quotes, with \\, \", \n, \t and \xHH (for the
 /// other bytes below 0x20) escaped, and a newline.
 std::string transcriptLine(const std::string& kind, const std::string& text);
+
+/// The most bytes that transcriptLine gives for a kind and a text of these
+/// lengths.
+constexpr size_t transcriptLineBytes(size_t kindLength, size_t textLength) {
+    return kindLength + 4 * textLength + 4;
+}
+
+/// transcriptLine written into line, which holds transcriptLineBytes of
+/// them, without allocating (safe in a signal handler); returns its length.
+size_t transcriptLineInto(const char* kind, const char* text, size_t size, char* line);
 
 /// A record file, emptied when opened and then only appended to, each line
 /// in one write, so that what was recorded stays even if the process ends

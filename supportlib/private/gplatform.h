@@ -154,6 +154,10 @@ void writeGraphicsSnapshot();
 /// reported as an unwritable record (records.h).
 void writeWindowPicture(const std::string& path);
 
+/// True when the calling thread holds the drawing lock. Safe in a signal
+/// handler.
+bool drawingLockHeldByThisThread();
+
 /// True when (x, y) lies in the window's content, and always before the
 /// window exists.
 bool contentContains(int x, int y);

@@ -90,7 +90,8 @@ std::vector<SourceCall> programsOwnCalls(const CallStack& calls);
 /// The place for a report: for each of the first ten of programsOwnCalls,
 /// "  at " + function + " (" + file name + ":" + line + ")" (the parenthesis
 /// left out without line information) and a newline; "" when none is known.
-std::string placeLines(const CallStack& calls);
+/// progress, when given, is called at each step of the reading.
+std::string placeLines(const CallStack& calls, void (*progress)() = nullptr);
 
 /// From now on every report shows its place (the console calls it as it
 /// starts).

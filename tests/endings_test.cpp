@@ -1,0 +1,207 @@
+// Every failure ends the program and says so: failing programs run under a
+// timeout without the console and in their console window (on an Xvfb
+// display of the suite's own), each expected to end in time with its
+// status, its red line and what it printed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "subprocess.h"
+#include "xdisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Variables = std::map<std::string, std::optional<std::string>>;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOfSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOfSanitizer = true;
+#else
+constexpr bool kHeapOfSanitizer = false;
+#endif
+#else
+constexpr bool kHeapOfSanitizer = false;
+#endif
+
+// Longer than any end needs, even on a loaded machine: a run that takes it
+// hangs.
+constexpr double kBoundSeconds = 20;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+ProcessOptions withVariables(ProcessOptions options, const Variables& variables) {
+    for (const auto& [name, value] : variables) options.environment[name] = value;
+    options.timeoutSeconds = kBoundSeconds;
+    return options;
+}
+
+ProcessResult runPlainly(const std::string& action, const Variables& variables = {}) {
+    ProcessOptions options = plainMode();
+    options.environment["TEST_ACTION"] = action;
+    return runProcess({ENDINGS_PROGRAM}, withVariables(options, variables));
+}
+
+// A crash, with what is expected of it in either mode.
+struct Crash {
+    const char* action;
+    Variables variables;
+    int signal;
+    std::string redLine;
+    std::string glibcMessage;  // what the C library says first, if anything
+};
+
+const std::string kAborted = "The program crashed: aborted\n";
+const std::string kSegfault = "The program crashed: segmentation fault\n";
+
+std::vector<Crash> crashes() {
+    std::vector<Crash> rows = {
+        {"thread:recursion", {}, SIGSEGV, kSegfault, ""},
+        {"pthread:recursion", {}, SIGSEGV, kSegfault, ""},
+    };
+    // The address sanitizer finds a second free itself and ends the program.
+    if (kHeapOfSanitizer) return rows;
+    for (const char* action : {"freetwice", "thread:freetwice"}) {
+        for (const char* arenas : {"", "1"}) {
+            Variables variables;
+            if (*arenas != '\0') variables["MALLOC_ARENA_MAX"] = arenas;
+            rows.push_back({action, variables, SIGABRT, kAborted, "double free or corruption"});
+        }
+    }
+    return rows;
+}
+
+std::string describe(const Crash& row) {
+    std::string what = row.action;
+    for (const auto& [name, value] : row.variables) what += " " + name + "=" + value.value_or("");
+    return what;
+}
+
+// Without the console: what the program printed, the C library's message,
+// the red line and the place on standard error, and the end by the signal.
+TEST(PlainEnding, EveryCrashEndsInTimeWithItsLineAndSignal) {
+    for (const Crash& row : crashes()) {
+        ProcessResult result = runPlainly(row.action, row.variables);
+        std::string what = describe(row);
+        EXPECT_FALSE(result.timedOut) << what;
+        EXPECT_EQ(result.signal, row.signal) << what << "\n" << result.standardError;
+        EXPECT_EQ(result.standardOutput, "before\n") << what;
+        size_t line = result.standardError.find(row.redLine);
+        ASSERT_NE(line, std::string::npos) << what << "\n" << result.standardError;
+        EXPECT_LE(result.standardError.find(row.glibcMessage), line) << what;
+        if (row.signal == SIGSEGV) {
+            EXPECT_TRUE(
+                contains(result.standardError.substr(line), "recurse(long) (endings_main.cpp:"))
+                << what << "\n"
+                << result.standardError;
+        }
+    }
+}
+
+// A program in its console window on the display, in a scratch folder that
+// holds its transcript; RETURN is pressed once the console shows the
+// program's end, until the program ends.
+struct ConsoleEnd {
+    ProcessResult result;
+    std::string transcript;
+};
+
+ConsoleEnd endInConsole(const VirtualDisplay& display, const std::string& action,
+                        const Variables& variables = {}) {
+    char pattern[] = "/tmp/endings.XXXXXX";
+    fs::path scratch = mkdtemp(pattern);
+    fs::path transcript = scratch / "transcript";
+    ProcessOptions options;
+    options.environment = {
+        {"DISPLAY", display.name},        {"HOME", scratch.string()},
+        {"TEST_ACTION", action},          {"CONSOLE_TRANSCRIPT", transcript.string()},
+        {"NOCONSOLE", std::nullopt},      {"WAYLAND_DISPLAY", std::nullopt},
+        {"QT_QPA_PLATFORM", std::nullopt}};
+    std::atomic<bool> ended{false};
+    std::thread presser([&] {
+        while (!ended) {
+            if (contains(fileContents(transcript.string()), "completed 1\n")) {
+                display.xdotool({"search", "--onlyvisible", "--name", "Console Window",
+                                 "windowfocus", "--sync", "%1", "key", "Return"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    ConsoleEnd end{runProcess({ENDINGS_PROGRAM}, withVariables(options, variables)), ""};
+    ended = true;
+    presser.join();
+    end.transcript = fileContents(transcript.string());
+    fs::remove_all(scratch);
+    return end;
+}
+
+class ConsoleEnding : public testing::Test {
+protected:
+    static void SetUpTestSuite() { display = new VirtualDisplay; }
+    static void TearDownTestSuite() { delete display; }
+    void SetUp() override { ASSERT_FALSE(display->name.empty()) << "Xvfb did not start"; }
+    static inline VirtualDisplay* display = nullptr;
+};
+
+// In the console: what the program printed, the C library's message and the
+// red line in the transcript, and 128 + the signal as the status, also when
+// the window's thread can no longer run (a crash inside free leaves the
+// heap's lock taken); then the terminal has the red line.
+TEST_F(ConsoleEnding, EveryCrashEndsInTimeWithItsLineAndStatus) {
+    for (const Crash& row : crashes()) {
+        ConsoleEnd end = endInConsole(*display, row.action, row.variables);
+        std::string what = describe(row);
+        EXPECT_FALSE(end.result.timedOut) << what;
+        EXPECT_EQ(end.result.exitStatus, 128 + row.signal) << what << "\n" << end.transcript;
+        EXPECT_TRUE(contains(end.transcript, "output \"before\\n\"\n")) << what << end.transcript;
+        std::string recorded = "error \"" + row.redLine.substr(0, row.redLine.size() - 1);
+        size_t line = end.transcript.find(recorded);
+        EXPECT_NE(line, std::string::npos) << what << "\n" << end.transcript;
+        EXPECT_LE(end.transcript.find(row.glibcMessage), line) << what << "\n" << end.transcript;
+    }
+}
+
+// A helper thread that throws, calls exit or crashes while Main draws and
+// repaints without pause: Main's thread is stopped where it holds no lock
+// that the window needs, so the window shows the end and RETURN closes it,
+// every time.
+TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
+    struct Row {
+        const char* action;
+        int status;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"drawing:throw", 1,
+         "error \"Error: unexpected exception std::runtime_error: helper gave up\\n"},
+        {"drawing:exit", 5, "output \"\\n\\n[Program finished"},
+        {"drawing:crash", 128 + SIGSEGV, "error \"The program crashed: segmentation fault\\n"},
+    };
+    constexpr int kRuns = 8;
+    for (const Row& row : rows) {
+        for (int run = 0; run < kRuns; ++run) {
+            ConsoleEnd end = endInConsole(*display, row.action);
+            std::string what = std::string(row.action) + ", run " + std::to_string(run);
+            ASSERT_FALSE(end.result.timedOut) << what << "\n" << end.transcript;
+            EXPECT_EQ(end.result.exitStatus, row.status) << what;
+            EXPECT_TRUE(contains(end.transcript, row.shown)) << what << "\n" << end.transcript;
+            EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << what << end.transcript;
+        }
+    }
+}
+
+}  // namespace
