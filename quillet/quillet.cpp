@@ -1,5 +1,6 @@
 // quillet: reads marbet-data.txt token by token and prints its JSON integers.
 // Every other kind of JSON element is reported as not yet supported.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -51,6 +52,12 @@ int Main() {
     scanner.ignoreWhitespace();
     scanner.scanStrings();
     const std::string dataFile = "marbet-data.txt";
+    // Only a regular file: a folder, a FIFO or a device may never end, or
+    // keep the opening waiting.
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(dataFile, unknown)) {
+        error("Cannot open data file " + dataFile);
+    }
     std::ifstream infile(dataFile);
     if (!infile) error("Cannot open data file " + dataFile);
     scanner.setInput(infile);

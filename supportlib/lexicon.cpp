@@ -33,6 +33,24 @@ void toLowerCaseInPlace(std::string& str) {
     }
 }
 
+/// The largest word file read: a larger one is refused rather than read
+/// into memory.
+constexpr std::uintmax_t kMostFileBytes = std::uintmax_t(1) << 30;
+
+/// Only a regular file of at most kMostFileBytes is opened: a folder, a FIFO
+/// or a device (which may never end, or keep the opening waiting) is
+/// refused as a missing file is.
+void checkWordFile(const std::string& filename) {
+    std::error_code unknown;
+    std::filesystem::file_status status = std::filesystem::status(filename, unknown);
+    if (status.type() != std::filesystem::file_type::regular) {
+        error("Couldn't open lexicon file " + filename);
+    }
+    if (std::filesystem::file_size(filename, unknown) > kMostFileBytes) {
+        error("Lexicon file " + filename + " is larger than 1 GiB");
+    }
+}
+
 [[noreturn]] void refuseFile(const std::string& filename) {
     error("Improperly formed lexicon file " + filename);
 }
@@ -295,11 +313,9 @@ void Lexicon::clear() {
 void Lexicon::add(std::string word) { addTo(addedWords, word); }
 
 void Lexicon::addWordsFromFile(std::string filename) {
+    checkWordFile(filename);
     std::ifstream file(filename, std::ios::binary);
-    std::error_code ignored;
-    if (!file || std::filesystem::is_directory(filename, ignored)) {
-        error("Couldn't open lexicon file " + filename);
-    }
+    if (!file) error("Couldn't open lexicon file " + filename);
     char magic[4];
     file.read(magic, sizeof magic);
     std::string head(magic, std::size_t(file.gcount()));

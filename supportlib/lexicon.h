@@ -61,7 +61,10 @@ public:
     /// Reads a binary lexicon file (into an empty lexicon only) or a text file
     /// of one word per line, told apart by the file's first four bytes. A
     /// text file is read line by line, so memory grows with the words kept.
-    /// Errors: "Couldn't open lexicon file " + filename; "Binary files require
+    /// Only a regular file is read.
+    /// Errors: "Couldn't open lexicon file " + filename, also for a folder,
+    /// a FIFO or a device; "Lexicon file " + filename + " is larger than 1
+    /// GiB"; "Binary files require
     /// an empty lexicon"; "Improperly formed lexicon file " + filename for a
     /// binary file that is truncated or whose graph is malformed;
     /// "Couldn't read lexicon file " + filename for a text file that cannot be

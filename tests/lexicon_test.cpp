@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,22 +386,53 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// /dev/zero is one line without end: reading it runs out of memory.
+// A word file of one line as long as the bound allows (a sparse file of
+// zeros): reading it runs out of memory.
 TEST_F(LexiconTest, AWordFileThatOutgrowsTheMemoryFailsThroughError) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address "
                         "space limit can be set for this build";
     }
-    std::string report = reportFromChild(std::size_t(256) << 20, [] {
+    std::string line = (directory / "line.dat").string();
+    std::ofstream(line) << "";
+    std::filesystem::resize_file(line, std::uintmax_t(1) << 30);
+    std::string report = reportFromChild(std::size_t(256) << 20, [&] {
         Lexicon lexicon;
         lexicon.add("kept");
         std::optional<std::string> message =
-            errorMessageOf([&] { lexicon.addWordsFromFile("/dev/zero"); });
+            errorMessageOf([&] { lexicon.addWordsFromFile(line); });
         std::string text = message.value_or("no error");
         for (std::string word : lexicon) text += "|" + word;
         return text;
     });
-    EXPECT_EQ(report, "Couldn't read lexicon file /dev/zero|kept");
+    EXPECT_EQ(report, "Couldn't read lexicon file " + line + "|kept");
+}
+
+// Files that never end, or keep their opening waiting, are refused before
+// they are read, and so is a word file beyond the bound (a sparse file, so
+// that it takes no room on the disk).
+TEST_F(LexiconTest, FilesThatNeverEndOrPassTheBoundAreRefused) {
+    std::string fifo = (directory / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string huge = (directory / "huge.txt").string();
+    std::ofstream(huge) << "word\n";
+    std::filesystem::resize_file(huge, (std::uintmax_t(1) << 30) + 1);
+    struct Row {
+        std::string file, message;
+    };
+    const Row rows[] = {
+        {"/dev/zero", "Couldn't open lexicon file /dev/zero"},
+        {fifo, "Couldn't open lexicon file " + fifo},
+        {directory.string(), "Couldn't open lexicon file " + directory.string()},
+        {huge, "Lexicon file " + huge + " is larger than 1 GiB"},
+    };
+    for (const Row& row : rows) {
+        Lexicon lexicon;
+        lexicon.add("kept");
+        EXPECT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(row.file); }), row.message)
+            << row.file;
+        EXPECT_EQ(wordsOf(lexicon), Words{"kept"}) << row.file;
+    }
 }
 
 // Each allocation in turn fails once: before the file is read it passes to

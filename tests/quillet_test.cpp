@@ -1,11 +1,14 @@
 // quillet end to end: the program runs in a directory of its own with the
 // data file that each case gives it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -153,6 +156,34 @@ INSTANTIATE_TEST_SUITE_P(BadData, PlainQuillet,
                                          Run{"nul_and_high_bytes", std::string("5\0\xff", 3), "5\n",
                                              "Error: " + kUnsupported, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A data file that is no regular file is refused at once: a folder, a FIFO
+// (whose opening would wait for a writer) and a device that never ends.
+TEST(DataFile, OnlyARegularFileIsRead) {
+    struct Row {
+        const char* kind;
+        std::function<bool(const std::string&)> make;
+    };
+    const Row rows[] = {
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
+        {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+    };
+    for (const Row& row : rows) {
+        std::string folder = testing::TempDir() + "quillet_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        std::string data = folder + "/marbet-data.txt";
+        ASSERT_TRUE(row.make(data)) << row.kind;
+        ProcessOptions options = plainMode();
+        options.workingDirectory = folder;
+        options.timeoutSeconds = 20;
+        ProcessResult result = runProcess({QUILLET}, options);
+        EXPECT_FALSE(result.timedOut) << row.kind;
+        EXPECT_EQ(result.standardError, kCannotOpen) << row.kind;
+        EXPECT_EQ(result.exitStatus, 1) << row.kind;
+        std::filesystem::remove_all(folder);
+    }
+}
 
 // The build puts the bundled data file beside the executable, where console
 // mode and scripts/run look for it, and it shows both paths.
