@@ -86,12 +86,15 @@ constexpr int kParagraphChars = 4096;
 constexpr int kLargestSide = 32000;
 
 // The console's top-level window: no close button; a close request (from
-// the window manager) asks the application to terminate instead.
+// the window manager) asks the application to terminate instead. Showing it
+// leaves the keyboard where it is (with a graphics window, say); it takes
+// the keyboard only when asked to (bringToFrontAsKeyWindow).
 class ConsoleWindow : public QMainWindow {
 public:
     explicit ConsoleWindow(ConsoleTextView* view) : view(view) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         setWindowTitle("Console Window");
         setCentralWidget(view);
     }

@@ -122,6 +122,7 @@
 #include "private/gplatform.h"
 #include "qtmessages.h"
 #include "records.h"
+#include "windowfocus.h"
 #include "windowplacement.h"
 
 namespace gplatform {
@@ -307,7 +308,7 @@ void CopyBitsOnscreen() {
 void ShowWindows() {
     gWindow = new GraphicsContent(int(windowWidth), int(windowHeight));
     installInputHandlers(gWindow);
-    gWindow->show();
+    bringToFrontAsKeyWindow(gWindow);
     QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QSize console(int(windowWidth), kConsoleFrameHeight);
     gConsoleView->setWindowFrame(consoleFrameFor(screen, gWindow->geometry(), console));

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -179,9 +180,32 @@ ssize_t cookieWriteOutput(void* cookie, const char* buf, size_t size) {
     return descriptorWrite(cookie, buf, int(std::min<size_t>(size, INT_MAX)));
 }
 
+// The window that had the keyboard when the program began to read standard
+// input, which gets it back after the read; main thread only.
+QPointer<QWidget> keyboardBeforeRead;
+
 void bringConsoleForward() {
     if (gConsoleView == nullptr) return;
-    runOnMainThread([] { bringToFrontAsKeyWindow(gConsoleView->window()); });
+    runOnMainThread([] {
+        QWidget* active = QApplication::activeWindow();
+        keyboardBeforeRead = active != gConsoleView->window() ? active : nullptr;
+        bringToFrontAsKeyWindow(gConsoleView->window());
+    });
+}
+
+// After a read, the window that had the keyboard before it gets it back,
+// unless the keyboard has gone to yet another window (or program) meanwhile.
+void giveKeyboardBack() {
+    if (gConsoleView == nullptr) return;
+    runOnMainThread([] {
+        QWidget* before = keyboardBeforeRead;
+        keyboardBeforeRead = nullptr;
+        QWidget* active = QApplication::activeWindow();
+        if (before != nullptr && before->isVisible() &&
+            (active == gConsoleView->window() || active == before)) {
+            bringToFrontAsKeyWindow(before);
+        }
+    });
 }
 
 void no_op(int) {}
@@ -603,7 +627,9 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
 int patched_read(void* cookie, char* buf, int n) {
     bringConsoleForward();
     repaint();
-    return readInputOrEnd(cookie, buf, n);
+    int got = readInputOrEnd(cookie, buf, n);
+    giveKeyboardBack();
+    return got;
 }
 
 int patched_errwrite(void* cookie, const char* buf, int n) {

@@ -70,7 +70,7 @@ TEST(EventsInTheTerminal, TheSnakeExampleMovesWithTheTimerEatsAndEndsAtTheWall) 
         ProcessResult result = runToLimit(SNAKE, "SNAKE_STEPS", row.steps, image);
         EXPECT_EQ(result.exitStatus, 0) << row.steps << " steps: " << result.standardError;
         EXPECT_EQ(result.standardOutput,
-                  "Steer the snake with the arrow keys; eat the red squares.\n" +
+                  "Steer with the arrow keys in the snake's window; eat the red squares.\n" +
                       std::string(row.lastLine) + "\n")
             << row.steps << " steps";
         ASSERT_EQ(image.size(), QSize(600, 400)) << row.steps;

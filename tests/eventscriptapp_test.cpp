@@ -124,7 +124,7 @@ TEST_F(ScriptedRun, TheSnakeExamplesScriptTurnsItIntoTheTopWall) {
     ProcessResult result = runProcess({SNAKE}, options(fileContents(SNAKE_SCRIPT)));
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput,
-              "Steer the snake with the arrow keys; eat the red squares.\n"
+              "Steer with the arrow keys in the snake's window; eat the red squares.\n"
               "Game over: the snake hit the wall. Score: 0\n");
     QImage end = picture("end.png");
     ASSERT_EQ(end.size(), QSize(600, 400));

@@ -321,6 +321,48 @@ TEST_F(WindowInput, AMinimisedConsoleComesBackAtTheNextReadAndTakesTheKeyboard) 
     fs::remove(transcript);
 }
 
+// Starts openbox on the display and waits until it manages its windows.
+bool startWindowManager(const VirtualDisplay& display, const fs::path& started) {
+    display.run(
+        {"/bin/sh", "-c", "openbox --startup 'touch " + started.string() + "' >/dev/null 2>&1 &"});
+    return waitFor([&] { return fs::exists(started); });
+}
+
+// A game that printed a line first: its window has the keyboard from the
+// start, the console takes it while the program reads a line, and the
+// window has it back afterwards; keys go to whichever window has the
+// keyboard, never aimed at one. With a window manager and without one.
+TEST(KeyboardFocus, TheGraphicsWindowKeepsTheKeysUntilTheProgramReads) {
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        fs::path log = fs::temp_directory_path() / ("play-" + std::to_string(getpid()) + ".log");
+        fs::path started = log.string() + ".wm";
+        if (managed) {
+            ASSERT_TRUE(startWindowManager(display, started));
+        }
+        GraphicsProgram game(display, EVENTS_PROGRAM,
+                             {{"EVENTS_ACTION", "play"}, {"EVENTS_LOG", log.string()}});
+        std::string window = game.window("Events");
+        std::string console = game.window("Console Window");
+        ASSERT_FALSE(window.empty());
+        ASSERT_FALSE(console.empty());
+        auto focused = [&] { return display.xdotool({"getwindowfocus"}); };
+        ASSERT_TRUE(waitFor([&] { return focused() == window + "\n"; })) << focused();
+        display.xdotool({"key", "a", "b"});
+        ASSERT_TRUE(waitFor([&] { return focused() == console + "\n"; })) << "the program reads";
+        display.xdotool({"type", "Ann"});
+        display.xdotool({"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return focused() == window + "\n"; })) << "after the read";
+        display.xdotool({"key", "c", "d"});
+        ASSERT_TRUE(waitFor([&] { return linesOf(log).size() >= 5; })) << joined(linesOf(log));
+        EXPECT_EQ(joined(linesOf(log)), "typed a\ntyped b\nname Ann\ntyped c\ntyped d\n");
+        fs::remove(log);
+        fs::remove(started);
+    }
+}
+
 // Ctrl+Q quits from the graphics window as from the console.
 TEST_F(WindowInput, CtrlQInTheGraphicsWindowQuits) {
     EventsProgram events(*server, "keys");

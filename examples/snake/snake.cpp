@@ -140,7 +140,8 @@ private:
 int Main() {
     GWindow gw(kColumns * kSquare, kRows * kSquare);
     gw.setWindowTitle("Snake");
-    std::cout << "Steer the snake with the arrow keys; eat the red squares." << std::endl;
+    std::cout << "Steer with the arrow keys in the snake's window; eat the red squares."
+              << std::endl;
     Snake snake(gw);
     int stepsLeft = stepLimit();
     startIntervalTimer(kStepMilliseconds);

@@ -7,6 +7,9 @@
 // - "both": the same for mouse and key events.
 // - "greet": waits for a click in its window, then reads a name from the
 //   console and greets it.
+// - "play": logs two typed keys ("typed" and the character), reads a name
+//   from the console after the prompt "name? " and logs it ("name" and the
+//   name), then logs two typed keys more.
 // - "echo": writes "got " and each line read from standard input.
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
@@ -61,6 +64,29 @@ void greetAfterClick() {
     std::string name;
     std::getline(std::cin, name);
     std::cout << "Hello, " << name << std::endl;
+}
+
+void logTypedKeys(std::ofstream& log, int count) {
+    while (count > 0) {
+        GKeyEvent e;
+        waitForEvent(e);
+        if (e.getEventType() != KEY_TYPED) continue;
+        log << "typed " << e.getChar() << std::endl;
+        --count;
+    }
+}
+
+void playAskAndPlay() {
+    GWindow gw;
+    gw.setWindowTitle("Events");
+    std::cout << "Type two keys in the window." << std::endl;
+    std::ofstream log(std::getenv("EVENTS_LOG"));
+    logTypedKeys(log, 2);
+    std::cout << "name? ";
+    std::string name;
+    std::getline(std::cin, name);
+    log << "name " << name << std::endl;
+    logTypedKeys(log, 2);
 }
 
 void echoInput() {
@@ -123,6 +149,7 @@ int Main() {
     if (which == "keys") logEvents<GKeyEvent>();
     if (which == "greet") greetAfterClick();
     if (which == "both") logEvents<GEvent>();
+    if (which == "play") playAskAndPlay();
     if (which == "echo") echoInput();
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
