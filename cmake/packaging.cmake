@@ -37,7 +37,7 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME supportlib-dev)
 # A manual page for each installed command.
-foreach(command buildlexicon supportlib-new)
+foreach(command buildlexicon supportlib-new supportlib-grade)
   supportlib_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${command}.1 ${PROJECT_BINARY_DIR}/man/${command}.1.gz)
   install(FILES ${PROJECT_BINARY_DIR}/man/${command}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
