@@ -99,19 +99,36 @@ public:
         setCentralWidget(view);
     }
 
-    // Gives the text view `size`, keeping its top-left corner.
+    // Gives the text view `size`, as much of it as the usable area of the
+    // window's screen holds (the text keeps its size; fewer rows show). A
+    // console that no graphics window has placed is centred as it was made;
+    // one placed keeps its top-left corner, moved as far as the screen needs.
     void setContentSize(QSize size) {
         size = size.boundedTo(QSize(kLargestSide, kLargestSide));
         makeRoomForMenuBar();
         frameBeforeShow.reset();
-        resize(size.width(), size.height() + menuHeightCounted);
+        QRect client(geometry().topLeft(), QSize(size.width(), size.height() + menuHeightCounted));
+        // Until it first shows, the window counts as on the screen at its
+        // (still unset) position; it is made for the primary screen.
+        QScreen* on = shownBefore ? screen() : QGuiApplication::primaryScreen();
+        QRect available = on->availableGeometry();
+        if (!placed)
+            client.moveTopLeft(consoleCornerOn(available, size) - QPoint(0, menuHeightCounted));
+        QMargins frame(geometry().left() - frameGeometry().left(),
+                       geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(),
+                       frameGeometry().bottom() - geometry().bottom());
+        setGeometry(frameWithin(available, client + frame) - frame);
     }
 
-    // Puts the text view's top-left corner at `corner` on the screen.
-    void placeContent(QPoint corner) {
-        setGeometry(QRect(corner - QPoint(0, menuHeightCounted), size()));
+    // Places the window at `frame` (title bar included, in screen
+    // coordinates) from now on.
+    void setPlacedFrame(QRect frame) {
+        placed = true;
+        setFrame(frame);
     }
 
+private:
     // The window's frame, title bar included, in screen coordinates; set
     // again when the window first shows, once the frame's size is known.
     void setFrame(QRect frame) {
@@ -155,6 +172,8 @@ private:
     int menuHeightCounted = 0;
     std::optional<QRect> frameBeforeShow;
     bool shownBefore = false;
+    // Whether a graphics window (or the program) has placed the console.
+    bool placed = false;
 };
 
 QTextCharFormat colourSet(Qt::GlobalColor colour) {
@@ -291,10 +310,7 @@ QString runLine(const QString& kind, const QString& text) {
 ConsoleTextView* ConsoleTextView::createConsoleInWindow() {
     auto* view = new ConsoleTextView;
     auto* window = new ConsoleWindow(view);
-    QSizeF content = getContentSize(0, kConsoleWidth, kConsoleHeight);
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window->setContentSize(content.toSize());
-    window->placeContent(consoleCornerOn(screen, content.toSize()));
+    window->setContentSize(getContentSize(0, kConsoleWidth, kConsoleHeight).toSize());
     return view;
 }
 
@@ -337,7 +353,7 @@ void ConsoleTextView::setConsoleProps(int size, int width, int height) {
 
 void ConsoleTextView::setWindowFrame(QRect frame) {
     if (auto* consoleWindow = dynamic_cast<ConsoleWindow*>(window())) {
-        consoleWindow->setFrame(frame);
+        consoleWindow->setPlacedFrame(frame);
     } else {
         window()->setGeometry(frame);
     }

@@ -7,6 +7,13 @@
  * Both calls may be made from the user program at any time; the console
  * window takes the new values as soon as its thread gets to them. Without
  * a console (plain mode) they only update the three values below.
+ *
+ * The three values are what the next call applies, all three together, not
+ * what the console starts with: it starts 750 x 300 pixels in the system's
+ * fixed-pitch size (9 points on most desktops) and keeps that until the
+ * first call, so that setConsoleFont("Monaco-14") alone gives 14 points and
+ * 600 x 300. Whatever size is asked, the window stays wholly on its screen,
+ * with fewer rows (or columns) showing where the screen is too small.
  * A program linked with the console-stubs module instead gets versions of
  * both calls that do nothing.
  *
@@ -36,8 +43,11 @@ void setConsoleFont(const std::string& font);
 
 /// Sets the console's content area to width x height pixels, each value
 /// rounded as (int)(value + 0.5), and applies it with the current point
-/// size; the window keeps its top-left corner. Values beyond the range of
-/// int are clamped to it (NaN gives 0). Never fails.
+/// size. A console alone is centred again for its new size, 100 pixels
+/// below the top of its screen; one placed beside a graphics window keeps
+/// its top-left corner. Either moves, and shows less, as far as it must to
+/// stay wholly on its screen. Values beyond the range of int are clamped to
+/// it (NaN gives 0). Never fails.
 void setConsoleSize(double width, double height);
 
 #endif

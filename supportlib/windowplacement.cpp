@@ -19,6 +19,13 @@ QPoint consoleCornerOn(const QRect& screen, QSize content) {
     return screen.topLeft() + QPoint((screen.width() - content.width()) / 2, kConsoleTop);
 }
 
+QRect frameWithin(const QRect& screen, const QRect& frame) {
+    QSize size = frame.size().boundedTo(screen.size());
+    int left = std::clamp(frame.left(), screen.left(), screen.right() + 1 - size.width());
+    int top = std::clamp(frame.top(), screen.top(), screen.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
 QRect consoleFrameFor(const QRect& screen, const QRect& picture, QSize console) {
     QRect below(QPoint(picture.left(), picture.bottom() + 1 + kGap), console);
     if (screen.contains(below)) return below;
@@ -28,7 +35,5 @@ QRect consoleFrameFor(const QRect& screen, const QRect& picture, QSize console) 
         std::max(screen.top(), std::min(picture.top(), screen.bottom() + 1 - console.height()));
     QRect beside(besideLeft, besideTop, besideWidth, console.height());
     if (besideWidth >= kNarrowestBeside && screen.contains(beside)) return beside;
-    QSize fitting = console.boundedTo(screen.size());
-    int left = std::clamp(picture.left(), screen.left(), screen.right() + 1 - fitting.width());
-    return QRect(QPoint(left, screen.bottom() + 1 - fitting.height()), fitting);
+    return frameWithin(screen, QRect(QPoint(picture.left(), screen.bottom() + 1), console));
 }

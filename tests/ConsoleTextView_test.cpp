@@ -502,20 +502,22 @@ TEST_F(Console, CopiedOutputHasItsNewlines) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), lines);
 }
 
-TEST_F(Console, FontChangeKeepsColoursAndTheTopLeftCorner) {
+// A console alone is centred again for its new size, 100 pixels below the
+// top of its screen.
+TEST_F(Console, FontChangeKeepsColoursAndCentresTheConsoleAgain) {
     output("out ");
     errorOutput("err ");
     QTest::keyClicks(view, "in");
     view->window()->show();
     ASSERT_TRUE(waitFor([&] { return view->window()->isVisible(); }));
-    QPoint corner = view->window()->geometry().topLeft();
+    QPoint corner = consoleCornerOn(view->screen()->availableGeometry(), QSize(500, 200));
     std::string before = transcript();
     view->setConsoleProps(24, 500, 200);
     waitFor([&] { return view->size() == QSize(500, 200); });
     EXPECT_EQ(transcript(), before);
     EXPECT_EQ(view->font().pointSize(), 24);
     EXPECT_EQ(view->size(), QSize(500, 200));
-    EXPECT_EQ(view->window()->geometry().topLeft(), corner);
+    EXPECT_EQ(view->mapToGlobal(QPoint(0, 0)), corner);
 }
 
 // The tests' font configuration makes "monospace" a family whose
@@ -603,7 +605,7 @@ TEST_F(Console, EditMenuKeepsOutputAndPastesAtTheEnd) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abcdabcd");
 }
 
-// The text area's top-left corner stays where the console was placed, also
+// The text area is centred 100 pixels below the top of the screen, also
 // when its size changes before the window first shows.
 TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
     struct Row {
@@ -623,9 +625,8 @@ TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
         QRect screen = window->screen()->geometry();
         console->appendString("x", console->outputAttributes());
         ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
-        EXPECT_EQ(
-            text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
-            text(QRect(consoleCornerOn(screen, QSize(kConsoleWidth, kConsoleHeight)), row.shown)));
+        EXPECT_EQ(text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
+                  text(QRect(consoleCornerOn(screen, row.shown), row.shown)));
         delete window;
     }
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -773,6 +774,63 @@ TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {
     EXPECT_EQ(geometryOf(program)["WIDTH"], 500);
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+// Whatever size the program asks for, the console is wholly on its screen
+// (the primary monitor of two, or a small screen), centred across it where
+// it fits; the text keeps its size.
+TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
+    struct Row {
+        const char* what;
+        const char* screen;
+        QRect monitor;  // the primary one; empty: the whole screen
+        const char* action;
+        const char* font;
+    };
+    const Row rows[] = {
+        {"1366 x 768, 1000 x 700 asked", "1366x768x24", {0, 0, 1366, 768}, "large", "\nfont 18\n"},
+        {"1366 x 768, a font alone", "1366x768x24", {0, 0, 1366, 768}, "fontonly", "\nfont 14\n"},
+        {"two monitors, the primary on the right",
+         "3286x1080x24",
+         {1366, 0, 1920, 1080},
+         "large",
+         "\nfont 18\n"},
+        {"two monitors, the primary the smaller",
+         "3286x1080x24",
+         {1920, 0, 1366, 768},
+         "large",
+         "\nfont 18\n"},
+    };
+    auto monitor = [](const QRect& r) {
+        return std::to_string(r.width()) + "/" + std::to_string(r.width() * 254 / 960) + "x" +
+               std::to_string(r.height()) + "/" + std::to_string(r.height() * 254 / 960) + "+" +
+               std::to_string(r.x()) + "+" + std::to_string(r.y());
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VirtualDisplay display(row.screen);
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        if (row.monitor.width() != std::stoi(row.screen)) {
+            QRect other = row.monitor.x() == 0
+                              ? QRect(row.monitor.width(), 0, 3286 - row.monitor.width(), 1080)
+                              : QRect(0, 0, row.monitor.x(), 1080);
+            display.run(
+                {"/usr/bin/xrandr", "--setmonitor", "*main", monitor(row.monitor), "screen"});
+            display.run({"/usr/bin/xrandr", "--setmonitor", "side", monitor(other), "none"});
+        }
+        ConsoleProgram program(display, row.action);
+        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_NE(program.transcript().find(row.font), std::string::npos) << program.transcript();
+        auto frame = geometryOf(program);
+        QRect console(frame["X"], frame["Y"], frame["WIDTH"], frame["HEIGHT"]);
+        int left = console.left() - row.monitor.left();
+        int right = row.monitor.right() - console.right();
+        EXPECT_TRUE(row.monitor.contains(console)) << console.x() << "," << console.y() << " "
+                                                   << console.width() << "x" << console.height();
+        EXPECT_LE(std::abs(left - right), 1) << "margins " << left << " and " << right;
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 0);
+    }
 }
 
 TEST_F(ConsoleApp, TheConsoleFontFileSetsTheFontAndTheStoredSize) {

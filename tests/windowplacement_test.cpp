@@ -52,6 +52,32 @@ TEST(WindowPlacement, TheConsoleGoesBelowElseBesideElseAtTheBottomAlwaysOnThePic
     }
 }
 
+// A frame is moved only as far as it must be to lie on the screen, and
+// made no larger than the screen.
+TEST(WindowPlacement, AFrameIsMovedAndShrunkOnlyAsFarAsTheScreenNeeds) {
+    struct Row {
+        const char* what;
+        QRect screen, frame, expected;
+    };
+    const Row rows[] = {
+        {"fits", {0, 0, 1366, 768}, {183, 100, 1000, 300}, {183, 100, 1000, 300}},
+        {"below the bottom: moved up",
+         {0, 0, 1366, 768},
+         {183, 100, 1000, 719},
+         {183, 49, 1000, 719}},
+        {"taller than the screen", {0, 0, 1366, 768}, {183, 100, 1000, 900}, {183, 0, 1000, 768}},
+        {"wider than the screen", {0, 0, 960, 540}, {-20, 100, 1000, 300}, {0, 100, 960, 300}},
+        {"left of the second monitor",
+         {1366, 0, 1920, 1080},
+         {1000, 100, 750, 300},
+         {1366, 100, 750, 300}},
+        {"below a panel's edge", {0, 30, 1280, 994}, {100, 10, 500, 300}, {100, 30, 500, 300}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text(frameWithin(row.screen, row.frame)), text(row.expected)) << row.what;
+    }
+}
+
 // The primary screen need not be the one at (0, 0).
 TEST(WindowPlacement, ThePictureAndALoneConsoleGoOnThePrimaryScreenWhereverItLies) {
     EXPECT_EQ(pictureCornerOn(QRect(0, 0, 1280, 1024)), QPoint(0, 60));

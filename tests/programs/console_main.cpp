@@ -40,6 +40,9 @@
 //                          (the prompt printed through C stdio), or reads a
 //                          line and then lets an error escape
 //   TEST_ACTION=settings   changes the console's size and font
+//   TEST_ACTION=large      asks for a console of 1000 x 700, then a font
+//                          without a size, as quillet does
+//   TEST_ACTION=fontonly   asks for a font of 14 points, and no size
 //   TEST_ACTION=ticker     reads a line while another thread prints a line
 //                          every 50 ms, then echoes it
 //   TEST_ACTION=typeahead  prints "ready", waits until the file TEST_GATE
@@ -377,6 +380,11 @@ int Main() {
         setConsoleSize(500.4, 199.5);
         setConsoleFont("Monaco-20");
     }
+    if (what == "large") {
+        setConsoleSize(1000, 700);
+        setConsoleFont("Courier-BOLD-18");
+    }
+    if (what == "fontonly") setConsoleFont("Monaco-14");
     std::cout << "plain" << std::endl;
     return 0;
 }
