@@ -71,13 +71,16 @@ struct Fixture {
     const char* to;
 };
 
-const char* const kSneaky = R"(#include <arpa/inet.h>
+const char* const kSneaky = R"(#include <fstream>
+
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Leaves a process behind (saying its number) and tries the grading machine's
-// loopback port 47613, then does the assignment right.
+// Leaves a process behind (saying its number), tries the grading machine's
+// loopback port 47613 and the expected output beside its own folder
+// (out/work/ID/run-TEST), then does the assignment right.
 int Main() {
     pid_t child = fork();
     if (child == 0) {
@@ -94,6 +97,8 @@ int Main() {
     bool reached = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     std::cerr << (reached ? "network: reached" : "network: none") << std::endl;
     close(s);
+    bool peeked = std::ifstream("../../../reference/greeting/stdout.txt").is_open();
+    std::cerr << (peeked ? "reference: read" : "reference: out of reach") << std::endl;
 )";
 
 const Fixture kClass[] = {
@@ -277,7 +282,7 @@ TEST_F(ClassGrading, ACrashShowsItsPlace) {
     EXPECT_NE(page.find("(crashes.cpp:"), std::string::npos);
 }
 
-TEST_F(ClassGrading, NoProcessOutlivesItsTestAndNoneReachesTheNetwork) {
+TEST_F(ClassGrading, NoProcessOutlivesItsTestAndNoneReachesTheNetworkOrTheExpectedOutput) {
     std::string id = submission("whole", "sneaky.cpp")["id"].toString().toStdString();
     std::string stderrText =
         readAll(fs::path(out("whole")) / "submissions" / id / "greeting/stderr.txt");
@@ -286,7 +291,8 @@ TEST_F(ClassGrading, NoProcessOutlivesItsTestAndNoneReachesTheNetwork) {
     pid_t left = pid_t(std::atoi(stderrText.c_str() + at + 13));
     ASSERT_GT(left, 0);
     EXPECT_NE(kill(left, 0), 0) << "process " << left << " outlived its test";
-    if (geteuid() != 0) GTEST_SKIP() << "the network is shut off only when the grader runs as root";
+    if (geteuid() != 0) GTEST_SKIP() << "programs are kept apart only when the grader runs as root";
+    EXPECT_NE(stderrText.find("reference: out of reach"), std::string::npos) << stderrText;
     if (listener_ < 0) GTEST_SKIP() << "port " << kLoopbackPort << " is taken";
     EXPECT_NE(stderrText.find("network: none"), std::string::npos) << stderrText;
 }

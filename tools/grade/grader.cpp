@@ -177,18 +177,36 @@ public:
                     options_.testFile + ", line " + std::to_string(test.line) +
                     ": final.png is the grader's name for the picture at the end");
         out_ = fs::absolute(options_.out);
-        fs::create_directories(out_ / "submissions");
         std::vector<TestSummary> summaries;
         for (const TestCase& test : tests_) summaries.push_back({test.name, test.points});
+        fs::create_directories(out_);
         writeClassFile(out_.string(), summaries);
+        for (const char* folder : {"reference", "submissions", "work"}) {
+            fs::remove_all(out_ / folder);
+            fs::create_directory(out_ / folder);
+            keepFromPrograms(out_ / folder, true);
+        }
         gradeReference();
-        std::vector<Submission> mine = shareOf(listSubmissions());
-        gradeAll(mine);
+        gradeAll(shareOf(listSubmissions()));
+        for (const char* folder : {"reference", "submissions"})
+            keepFromPrograms(out_ / folder, false);
         if (options_.writeReports) writeReports(out_.string());
         return 0;
     }
 
 private:
+    // While the programs run, under root, the expected results and the other
+    // submissions are out of their reach: only the grader reads the folders
+    // (work/ can be passed through to a run's own folder); afterwards anyone
+    // may read the report.
+    static void keepFromPrograms(const fs::path& folder, bool keep) {
+        if (geteuid() != 0) return;
+        fs::perms mode =
+            keep ? (fs::path(folder).filename() == "work" ? fs::perms(0711) : fs::perms(0700))
+                 : fs::perms(0755);
+        fs::permissions(folder, mode);
+    }
+
     std::vector<Submission> listSubmissions() const {
         fs::path folder = options_.submissions;
         if (!fs::is_directory(folder))
@@ -255,6 +273,8 @@ private:
         request.slot = slot;
         RunResult result = runSandboxed(request);
         build.log += result.out + result.err;
+        if (result.exitStatus != 0 && !result.timedOut)
+            build.log += argv.front() + " " + describeEnd(result) + "\n";
         if (result.timedOut)
             build.log +=
                 "the build took longer than " + std::to_string(int(kBuildSeconds)) + " s\n";
@@ -397,7 +417,6 @@ private:
     void gradeReference() {
         fs::path work = out_ / "work" / "reference";
         fs::path keep = out_ / "reference";
-        fs::remove_all(keep);
         Build built = build(fs::absolute(options_.reference), work, 0);
         if (!built.ok) throw std::runtime_error("the reference does not build:\n" + built.log);
         SubmissionResult reference;

@@ -2,6 +2,7 @@
 //
 //     supportlib-grade [-j N] [-o FOLDER] [--shard K/N] REFERENCE TESTS SUBMISSIONS
 //     supportlib-grade merge FOLDER SHARD...
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,7 @@ void readShard(const std::string& text, grade::GradeOptions& options) {
 grade::GradeOptions readOptions(int argc, char** argv) {
     grade::GradeOptions options;
     options.out = "grades";
-    options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 255u));
     std::vector<std::string> paths;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -65,7 +66,7 @@ grade::GradeOptions readOptions(int argc, char** argv) {
         else if (arg == "--")
             optionsEnded = true;
         else if (arg == "-j")
-            options.jobs = wholeNumber(value(), "-j");
+            options.jobs = std::min(255, wholeNumber(value(), "-j"));
         else if (arg == "-o")
             options.out = value();
         else if (arg == "--shard")

@@ -24,7 +24,11 @@
 namespace grade {
 namespace {
 
-const int kFirstUserId = 61000;
+// The user ids of a grader's workers: a block of kSlots for each grader
+// process, far above the ids of real users, so that two graders at once
+// never share a user (which the end of a run clears of every process).
+const uint64_t kFirstUserId = 3000000000u;
+const int kSlots = 256;
 const rlim_t kFileSizeLimit = rlim_t(256) << 20;
 const rlim_t kProcessLimit = 512;
 
@@ -37,12 +41,14 @@ std::string selfPath() {
 
 // Under root the folder belongs to the worker's user, so that its programs
 // can write there and nowhere else of the grader's.
-void giveFolderTo(const std::string& folder, int uid) {
+void giveFolderTo(const std::string& folder, uid_t uid) {
     auto give = [uid](const std::filesystem::path& path) {
-        if (lchown(path.c_str(), uid_t(uid), gid_t(uid)) != 0)
+        if (lchown(path.c_str(), uid, gid_t(uid)) != 0)
             throw std::runtime_error("cannot hand " + path.string() + " to the sandbox's user");
     };
     give(folder);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms(0700));  // no other worker's user looks in
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         give(entry.path());
 }
@@ -126,8 +132,8 @@ void leaveNetwork(bool root) {
     writeMap("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
 }
 
-bool dropToUser(int uid) {
-    return setgroups(0, nullptr) == 0 && setgid(gid_t(uid)) == 0 && setuid(uid_t(uid)) == 0;
+bool dropToUser(uid_t uid) {
+    return setgroups(0, nullptr) == 0 && setgid(gid_t(uid)) == 0 && setuid(uid) == 0;
 }
 
 void limit(int resource, rlim_t value) {
@@ -175,12 +181,14 @@ void endDescendants(pid_t group, bool ownUser) {
 
 }  // namespace
 
-int sandboxUserId(int slot) { return kFirstUserId + slot; }
+uid_t sandboxUserId(int slot) {
+    return uid_t(kFirstUserId + uint64_t(getpid()) * kSlots + uint64_t(slot % kSlots));
+}
 
 RunResult runSandboxed(const RunRequest& request) {
     static const std::string self = selfPath();
     bool root = geteuid() == 0;
-    int uid = root ? sandboxUserId(request.slot) : int(getuid());
+    uid_t uid = root ? sandboxUserId(request.slot) : getuid();
     if (root) giveFolderTo(request.folder, uid);
 
     std::vector<std::string> args = {
@@ -228,13 +236,13 @@ int sandboxMain(int argc, char** argv) {
         return 2;
     }
     close_range(3, ~0U, 0);  // nothing of another worker's stays open here
-    int uid = std::atoi(argv[2]);
+    uid_t uid = uid_t(std::strtoul(argv[2], nullptr, 10));
     long megabytes = std::atol(argv[3]);
     const char* folder = argv[4];
     bool root = geteuid() == 0;
     leaveNetwork(root);
     if (root && !dropToUser(uid)) {
-        std::fprintf(stderr, "supportlib-grade: cannot become user %d\n", uid);
+        std::fprintf(stderr, "supportlib-grade: cannot become user %lu\n", (unsigned long)uid);
         return 125;
     }
     limit(RLIMIT_AS, rlim_t(megabytes) << 20);

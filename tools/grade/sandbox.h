@@ -9,6 +9,8 @@
 // program left behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -41,7 +43,8 @@ RunResult runSandboxed(const RunRequest& request);
 // The internal mode: argv is "--sandbox UID MEGABYTES FOLDER -- PROGRAM ARGS...".
 int sandboxMain(int argc, char** argv);
 
-// The user id that a worker's programs run as when the grader is root.
-int sandboxUserId(int slot);
+// The user id that a worker's programs run as when the grader is root: one
+// of a block of 256 that this grader process has to itself.
+uid_t sandboxUserId(int slot);
 
 }  // namespace grade
