@@ -354,7 +354,7 @@ struct Glue {
     static void applicationDidFinishLaunching() {
         GPlatform().repaint(1);
         watchForProgramEnd();
-        keepOutputOnStopSignals(endForStopSignal);
+        keepOutputOnStopSignals(endForStopSignal, true);
         startScriptInConsole();
         userProgramThread = new std::thread(studentMain);
     }
@@ -494,7 +494,7 @@ void pipeOnto(int ends[2], int keep, int target) {
 void runMainPlainly() {
     reportCrashesWithoutConsole();
     recordThrowsWhenCaughtByCaller();
-    keepOutputOnStopSignals(writeGraphicsSnapshot);
+    keepOutputOnStopSignals(writeGraphicsSnapshot, false);
     startScriptPlainly();
     try {
         Main();
@@ -606,6 +606,12 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     setvbuf(stdin, nullptr, _IOLBF, BUFSIZ);
     stderr = fopencookie(&stderrDescriptor, "w", {nullptr, cookieWrite, nullptr, nullptr});
     setvbuf(stderr, nullptr, _IONBF, 0);
+    // The streams name their descriptors, which a stream made on them
+    // (std::ios::sync_with_stdio(false) makes the C++ streams' own) reads
+    // and writes directly.
+    stdout->_fileno = STDOUT_FILENO;
+    stdin->_fileno = STDIN_FILENO;
+    stderr->_fileno = STDERR_FILENO;
     // The C++ streams read and write through the same C streams, so that
     // both levels share one input buffer. These live until the process ends.
     auto* inputBuffer = new ConsoleInputBuffer(stdin);

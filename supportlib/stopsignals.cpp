@@ -7,11 +7,25 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals whose default is to end the process and that come from
+// outside (a grader's timeout, kill): all but SIGPIPE, which a program's own
+// write to a closed pipe raises, in the terminal, and all but SIGINT (which
+// the console ignores) and SIGRTMIN (its own stop) in the console.
+std::vector<int> stopSignals(bool console) {
+    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,  SIGVTALRM,
+                                SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    signals.push_back(console ? SIGPIPE : SIGINT);
+    for (int signal = console ? SIGRTMIN + 1 : SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        signals.push_back(signal);
+    }
+    return signals;
+}
 
 // The pipe from the handlers to the thread that ends the process; written
 // once before the handlers are installed.
@@ -26,8 +40,14 @@ void onStopSignal(int signal) {
 }
 
 // Flushes standard output unless its lock stays taken for a second (a
-// thread stopped inside a write would never give it back).
+// thread stopped inside a write would never give it back), and the C++
+// streams' own buffers when they do not share stdio's
+// (std::ios::sync_with_stdio(false), which asking with true leaves as it is).
 void flushStandardOutput() {
+    if (!std::ios::sync_with_stdio(true)) {
+        std::cout.flush();
+        std::clog.flush();
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (ftrylockfile(stdout) != 0) {
         if (std::chrono::steady_clock::now() >= deadline) return;
@@ -54,7 +74,7 @@ void flushStandardOutput() {
 
 }  // namespace
 
-void keepOutputOnStopSignals(void (*atStop)()) {
+void keepOutputOnStopSignals(void (*atStop)(), bool console) {
     if (wakeEnds[0] >= 0 || pipe2(wakeEnds, O_CLOEXEC) != 0) return;
     try {
         std::thread(endWhenStopped, atStop).detach();
@@ -65,5 +85,13 @@ void keepOutputOnStopSignals(void (*atStop)()) {
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+    for (int signal : stopSignals(console)) {
+        // One that is ignored (nohup) or that someone else handles (a
+        // profiler's SIGPROF) is left as it is.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            !(current.sa_flags & SA_SIGINFO)) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
 }

@@ -2,9 +2,12 @@
 // timeout without the console and in their console window (on an Xvfb
 // display of the suite's own), each expected to end in time with its
 // status, its red line and what it printed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -111,6 +114,81 @@ TEST(PlainEnding, EveryCrashEndsInTimeWithItsLineAndSignal) {
     }
 }
 
+// A run of the program that is sent a signal from outside once it has
+// printed (made its gate file): what it wrote and how it ended.
+struct SignalledRun {
+    bool timedOut = false;
+    int signal = 0;
+    std::string output, transcript;
+};
+
+SignalledRun runSignalled(const std::string& action, Variables variables, int signal) {
+    char pattern[] = "/tmp/endings.XXXXXX";
+    fs::path scratch = mkdtemp(pattern);
+    variables["TEST_ACTION"] = action;
+    variables["TEST_GATE"] = (scratch / "gate").string();
+    variables["CONSOLE_TRANSCRIPT"] = (scratch / "transcript").string();
+    variables["HOME"] = scratch.string();
+    pid_t child = fork();
+    if (child == 0) {
+        int output = open((scratch / "output").c_str(), O_WRONLY | O_CREAT, 0600);
+        dup2(output, STDOUT_FILENO);
+        for (const auto& [name, value] : variables) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        execl(ENDINGS_PROGRAM, ENDINGS_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    SignalledRun run;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBoundSeconds);
+    int status = 0;
+    bool signalled = false;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.timedOut = true;
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        if (!signalled && fs::exists(scratch / "gate")) signalled = kill(child, signal) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.output = fileContents((scratch / "output").string());
+    run.transcript = fileContents((scratch / "transcript").string());
+    fs::remove_all(scratch);
+    return run;
+}
+
+// The lines that the program prints after turning off the C++ streams'
+// sharing of stdio's buffer, as output or as the transcript's runs.
+std::string unsyncedLines(const std::string& before, const std::string& after) {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += before + std::to_string(i) + after;
+    return lines;
+}
+
+std::string signalName(int signal) {
+    if (signal >= SIGRTMIN) return "SIGRTMIN+" + std::to_string(signal - SIGRTMIN);
+    return sigabbrev_np(signal);
+}
+
+// Without the console every signal from outside that ends the program keeps
+// what it printed, also what the C++ streams held in their own buffer.
+TEST(PlainEnding, EveryEndingSignalKeepsTheOutput) {
+    for (int signal :
+         {SIGTERM, SIGHUP, SIGINT, SIGALRM, SIGUSR1, SIGUSR2, SIGRTMIN, SIGRTMIN + 5}) {
+        SignalledRun run = runSignalled("unsynced", {{"NOCONSOLE", ""}}, signal);
+        EXPECT_FALSE(run.timedOut) << signalName(signal);
+        EXPECT_EQ(run.signal, signal) << signalName(signal);
+        EXPECT_EQ(run.output, "before\n" + unsyncedLines("line ", "\n")) << signalName(signal);
+    }
+}
+
 // A program in its console window on the display, in a scratch folder that
 // holds its transcript; RETURN is pressed once the console shows the
 // program's end, until the program ends.
@@ -201,6 +279,24 @@ TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
             EXPECT_TRUE(contains(end.transcript, row.shown)) << what << "\n" << end.transcript;
             EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << what << end.transcript;
         }
+    }
+}
+
+// In the console every such signal ends the program as Quit does: all it
+// printed reaches the transcript, with the console's state, and the process
+// ends by the signal.
+TEST_F(ConsoleEnding, EveryEndingSignalGoesThroughQuit) {
+    Variables console = {{"DISPLAY", display->name},
+                         {"NOCONSOLE", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"QT_QPA_PLATFORM", std::nullopt}};
+    for (int signal : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGRTMIN + 5}) {
+        SignalledRun run = runSignalled("unsynced", console, signal);
+        EXPECT_FALSE(run.timedOut) << signalName(signal);
+        EXPECT_EQ(run.signal, signal) << signalName(signal);
+        EXPECT_TRUE(contains(run.transcript, "line 999\\n"))
+            << signalName(signal) << run.transcript;
+        EXPECT_TRUE(contains(run.transcript, "completed 0\n")) << signalName(signal);
     }
 }
 
