@@ -63,10 +63,20 @@ size_t (*consoleBytesInHand)(const char**, bool*) = nullptr;
 // in its handler: kStep for each step forward, kShown once the end shows.
 int progress[2] = {-1, -1};
 constexpr char kStep = 's', kShown = 'd';
-// Written before the handlers are installed, so that a crash of the main
-// thread writes them without allocating.
-std::string terminalText[NSIG];
-std::string transcriptText[NSIG];
+// A crash's line for the terminal and for the transcript, written before the
+// handlers are installed, so that a crash reports without allocating. Plain
+// bytes, which no constructor of this source clears: they may be written
+// before the program's objects at file scope are made.
+struct Text {
+    char bytes[160];
+    size_t size;
+};
+Text terminalText[NSIG];
+Text transcriptText[NSIG];
+
+void writeText(int fd, const Text& text) {
+    if (fd >= 0) writeFully(fd, text.bytes, text.size);
+}
 thread_local bool onWatchedThread = false;
 
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the handlers need a lock-free word");
@@ -157,8 +167,8 @@ void recordPipeRemains(int fd, bool error) {
     recordPipeRemains(outputDescriptor, false);
     recordPipeRemains(errorDescriptor, true);
     if (end.kind == ProgramEnd::Crashed) {
-        if (terminalDescriptor >= 0) writeFully(terminalDescriptor, terminalText[end.value]);
-        if (transcriptDescriptor >= 0) writeFully(transcriptDescriptor, transcriptText[end.value]);
+        writeText(terminalDescriptor, terminalText[end.value]);
+        writeText(transcriptDescriptor, transcriptText[end.value]);
     }
     _exit(exitStatusWithRecords(end.exitStatus()));
 }
@@ -179,10 +189,9 @@ void recordPipeRemains(int fd, bool error) {
 // A failure of the main thread, which the window can no longer show: the
 // red line's text on the terminal and, as an "error" line, in the
 // transcript; then the process ends. Safe in a signal handler.
-[[noreturn]] void reportMainThreadFailure(const std::string& line, const std::string& recorded,
-                                          int status) {
-    if (terminalDescriptor >= 0) writeFully(terminalDescriptor, line);
-    if (transcriptDescriptor >= 0) writeFully(transcriptDescriptor, recorded);
+[[noreturn]] void reportMainThreadFailure(const Text& line, const Text& recorded, int status) {
+    writeText(terminalDescriptor, line);
+    writeText(transcriptDescriptor, recorded);
     _exit(status);
 }
 
@@ -271,7 +280,10 @@ void onStopRequest(int, siginfo_t*, void* context) {
     if (std::current_exception() == nullptr) std::abort();
     if (onMainThread()) {
         std::string line = "Error: " + escapedExceptionMessage() + "\n";
-        reportMainThreadFailure(line, transcriptLine("error", line), 1);
+        if (terminalDescriptor >= 0) writeFully(terminalDescriptor, line);
+        if (transcriptDescriptor >= 0)
+            writeFully(transcriptDescriptor, transcriptLine("error", line));
+        _exit(1);
     }
     endProgramHere(ProgramEnd::Threw, 1, reportEscapedException);
 }
@@ -285,7 +297,7 @@ thread_local bool onReportingThread = false;
 std::atomic<bool> crashLineWritten{false};
 
 void writeCrashLineOnce(int signal) {
-    if (!crashLineWritten.exchange(true)) writeFully(STDERR_FILENO, terminalText[signal]);
+    if (!crashLineWritten.exchange(true)) writeText(gTerminalError, terminalText[signal]);
 }
 
 // Ends the process by the signal, from any thread, also inside the
@@ -321,6 +333,18 @@ void onFatalSignalWithoutConsole(int signal) {
     stopHereForGood();
 }
 
+// Without the console (and before it starts), an exception that escapes a
+// thread of the program, or a file-scope initialiser, ends the program as
+// one escaping Main does: its red line, then status 1. Written straight to
+// the terminal: the C++ streams may not be made yet.
+[[noreturn]] void onTerminateWithoutConsole() {
+    if (std::current_exception() == nullptr) std::abort();
+    writeFully(gTerminalError,
+               "Error: " + escapedExceptionMessage() + "\n" + wantedPlace(lastThrowCalls()));
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 // Waits for a crash, then writes what the program still had buffered (unless
 // the crashed thread holds the buffer), the crash line and the place on
 // standard error, and ends the process by the same signal. The crash line
@@ -341,7 +365,7 @@ void reportCrashWithoutConsole() {
     sendProgress(kStep);
     writeCrashLineOnce(signal);
     sendProgress(kStep);
-    writeFully(STDERR_FILENO, placeLines(crashCalls(), [] { sendProgress(kStep); }));
+    writeFully(gTerminalError, placeLines(crashCalls(), [] { sendProgress(kStep); }));
     endBySignal(signal);
 }
 
@@ -403,10 +427,16 @@ std::string demangled(const char* name) {
 
 // The crash lines, written before any handler is installed, so that a crash
 // reports without allocating.
+void keepText(Text& text, const std::string& bytes) {
+    text.size = std::min(bytes.size(), sizeof text.bytes);
+    std::memcpy(text.bytes, bytes.data(), text.size);
+}
+
 void prepareCrashTexts() {
     for (int signal : kFatalSignals) {
-        terminalText[signal] = crashLine(signal) + "\n";
-        transcriptText[signal] = transcriptLine("error", terminalText[signal]);
+        std::string line = crashLine(signal) + "\n";
+        keepText(terminalText[signal], line);
+        keepText(transcriptText[signal], transcriptLine("error", line));
     }
 }
 
@@ -496,6 +526,7 @@ void reportCrashesWithoutConsole() {
     for (int fd : reporterWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
     prepareCrashTexts();
     openProgressPipe();
+    std::set_terminate(onTerminateWithoutConsole);
     std::thread(reportCrashWithoutConsole).detach();
     giveThreadAnAlternateStack();
     struct sigaction action {};
@@ -503,6 +534,11 @@ void reportCrashesWithoutConsole() {
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+}
+
+void reportFailuresBeforeMain() {
+    if (std::getenv("NOCONSOLE") == nullptr) showPlaceInReports();
+    reportCrashesWithoutConsole();
 }
 
 void catchCrashesOnThisThread() {

@@ -98,10 +98,21 @@ void noteEndShowing(bool shown);
 /// fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) on any thread
 /// stops that thread, and a thread that sleeps until then writes, after what
 /// standard output still holds, the crash line (crashLine) and the place of
-/// the crash on standard error, then ends the process by that signal. Gives
+/// the crash on the terminal's standard error (gTerminalError), then ends
+/// the process by that signal. An exception that escapes a thread gives
+/// "Error: " + escapedExceptionMessage() and its place when it is wanted
+/// (wantedPlace) there, and ends the process with status 1, as one escaping
+/// Main does. Gives
 /// the calling thread an alternate signal stack, so that a stack overflow
 /// there is reported too. Does nothing more when called again.
 void reportCrashesWithoutConsole();
+
+/// Before the program's objects at file scope are made: reportCrashesWithoutConsole,
+/// so that a crash or an exception escaping one of their initialisers gives
+/// its red line (and, for a program that runs in the console, its place) on
+/// the terminal; an exception ends the program with status 1, a crash by
+/// its signal. The console, once it starts, takes over.
+void reportFailuresBeforeMain();
 
 /// Marks the calling thread as the one that runs Main and gives it an
 /// alternate signal stack of its own, so that a stack overflow there is

@@ -163,10 +163,17 @@ bool isNotOwnFunction(const std::string& function) {
     return false;
 }
 
+// The compiler's functions that run a source's initialisers at file scope:
+// the outer one, which only calls the inner, and the inner, whose lines are
+// those of the initialisers and which is named for what it does.
+constexpr const char* kInitialisersCaller = "_GLOBAL__sub_I_";
+constexpr const char* kInitialisersRunner = "__static_initialization_and_destruction_";
+constexpr const char* kInitialisersName = "file-scope initialisers";
+
 bool isProgramsOwn(const SourceCall& call) {
     if (call.function.empty() && call.file.empty()) return false;
     if (call.file.empty()) return !isNotOwnFunction(call.function);
-    return isProgramsOwnFile(call.file);
+    return isProgramsOwnFile(call.file) && !startsWith(call.function, kInitialisersCaller);
 }
 
 // The demangled name, with the standard string's long name shortened.
@@ -390,7 +397,9 @@ std::vector<SourceCall> ownCallsNoting(const CallStack& calls, void (*progress)(
     for (int i = 0; i < calls.count; ++i) {
         if (progress != nullptr) progress();
         for (SourceCall& call : modules.callsAt(calls.addresses[i])) {
-            if (isProgramsOwn(call)) own.push_back(std::move(call));
+            if (!isProgramsOwn(call)) continue;
+            if (startsWith(call.function, kInitialisersRunner)) call.function = kInitialisersName;
+            own.push_back(std::move(call));
         }
     }
     return own;

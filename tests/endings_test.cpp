@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "sourcelines.h"
 #include "subprocess.h"
 #include "xdisplay.h"
 
@@ -186,6 +187,51 @@ TEST(PlainEnding, EveryEndingSignalKeepsTheOutput) {
         EXPECT_FALSE(run.timedOut) << signalName(signal);
         EXPECT_EQ(run.signal, signal) << signalName(signal);
         EXPECT_EQ(run.output, "before\n" + unsyncedLines("line ", "\n")) << signalName(signal);
+    }
+}
+
+std::string at(const std::string& function, const std::string& marker) {
+    return "  at " + function +
+           " (endings_main.cpp:" + std::to_string(lineMarked(ENDINGS_SOURCE, marker)) + ")\n";
+}
+
+// A crash or a throw in an initialiser at file scope, before Main: the red
+// line on the terminal (the console has no window yet), with the place
+// where the console would show it, and the end of a crash or an escape.
+TEST(BeforeMain, AFailureInAFileScopeInitialiserGivesItsLineAndPlace) {
+    struct Row {
+        const char* early;
+        bool console;
+        std::string err;
+        int status;
+        int signal;
+    };
+    const std::string initialisers = at("file-scope initialisers", "early-call");
+    const std::string thrown = "Error: unexpected exception std::runtime_error: too early\n";
+    const Row rows[] = {
+        {"null", false, kSegfault + at("failEarlyIfAsked()", "early-null") + initialisers, -1,
+         SIGSEGV},
+        {"null", true, kSegfault + at("failEarlyIfAsked()", "early-null") + initialisers, -1,
+         SIGSEGV},
+        {"throw", false, thrown, 1, 0},
+        {"throw", true, thrown + at("failEarlyIfAsked()", "early-throw") + initialisers, 1, 0},
+    };
+    for (const Row& row : rows) {
+        ProcessOptions options;
+        // In the console's way but without a display: the failure comes
+        // before the program could find that out.
+        options.environment = {
+            {"TEST_EARLY", row.early},
+            {"NOCONSOLE", row.console ? std::nullopt : std::optional<std::string>("")},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt}};
+        ProcessResult result = runProcess({ENDINGS_PROGRAM}, withVariables(options, {}));
+        std::string what = std::string(row.early) + (row.console ? " in the console's way" : "");
+        EXPECT_FALSE(result.timedOut) << what;
+        EXPECT_EQ(result.standardError, row.err) << what;
+        EXPECT_EQ(result.standardOutput, "") << what;
+        EXPECT_EQ(result.exitStatus, row.status) << what;
+        EXPECT_EQ(result.signal, row.signal) << what;
     }
 }
 

@@ -249,10 +249,8 @@ TEST(PlainMode, WithoutAReadablePlaceTheReportIsAsWithoutOne) {
         {"vectorindex", "Error: Selection index out of range\n", 1, 0},
         {"ownerror", "Error: checkAge: negative age\n", 1, 0},
         {"ownthrow", "Error: unexpected exception std::invalid_argument: not a grade: Q\n", 1, 0},
-        {"threadthrow",
-         "terminate called after throwing an instance of 'std::invalid_argument'\n"
-         "  what():  not a grade: B\nThe program crashed: aborted\n",
-         -1, SIGABRT},
+        {"threadthrow", "Error: unexpected exception std::invalid_argument: not a grade: B\n", 1,
+         0},
         {"nullpointer", segfault, -1, SIGSEGV},
         {"threadcrash", segfault, -1, SIGSEGV},
     };

@@ -34,8 +34,6 @@
 
 #include "gwindow.h"
 
-namespace {
-
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -53,6 +51,16 @@ int failEarlyIfAsked() {
     return 0;
 }
 
+// Every call keeps a frame of its own.
+int recurse(long depth) {
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth < 0) return 0;
+    return recurse(depth + 1) + frame[0];  // line: recurse-call
+}
+
+namespace {
+
 const int early = failEarlyIfAsked();  // line: early-call
 
 struct SaysGoodbye {
@@ -69,14 +77,6 @@ void freeTwice() {
     int* volatile same = numbers;
     delete[] numbers;
     delete[] same;  // line: free-again
-}
-
-// Every call keeps a frame of its own.
-int recurse(long depth) {
-    volatile char frame[512];
-    frame[0] = char(depth);
-    if (depth < 0) return 0;
-    return recurse(depth + 1) + frame[0];  // line: recurse-call
 }
 
 void fail(const std::string& how) {
