@@ -1,6 +1,5 @@
 #include "crashreport.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -24,9 +23,9 @@
 #include <memory>
 #include <new>
 #include <thread>
-#include <typeinfo>
 
 #include "error.h"
+#include "private/errorpriv.h"
 #include "private/stacktracepriv.h"
 #include "records.h"
 #include "transcript.h"
@@ -418,13 +417,6 @@ void* startWithAlternateStack(void* start) {
     return begun.routine(begun.argument);
 }
 
-std::string demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? readable.get() : name;
-}
-
 // The crash lines, written before any handler is installed, so that a crash
 // reports without allocating.
 void keepText(Text& text, const std::string& bytes) {
@@ -606,28 +598,6 @@ std::string crashLine(int signal) {
             break;
     }
     return std::string("The program crashed: ") + meaning;
-}
-
-std::string escapedExceptionMessage() {
-    try {
-        throw;
-    } catch (ErrorException& ex) {
-        return ex.getMessage();
-    } catch (const char* text) {
-        return std::string("unexpected exception: ") + (text != nullptr ? text : "(null)");
-    } catch (const std::string& text) {
-        return "unexpected exception: " + text;
-    } catch (...) {
-    }
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    std::string message = "unexpected exception " + demangled(type ? type->name() : "?");
-    try {
-        throw;
-    } catch (const std::exception& ex) {
-        message += std::string(": ") + ex.what();
-    } catch (...) {
-    }
-    return message;
 }
 
 void startRedLinesOnFreshLine(bool (*endsLine)()) { lineEndCheck = endsLine; }

@@ -148,20 +148,12 @@ void stopWatchedThread();
 /// means, for example "The program crashed: segmentation fault".
 std::string crashLine(int signal);
 
-/// What the red line for the exception being handled says after "Error: ":
-/// an ErrorException's message; for a thrown text (const char* or
-/// std::string) "unexpected exception: " and the text; otherwise
-/// "unexpected exception " and its type's readable name, then ": " and
-/// what() when it is a std::exception. Call only while an exception is
-/// handled (in a catch block or a terminate handler).
-std::string escapedExceptionMessage();
-
 /// Writes the red line for the exception being handled, "Error: " +
-/// escapedExceptionMessage() and a newline, on standard error in one write,
-/// after a newline when the last line shown is open (see
-/// startRedLinesOnFreshLine):
-/// for an exception that escaped Main or another function that the program
-/// runs. Call only while an exception is handled.
+/// escapedExceptionMessage() (private/errorpriv.h) and a newline, on
+/// standard error in one write, after a newline when the last line shown is
+/// open (see startRedLinesOnFreshLine): for an exception that escaped Main
+/// or another function that the program runs. Call only while an exception
+/// is handled.
 void reportEscapedException();
 
 /// Makes reportEscapedException ask endsLine() whether the text shown ends

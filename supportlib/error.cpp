@@ -1,9 +1,14 @@
 #include "error.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <typeinfo>
 #include <utility>
 
+#include "private/errorpriv.h"
 #include "private/stacktracepriv.h"
 
 bool _errorsAreCatchable = false;
@@ -21,4 +26,37 @@ void error(std::string msg) {
     recordCalls(here);
     std::cerr << wantedPlace(here) << std::flush;
     std::exit(1);
+}
+
+namespace {
+
+std::string demangled(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    return status == 0 && readable ? readable.get() : name;
+}
+
+}  // namespace
+
+std::string escapedExceptionMessage() {
+    try {
+        throw;
+    } catch (ErrorException& ex) {
+        return ex.getMessage();
+    } catch (const char* text) {
+        return std::string("unexpected exception: ") + (text != nullptr ? text : "(null)");
+    } catch (const std::string& text) {
+        return "unexpected exception: " + text;
+    } catch (...) {
+    }
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    std::string message = "unexpected exception " + demangled(type ? type->name() : "?");
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        message += std::string(": ") + ex.what();
+    } catch (...) {
+    }
+    return message;
 }

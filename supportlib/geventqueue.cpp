@@ -71,10 +71,12 @@
 
 #include "error.h"
 #include "gevents.h"
-#include "gwindow.h"
 #include "private/geventspriv.h"
 #include "private/gwindowpriv.h"
+#include "private/hostpriv.h"
 #include "queue.h"
+
+std::atomic<GWindow*> currentWindow{nullptr};
 
 namespace {
 
@@ -284,7 +286,7 @@ void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) 
 
 // waitForEvent(GEvent&) for the wait named operation.
 void waitForAnyEvent(GEvent& e, const char* operation) {
-    repaint();
+    host().beforeBlockingRead();
     EventQueue& q = queue();
     std::unique_lock<std::mutex> hold(q.eventQueueLock, std::defer_lock);
     waitUntilQueued(hold, operation);

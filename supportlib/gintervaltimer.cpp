@@ -17,10 +17,11 @@
  * while its generation is current, in the same holding of timerLock: no
  * tick arrives after a stop or a restart returns. The ticks come from the
  * main thread when the caller is another thread and an application exists
- * (console mode: start and stop reach the timer through runOnMainThread, in
- * the order called), otherwise from a thread of the timer's own (plain mode,
- * no display). Either way the ticks are due at call + k * period, counted
- * from the start call, however late the timer is armed.
+ * (console mode: start and stop reach the timer through the Host, which
+ * runs them on the main thread in the order called), otherwise from a
+ * thread of the timer's own (plain mode, no display). Either way the ticks
+ * are due at call + k * period, counted from the start call, however late
+ * the timer is armed.
  *
  * Shared state: timerGeneration, timerCount and timerRunning under
  * timerLock (the user program's thread, the main thread, the timer's own
@@ -39,8 +40,8 @@
 
 #include "error.h"
 #include "gevents.h"
-#include "mainthread.h"
 #include "private/geventspriv.h"
+#include "private/hostpriv.h"
 
 namespace gintervaltimer {
 namespace {
@@ -99,7 +100,7 @@ void stopTimerHost() {
         ++timerGeneration;
         timerRunning = false;
     }
-    if (timerHost == TimerHost::mainThread) runOnMainThread(disarmMainThreadTimer);
+    if (timerHost == TimerHost::mainThread) host().stopMainThreadTicks();
     if (timerHost == TimerHost::ownThread) {
         timerWake.notify_all();
         timerThread.thread.join();
@@ -141,10 +142,8 @@ void startIntervalTimer(double milliseconds, int count) {
         generation = ++timerGeneration;
         timerRunning = true;
     }
-    if (mainThreadTimerServes()) {
+    if (host().startMainThreadTicks(generation, firstDue, period)) {
         timerHost = TimerHost::mainThread;
-        runOnMainThread(
-            [generation, firstDue, period] { armMainThreadTimer(generation, firstDue, period); });
     } else {
         timerHost = TimerHost::ownThread;
         timerThread.thread = std::thread(runTimerThread, generation, firstDue, period);

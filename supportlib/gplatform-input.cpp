@@ -41,12 +41,11 @@
 #include <cstdint>
 #include <map>
 
-#include "ConsoleTextView.h"
 #include "gevents.h"
 #include "gwindow.h"
-#include "mainwrapper.h"
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
+#include "private/hostpriv.h"
 
 namespace {
 
@@ -158,13 +157,10 @@ private:
     // then closes both windows.
     static bool quitsOrCloses(QKeyEvent& event) {
         if (event.key() == Qt::Key_Q && event.modifiers() == Qt::ControlModifier) {
-            TerminateApp();
-            return true;
+            host().endProgram();
         }
         bool isReturn = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-        if (!isReturn || gConsoleView == nullptr || !gConsoleView->isCompleted()) return false;
-        QCoreApplication::sendEvent(gConsoleView, &event);
-        return true;
+        return isReturn && host().endAfterFinish();
     }
 
     // The mouse event type of a notification, -1 for other notifications.

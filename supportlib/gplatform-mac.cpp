@@ -105,21 +105,20 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "ConsoleTextView.h"
-#include "crashreport.h"
 #include "error.h"
-#include "gwindow.h"
 #include "mainthread.h"
-#include "mainwrapper.h"
+#include "private/errorpriv.h"
 #include "private/gdrawingscopepriv.h"
 #include "private/geventspriv.h"
 #include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
+#include "private/hostpriv.h"
 #include "qtmessages.h"
 #include "records.h"
 #include "windowfocus.h"
@@ -159,7 +158,7 @@ MainThreadTimer* flushTimer = nullptr;
 bool flushing = false;  // under osLock
 // The QPainter on what the window shows while this thread runs the painter.
 thread_local QPainter* paintSurface = nullptr;
-GPainter* painter = nullptr;  // under osLock
+std::function<void()> painter;  // under osLock; empty without a painter
 
 // The window's first paint, which the window's maker waits for.
 const auto kLongestWaitForWindow = std::chrono::seconds(1);
@@ -203,7 +202,6 @@ void startPainter(QPainter& p, QImage* image) {
 void reportPainterFailure(const std::string& message) {
     std::string line = "Error: " + message + "\n";
     (void)!write(STDERR_FILENO, line.data(), line.size());
-    delete painter;
     painter = nullptr;
 }
 
@@ -212,8 +210,8 @@ void runPainter(QPainter& onScreen) {
     QPainter* saved = paintSurface;
     paintSurface = &onScreen;
     try {
-        GWindow window(-1);
-        painter->repaint(window);
+        std::function<void()> paint = painter;  // the painter may set another
+        paint();
     } catch (ErrorException& ex) {
         reportPainterFailure(ex.getMessage());
     } catch (std::exception& ex) {
@@ -229,7 +227,7 @@ void runPainter(QPainter& onScreen) {
 // afresh. True when the flush timer must be armed for it. Call with osLock
 // held.
 bool offerFrame() {
-    if (bufferChanged || (painter != nullptr && !frameWaiting)) {
+    if (bufferChanged || (painter && !frameWaiting)) {
         std::memcpy(latestFrame->bits(), buffer->constBits(), size_t(buffer->sizeInBytes()));
         bufferChanged = false;
         frameWaiting = true;
@@ -247,7 +245,7 @@ bool showLatestFrame() {
     if (!frameWaiting) return false;
     std::swap(latestFrame, shownImage);
     frameWaiting = false;
-    if (painter == nullptr) return true;
+    if (!painter) return true;
     flushing = true;
     QPainter onScreen;
     startPainter(onScreen, shownImage);
@@ -291,7 +289,7 @@ protected:
     }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        TerminateApp();
+        host().endProgram();
     }
 };
 
@@ -311,7 +309,8 @@ void ShowWindows() {
     bringToFrontAsKeyWindow(gWindow);
     QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QSize console(int(windowWidth), kConsoleFrameHeight);
-    gConsoleView->setWindowFrame(consoleFrameFor(screen, gWindow->geometry(), console));
+    QRect frame = consoleFrameFor(screen, gWindow->geometry(), console);
+    host().placeConsole(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
 // The most of a title that the window shows: the window system refuses a
@@ -341,7 +340,7 @@ void ensureApplication() {
 // The console's screen; none in the terminal, where the application that
 // the layer makes for fonts and images has only a stand-in screen.
 QScreen* primaryScreen() {
-    return gConsoleView != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    return host().hasConsole() ? QGuiApplication::primaryScreen() : nullptr;
 }
 
 double queryResolution(bool horizontal) {
@@ -454,7 +453,7 @@ namespace gplatform {
 void initCheck(int id) {
     if (!initialized) error("initGraphics has not been called");
     if (id == 0) error("Graphics window has been closed");
-    if (gAppTerminating) _exit(0);
+    if (host().isEnding()) _exit(0);
 }
 
 DrawingScope::DrawingScope(int id, bool always) : locked(always || id >= 0) {
@@ -511,8 +510,8 @@ int GPlatform::createGWindow(double width, double height) {
     if (initialized) return 1;
     windowWidth = width;
     windowHeight = height;
-    startApplicationAhead();
-    windowed = gConsoleView != nullptr;
+    host().startConsoleAhead();
+    windowed = host().hasConsole();
     if (!windowed) ensureApplication();
     xResolution = queryResolution(true);
     yResolution = queryResolution(false);
@@ -585,16 +584,10 @@ void GPlatform::pause(double milliseconds) {
 }
 
 // The next frame shows without the old painter's drawing.
-void GPlatform::setPainter(GPainter* newPainter) {
+void GPlatform::setPainter(std::function<void()> newPainter) {
     std::lock_guard<std::recursive_timed_mutex> hold(osLock);
-    delete painter;
-    painter = newPainter;
+    painter = std::move(newPainter);
     bufferChanged = true;
-}
-
-void exitGraphics() {
-    repaint();
-    TerminateApp();
 }
 
 double getScreenWidth() {

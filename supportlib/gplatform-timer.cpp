@@ -48,6 +48,11 @@ timespec toTimespec(std::chrono::nanoseconds span) {
     return spec;
 }
 
+void disarmMainThreadTimer() {
+    itimerspec never{};
+    timerfd_settime(intervalTimerFd(), 0, &never, nullptr);
+}
+
 // One tick for every expiration since the last, while the timer goes on.
 void intervalTimerExpired() {
     std::uint64_t expirations = 0;
@@ -58,12 +63,6 @@ void intervalTimerExpired() {
             return;
         }
     }
-}
-
-}  // namespace
-
-bool mainThreadTimerServes() {
-    return QCoreApplication::instance() != nullptr && !isMainThread() && intervalTimerFd() >= 0;
 }
 
 // The steady clock is the kernel's monotonic clock.
@@ -79,9 +78,18 @@ void armMainThreadTimer(unsigned generation, TimePoint firstDue, Period period) 
     timerfd_settime(intervalTimerFd(), TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-void disarmMainThreadTimer() {
-    itimerspec never{};
-    timerfd_settime(intervalTimerFd(), 0, &never, nullptr);
+}  // namespace
+
+// Only a thread beside the main thread's loop hands its timer over to it.
+bool startMainThreadTicks(unsigned generation, TimePoint firstDue, Period period) {
+    if (QCoreApplication::instance() == nullptr || isMainThread() || intervalTimerFd() < 0) {
+        return false;
+    }
+    runOnMainThread(
+        [generation, firstDue, period] { armMainThreadTimer(generation, firstDue, period); });
+    return true;
 }
+
+void stopMainThreadTicks() { runOnMainThread(disarmMainThreadTimer); }
 
 }  // namespace gintervaltimer

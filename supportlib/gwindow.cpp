@@ -3,14 +3,14 @@
 #include <cctype>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <sstream>
 
 #include "error.h"
 #include "gmath.h"
 #include "private/gplatform.h"
 #include "private/gwindowpriv.h"
-
-std::atomic<GWindow*> currentWindow{nullptr};
+#include "private/hostpriv.h"
 
 namespace {
 
@@ -158,7 +158,17 @@ void GWindow::setColor(std::string color) { gp.setColor(windowId, convertColorTo
 std::string GWindow::getColor() const { return convertRGBToColor(gp.getColor(windowId)); }
 
 void GWindow::setPainter(void (*fn)(GWindow&)) {
-    gp.setPainter(fn == nullptr ? nullptr : new GPainter(fn));
+    if (fn == nullptr) {
+        gp.setPainter(nullptr);
+        return;
+    }
+    // The flush's call of the painter: a window of id -1, whose drawing
+    // lands on what the flush shows.
+    std::shared_ptr<GPainter> painter = std::make_shared<GPainter>(fn);
+    gp.setPainter([painter] {
+        GWindow window(-1);
+        painter->repaint(window);
+    });
 }
 
 // Fonts, text and images.
@@ -216,6 +226,11 @@ void repaint() {
 }
 
 void pause(double milliseconds) { gp.pause(milliseconds); }
+
+void exitGraphics() {
+    repaint();
+    host().endProgram();
+}
 
 // Colour names and their conversion.
 

@@ -558,6 +558,7 @@ void startApplicationAhead() {
 }
 
 void startupMain(int argc, char** argv) {
+    installFrameHost();
     openEventScriptAndRecord();
     if (std::getenv("NOCONSOLE") != nullptr) {
         runMainPlainly();

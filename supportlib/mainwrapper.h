@@ -119,4 +119,9 @@ void mmSetConsoleProps(int size, int width, int height);
 /// no console.
 void CocoaConsoleResize(int x, int y, int width, int height);
 
+/// Installs the frame's Host (private/hostpriv.h), through which the
+/// layers below reach the console, the program's end and the main thread's
+/// loop. Called at start-up; calling it again changes nothing.
+void installFrameHost();
+
 #endif

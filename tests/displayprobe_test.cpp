@@ -18,10 +18,6 @@
 
 #include "xdisplay.h"
 
-// The library links the graphics window, whose application frame needs a
-// user program.
-int Main() { return 0; }
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,10 +24,7 @@
 #include "mainthread.h"
 #include "private/geventspriv.h"
 #include "private/gintervaltimerpriv.h"
-
-// The library links the graphics window, whose application frame needs a
-// user program.
-int Main() { return 0; }
+#include "private/hostpriv.h"
 
 namespace {
 
@@ -466,6 +463,17 @@ TEST_F(EventQueue, ABatchEndsWhileTheProgramReadsAQueueThatNeverEmpties) {
 // main thread's loop with the program's calls made from another thread.
 enum class TimerHome { ownThread, mainLoop };
 
+// What the frame's Host gives the timer: the main thread's loop, when it
+// serves the caller.
+class MainLoopHost : public Host {
+public:
+    bool startMainThreadTicks(unsigned generation, Clock::time_point firstDue,
+                              std::chrono::nanoseconds period) override {
+        return gintervaltimer::startMainThreadTicks(generation, firstDue, period);
+    }
+    void stopMainThreadTicks() override { gintervaltimer::stopMainThreadTicks(); }
+};
+
 class IntervalTimer : public EventQueue, public testing::WithParamInterface<TimerHome> {
 protected:
     static void SetUpTestSuite() {
@@ -473,6 +481,8 @@ protected:
         static char name[] = "eventqueue_test";
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+        static MainLoopHost mainLoopHost;
+        setHost(mainLoopHost);
     }
 
     // Runs program as the user program would: here, or on a thread of its

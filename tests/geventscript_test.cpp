@@ -20,10 +20,6 @@
 #include "private/geventspriv.h"
 #include "records.h"
 
-// The library links the graphics window, whose application frame needs a
-// user program.
-int Main() { return 0; }
-
 namespace {
 
 namespace fs = std::filesystem;

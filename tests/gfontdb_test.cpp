@@ -14,9 +14,6 @@
 #include "gwindow.h"
 #include "private/gplatform.h"
 
-// The library's start-up is linked in with the window; it is never run here.
-int Main() { return 0; }
-
 namespace {
 
 // Run first, while there is no window: the family is still unset, and

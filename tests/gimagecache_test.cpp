@@ -26,9 +26,6 @@
 #include "heapusage.h"
 #include "private/gplatform.h"
 
-// The library's start-up is linked in with the window; it is never run here.
-int Main() { return 0; }
-
 namespace {
 
 namespace fs = std::filesystem;

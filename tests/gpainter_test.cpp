@@ -13,9 +13,6 @@
 #include "gwindow.h"
 #include "private/gplatform.h"
 
-// The library's start-up is linked in with the window; it is never run here.
-int Main() { return 0; }
-
 namespace {
 
 const uint32_t kBlue = 0x0000FF;

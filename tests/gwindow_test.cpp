@@ -20,9 +20,6 @@
 #include "pixelset.h"
 #include "private/gplatform.h"
 
-// The library's start-up is linked in with the window; it is never run here.
-int Main() { return 0; }
-
 namespace {
 
 Vector<GPoint> points(std::initializer_list<GPoint> list) {

@@ -6,10 +6,6 @@
 
 #include <QRect>
 
-// The library links the graphics window, whose application frame needs a
-// user program.
-int Main() { return 0; }
-
 namespace {
 
 std::string text(const QRect& r) {

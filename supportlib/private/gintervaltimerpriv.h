@@ -3,12 +3,12 @@
  * (gintervaltimer.cpp, free of the window toolkit), which counts ticks,
  * keeps generations and runs a thread of its own when it must, and the main
  * thread's kernel timer (gplatform-timer.cpp), which ticks for it while an
- * event loop runs on the main thread.
+ * event loop runs on the main thread. The schedule, in the layer below,
+ * reaches the kernel timer through the Host (private/hostpriv.h):
  *
- *     if (mainThreadTimerServes())
- *         runOnMainThread([=] { armMainThreadTimer(generation, firstDue, period); });
+ *     if (!host().startMainThreadTicks(generation, firstDue, period)) ...
  *     ...                                 // each expiration, on the main thread:
- *     if (!TimerTicked(generation)) disarmMainThreadTimer();
+ *     if (!TimerTicked(generation)) ...   // the kernel timer stops
  */
 #ifndef SUPPORTLIB_PRIVATE_GINTERVALTIMERPRIV_H
 #define SUPPORTLIB_PRIVATE_GINTERVALTIMERPRIV_H
@@ -35,18 +35,16 @@ Period timerPeriod(double milliseconds);
 /// thread.
 bool TimerTicked(unsigned generation);
 
-/// True when the main thread runs an event loop that the caller is not on
-/// and the kernel gives the main thread's timer.
-bool mainThreadTimerServes();
+/// When the main thread runs an event loop that the caller is not on and
+/// the kernel gives the main thread's timer: has that loop tick for
+/// generation at firstDue (on the steady clock) and then every period,
+/// never again when period is 0, and returns true. A firstDue already past
+/// expires at once, with the ticks it missed. False, doing nothing,
+/// otherwise.
+bool startMainThreadTicks(unsigned generation, TimePoint firstDue, Period period);
 
-/// Arms the main thread's timer to tick for generation at firstDue (on the
-/// steady clock) and then every period, never again when period is 0. A
-/// firstDue already past expires at once, with the ticks it missed. Main
-/// thread only.
-void armMainThreadTimer(unsigned generation, TimePoint firstDue, Period period);
-
-/// Disarms the main thread's timer. Main thread only.
-void disarmMainThreadTimer();
+/// Ends the main thread's ticks (after those of calls made before).
+void stopMainThreadTicks();
 
 }  // namespace gintervaltimer
 

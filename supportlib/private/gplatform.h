@@ -13,13 +13,12 @@
 #define SUPPORTLIB_PRIVATE_GPLATFORM_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gtypes.h"
 #include "vector.h"
-
-class GPainter;
 
 /// The layer's operations. It has no state of its own: every instance works
 /// on the one window of the process.
@@ -53,9 +52,10 @@ public:
     /// been called", "Cannot call pause() inside a painter", "Cannot call
     /// pause() with a negative value".
     void pause(double milliseconds);
-    /// Takes ownership of painter (may be null), releasing the one before.
-    /// The flush runs it on what the window shows, with a pen of its own.
-    void setPainter(GPainter* painter);
+    /// Replaces the painter, the call that each flush runs on what the
+    /// window shows, with a pen of its own (empty: none). The graphics
+    /// window's painter draws through a window of id -1.
+    void setPainter(std::function<void()> painter);
 
     /// A line, both end points included.
     void drawLine(int id, double x0, double y0, double x1, double y1);
