@@ -72,7 +72,6 @@
 #include "error.h"
 #include "gevents.h"
 #include "private/geventspriv.h"
-#include "private/gwindowpriv.h"
 #include "private/hostpriv.h"
 #include "queue.h"
 

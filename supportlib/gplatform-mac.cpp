@@ -112,6 +112,7 @@
 #include <string>
 
 #include "error.h"
+#include "gwindow.h"
 #include "mainthread.h"
 #include "private/errorpriv.h"
 #include "private/gdrawingscopepriv.h"

@@ -8,8 +8,8 @@
 
 #include "error.h"
 #include "gmath.h"
+#include "private/geventspriv.h"
 #include "private/gplatform.h"
-#include "private/gwindowpriv.h"
 #include "private/hostpriv.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "ConsoleTextView.h"
 #include "mainthread.h"
-#include "mainwrapper.h"
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/gplatform.h"
@@ -92,13 +91,13 @@ void startScriptPlainly() {
     eventScript.reset();
 }
 
-void startScriptInConsole() {
+void startScriptInConsole(ConsoleTextView* console) {
     // Only a record listens: a listener makes the console copy all output.
-    if (recording) QObject::connect(gConsoleView, &ConsoleTextView::textArrived, recordSentText);
+    if (recording) QObject::connect(console, &ConsoleTextView::textArrived, recordSentText);
     if (!eventScript) return;
     ScriptActions actions = commonActions();
-    actions.input = [](const std::string& line) {
-        runOnMainThread([line] { gConsoleView->typeLine(QString::fromStdString(line)); });
+    actions.input = [console](const std::string& line) {
+        runOnMainThread([console, line] { console->typeLine(QString::fromStdString(line)); });
     };
     startEventScript(std::move(*eventScript), std::move(actions), nullptr);
     eventScript.reset();

@@ -2,7 +2,6 @@
 
 #include "crashreport.h"
 #include "error.h"
-#include "mainwrapper.h"
 #include "private/stacktracepriv.h"
 
 int _mainFlags = 0;
@@ -18,7 +17,6 @@ char** aheadArgv = nullptr;
 }  // namespace
 
 void expectStartupMain(int argc, char** argv) {
-    installFrameHost();
     aheadArgc = argc;
     aheadArgv = argv;
 }

@@ -12,9 +12,17 @@
 #ifndef SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
 #define SUPPORTLIB_PRIVATE_GEVENTSPRIV_H
 
+#include <atomic>
+
 #include "gevents.h"
 
 class QWidget;
+
+/// The window made last by a public GWindow constructor, null when it has
+/// been destroyed or none was made: the window that the events carry.
+/// Written on the user program's thread; the input handlers and the event
+/// script read it on their threads.
+extern std::atomic<GWindow*> currentWindow;
 
 /// Makes the window's content report mouse moves without a button too and
 /// hands its mouse notifications to MouseEventHandler; makes it take the

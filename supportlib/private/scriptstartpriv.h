@@ -6,12 +6,14 @@
  *
  *     openEventScriptAndRecord();        // first thing in startupMain
  *     startScriptPlainly();              // plain mode, just before Main
- *     startScriptInConsole();            // console mode, before Main's thread
+ *     startScriptInConsole(gConsoleView); // console mode, before Main's thread
  *
  * This header is free of the window toolkit.
  */
 #ifndef SUPPORTLIB_PRIVATE_SCRIPTSTARTPRIV_H
 #define SUPPORTLIB_PRIVATE_SCRIPTSTARTPRIV_H
+
+class ConsoleTextView;
 
 /// Reads the script that GWINDOW_EVENTS names and opens the record that
 /// GWINDOW_RECORD names (each when set and not empty; see recordPath in
@@ -29,6 +31,6 @@ void startScriptPlainly();
 /// Console mode, on the main thread: starts the script when there is one,
 /// its input lines typed into the console; and records the lines sent from
 /// the console when there is a record. Call after the console exists.
-void startScriptInConsole();
+void startScriptInConsole(ConsoleTextView* console);
 
 #endif
