@@ -354,13 +354,8 @@ struct Glue {
     static void applicationDidFinishLaunching() {
         GPlatform().repaint(1);
         watchForProgramEnd();
-<<<<<<< HEAD
         keepOutputOnStopSignals(endForStopSignal, true);
-        startScriptInConsole();
-=======
-        keepOutputOnStopSignals(endForStopSignal);
         startScriptInConsole(gConsoleView);
->>>>>>> 5d67972 (Include graph: the window pointer that events carry is declared with the events (the core), not in a header of the graphics window; the platform's sources name no frame header; the event script's console start takes the console view; the frame's Host is installed by the default entry and by startupMain; scripts/include-graph finds circles among the modules' includes)
         userProgramThread = new std::thread(studentMain);
     }
 
