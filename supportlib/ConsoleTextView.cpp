@@ -680,6 +680,9 @@ void ConsoleTextView::inputMethodEvent(QInputMethodEvent* event) {
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+// Pasted text goes in as if typed, and each newline in it ends a line that
+// is sent at once, as a terminal sends it; what follows the last newline
+// stays to be typed on. After completion nothing is sent.
 void ConsoleTextView::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText()) return;
     rangeForUserTextChange();
@@ -687,6 +690,14 @@ void ConsoleTextView::insertFromMimeData(const QMimeData* source) {
     cursor.insertText(source->text(), _inAttr);
     setTextCursor(cursor);
     ensureCursorVisible();
+    if (_studentProgramCompleted) return;
+    QTextCursor uncommitted(document());
+    uncommitted.setPosition(_committedLen);
+    uncommitted.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QString text = uncommitted.selectedText();
+    qsizetype lastBreak = text.size() - 1;
+    while (lastBreak >= 0 && !isLineBreak(text[lastBreak])) --lastBreak;
+    if (lastBreak >= 0) sendInputUpTo(_committedLen + int(lastBreak) + 1);
 }
 
 // A drag that starts on a selection reaching into committed text may only
@@ -727,8 +738,7 @@ void ConsoleTextView::pressReturn() {
         emit terminateRequested();
         return;
     }
-    sendUncommittedText();
-    commit();
+    sendInputUpTo(document()->characterCount() - 1);
 }
 
 void ConsoleTextView::typeLine(const QString& text) {
@@ -738,15 +748,18 @@ void ConsoleTextView::typeLine(const QString& text) {
     pressReturn();
 }
 
-void ConsoleTextView::sendUncommittedText() {
+// Sends the uncommitted text up to position `end` and commits it.
+void ConsoleTextView::sendInputUpTo(int end) {
     QTextCursor line(document());
     line.setPosition(_committedLen);
-    line.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    line.setPosition(end, QTextCursor::KeepAnchor);
     QString text = line.selectedText();
+    qsizetype lineBreaks = lineBreaksIn(text);
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
     emit textArrived("input", text);
     unsentInput += text.toUtf8();
     writeInput();
+    setCommittedLength(end, lineBreaks);
 }
 
 // An end of input goes after the input sent before it.

@@ -8,8 +8,8 @@
  * at the end of the text instead. Output goes in just before the input
  * being typed, which stays editable at the end. RETURN or ENTER sends
  * everything typed since the last commit, newline included, as UTF-8 to the
- * program's standard input; after studentProgramCompleted() it asks to
- * terminate.
+ * program's standard input, and so does each newline that a paste brings;
+ * after studentProgramCompleted() RETURN asks to terminate.
  *
  *     ConsoleTextView* view = ConsoleTextView::createConsoleInWindow();
  *     view->setInput(inWriteEnd, outReadEnd, errReadEnd);
@@ -192,7 +192,7 @@ private:
     void removeClamped(QTextCursor cursor);
     bool handleSpecialKey(QKeyEvent* event);
     void pressReturn();
-    void sendUncommittedText();
+    void sendInputUpTo(int end);
     void endInput();
     void writeInput();
 

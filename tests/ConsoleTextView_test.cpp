@@ -332,6 +332,22 @@ INSTANTIATE_TEST_SUITE_P(
                  4,
                  "a\n",
                  0},
+        EditCase{"PastedLinesAreSentAsTheyArriveWithNoLineMore",
+                 "> ",
+                 {press(Qt::Key_V, ctrl)},
+                 {{"output", "> "}, {"input", "a\n\nb\n"}},
+                 7,
+                 "a\n\nb\n",
+                 0,
+                 "a\n\nb\n"},
+        EditCase{"APasteKeepsWhatFollowsItsLastNewlineForTheLineBeingTyped",
+                 "> ",
+                 {typed("xy"), press(Qt::Key_Left), press(Qt::Key_V, ctrl)},
+                 {{"output", "> "}, {"input", "x1\n2y"}},
+                 5,
+                 "x1\n",
+                 0,
+                 "1\n2"},
         EditCase{"PasteIntoOutputLandsAtTheEndInBlue",
                  "abc",
                  {press(Qt::Key_Home, ctrl), press(Qt::Key_V, ctrl), press(Qt::Key_Return)},
@@ -358,18 +374,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
 // Output and error text go in before the line being typed, which stays
-// editable and is sent whole; also a line broken by a paste, and one whose
-// insertion point was moved into it.
+// editable and is sent whole; also one whose insertion point was moved into
+// it, and the part of a paste after its last newline (the line before it
+// went when it was pasted).
 TEST_F(Console, OutputArrivingWhileTypingGoesBeforeTheTypedText) {
     struct Row {
         const char* name;
         std::vector<Key> keys;
         std::string sent;
+        std::vector<::Run> runs;
+    };
+    const std::vector<::Run> outputThenLine = {{"output", "> OUT\n"}, {"error", "E\n"}};
+    auto then = [](std::vector<::Run> runs, const ::Run& last) {
+        runs.push_back(last);
+        return runs;
     };
     const Row rows[] = {
-        {"typed", {typed("ab")}, "abX\n"},
-        {"moved", {typed("ab"), press(Qt::Key_Left), press(Qt::Key_Left)}, "abX\n"},
-        {"pasted", {press(Qt::Key_V, ctrl)}, "p\nqX\n"},
+        {"typed", {typed("ab")}, "abX\n", then(outputThenLine, {"input", "abX\n"})},
+        {"moved",
+         {typed("ab"), press(Qt::Key_Left), press(Qt::Key_Left)},
+         "abX\n",
+         then(outputThenLine, {"input", "abX\n"})},
+        {"pasted",
+         {press(Qt::Key_V, ctrl)},
+         "p\nqX\n",
+         {{"output", "> "},
+          {"input", "p\n"},
+          {"output", "OUT\n"},
+          {"error", "E\n"},
+          {"input", "qX\n"}}},
     };
     for (const Row& row : rows) {
         QGuiApplication::clipboard()->setText("p\nq");
@@ -381,9 +414,7 @@ TEST_F(Console, OutputArrivingWhileTypingGoesBeforeTheTypedText) {
         errorOutput("E\n");
         QTest::keyClicks(view, "X");
         QTest::keyClick(view, Qt::Key_Return);
-        EXPECT_EQ(transcript(),
-                  transcriptOf(int(8 + row.sent.size()), false,
-                               {{"output", "> OUT\n"}, {"error", "E\n"}, {"input", row.sent}}))
+        EXPECT_EQ(transcript(), transcriptOf(int(8 + row.sent.size()), false, row.runs))
             << row.name;
         EXPECT_EQ(sent(), row.sent) << row.name;
     }

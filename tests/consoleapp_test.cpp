@@ -353,18 +353,24 @@ TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
     }
     for (int i = 0; i < 500000; ++i) lines += char('!' + i % 94);
     lines += "\n\nlast\n";
-    ConsoleProgram program(*server, "pasteback");
-    ASSERT_TRUE(program.waitUntilReading()) << program.log();
-    program.paste(lines + "end");
-    program.key("Return");
-    ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
-    std::string copy = readFile(program.gate());
-    EXPECT_EQ(copy.size(), lines.size());
-    EXPECT_TRUE(copy == lines) << "the program read other bytes than were pasted";
-    long count = std::count(lines.begin(), lines.end(), '\n');
-    EXPECT_NE(program.runs().find("lines " + std::to_string(count) + "\\n"), std::string::npos);
-    program.key("Return");
-    EXPECT_EQ(program.exitStatus(), 0);
+    // Each pasted newline sends its line: a paste that ends with one needs
+    // no RETURN, and adds no empty line.
+    for (bool endsWithNewline : {false, true}) {
+        SCOPED_TRACE(endsWithNewline ? "ends with a newline" : "RETURN after it");
+        ConsoleProgram program(*server, "pasteback");
+        ASSERT_TRUE(program.waitUntilReading()) << program.log();
+        program.paste(lines + (endsWithNewline ? "end\n" : "end"));
+        if (!endsWithNewline) program.key("Return");
+        ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
+        std::string copy = readFile(program.gate());
+        EXPECT_EQ(copy.size(), lines.size());
+        EXPECT_TRUE(copy == lines) << "the program read other bytes than were pasted";
+        long count = std::count(lines.begin(), lines.end(), '\n');
+        EXPECT_NE(program.runs().find("end\\n\"\noutput \"lines " + std::to_string(count) + "\\n"),
+                  std::string::npos);
+        program.key("Return");
+        EXPECT_EQ(program.exitStatus(), 0);
+    }
 }
 
 // Qt's start-up gives the C library the user's locale; the program still
