@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds programs against an installed copy of the library in <prefix>, the
 # way its users do, and runs them in plain mode: examples/hello, the starter
-# (as supportlib-new copies it), the graphics examples and the sound example
+# (as supportlib-new copies it, also reading a data file of its own in the
+# terminal and in the console window), the graphics examples and the sound example
 # with find_package; hello, the starter and a program with the console stubs
 # with pkg-config (and the stubs with CMake); the version check of
 # find_package; the installed headers, which leave <error.h> to the system,
@@ -50,6 +51,46 @@ for folder in images Sounds; do
 done
 ! (cd "$home" && "$prefix/bin/supportlib-new" "first assignment") > /dev/null 2>&1 \
     || fail "supportlib-new made a project over an existing folder"
+
+# A data file beside main.cpp, named in the starter's CMake file, is found
+# in the terminal run from the project's folder and in the console window,
+# which starts in the program's folder (started here from elsewhere).
+project="$home/scores"
+(cd "$home" && "$prefix/bin/supportlib-new" scores) > /dev/null
+printf 'Ada 42\n' > "$project/scores.txt"
+sed -i 's/^set(DATA_FILES)$/set(DATA_FILES scores.txt)/' "$project/CMakeLists.txt"
+cat > "$project/main.cpp" <<'CPP'
+#include <fstream>
+#include <iostream>
+#include <string>
+int Main() {
+    std::ifstream scores("scores.txt");
+    std::string line;
+    std::cout << (std::getline(scores, line) ? "read: " + line : std::string("no scores.txt"))
+              << std::endl;
+    return 0;
+}
+CPP
+configure "$project" "$project/build"
+expect "the data file in the terminal" "read: Ada 42" "$(cd "$project" && NOCONSOLE= build/scores)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > /dev/null 2>&1 &
+xvfb=$!
+tries=0
+while [ ! -s "$scratch/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+transcript="$scratch/scores-transcript"
+(cd "$scratch" && exec env -u NOCONSOLE -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    DISPLAY=":$(head -n 1 "$scratch/display")" CONSOLE_TRANSCRIPT="$transcript" \
+    HOME="$home" "$project/build/scores" > /dev/null 2>&1) &
+console=$!
+tries=0
+until grep -q 'read: Ada 42' "$transcript" 2> /dev/null || [ $tries -ge 200 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+kill -TERM "$console" 2> /dev/null || true
+wait "$console" || true
+kill "$xvfb" 2> /dev/null || true
+grep -q 'read: Ada 42' "$transcript" || { cat "$transcript"; fail "the console did not read the data file"; }
 
 # The graphics examples, as one project; the text example draws its picture
 # from the images folder that the build puts beside it.
