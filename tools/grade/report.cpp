@@ -137,19 +137,24 @@ void writeIndex(const std::string& out, const ClassResults& results) {
     page.save(out + "/index.html");
 }
 
-void writePictures(Page& page, const SubmissionResult& submission, const TestResult& test) {
+// Each picture once: the submitted one where it is the same, the diff
+// picture (expected, submitted and the differences) where it differs, the
+// expected one where the run wrote none.
+void writePictures(Page& page, const TestResult& test) {
     for (const PictureResult& picture : test.pictures) {
-        page.element("h2", "Picture " + q(picture.name) +
-                               (picture.same ? ": the same" : ": " + q(picture.message)));
         QString name = q(picture.name);
-        page.image("../../reference/" + q(test.name) + "/pictures/" + name, "expected " + name);
-        page.image(q(test.name) + "/pictures/" + name, "submitted " + name);
-        if (picture.hasDiff) {
+        page.element("h2",
+                     "Picture " + name + (picture.same ? ": the same" : ": " + q(picture.message)));
+        if (picture.same) {
+            page.image(q(test.name) + "/pictures/" + name, "submitted " + name);
+        } else if (picture.hasDiff) {
             page.element("p", "Expected, submitted, and the differing pixels in red:");
             page.image(q(test.name) + "/pictures/diff-" + name, "differences in " + name);
+        } else {
+            page.element("p", "Expected:");
+            page.image("../../reference/" + q(test.name) + "/pictures/" + name, "expected " + name);
         }
     }
-    (void)submission;
 }
 
 void writeTestPage(const std::string& out, const SubmissionResult& submission,
@@ -166,7 +171,7 @@ void writeTestPage(const std::string& out, const SubmissionResult& submission,
     } else {
         page.element("p", q(test.signal != 0 ? "Ended by signal " + std::to_string(test.signal)
                                              : "Exit status " + std::to_string(test.exitStatus)));
-        writePictures(page, submission, test);
+        writePictures(page, test);
         fs::path reference = fs::path(out) / "reference" / test.name;
         page.element("h2", "Expected output");
         page.element("pre", shownText(reference / "stdout.txt"));
