@@ -191,7 +191,7 @@ public:
         for (const char* folder : {"reference", "submissions"})
             keepFromPrograms(out_ / folder, false);
         if (options_.writeReports) writeReports(out_.string());
-        return 0;
+        return ungraded_ ? 1 : 0;
     }
 
 private:
@@ -501,15 +501,44 @@ private:
         return text.str();
     }
 
-    SubmissionResult gradeOne(const Submission& submission, int slot) const {
+    // Grades one submission; what stops the grader itself on it (a folder it
+    // cannot write, a run it cannot start) fails the tests left, with the
+    // reason, and the class goes on.
+    SubmissionResult gradeOne(const Submission& submission, int slot) {
         SubmissionResult result;
         result.id = submission.id;
         result.name = submission.name;
         fs::path keep = out_ / "submissions" / submission.id;
         fs::path work = out_ / "work" / submission.id;
-        fs::remove_all(keep);
-        fs::remove_all(work);
-        fs::create_directories(keep);
+        try {
+            fs::remove_all(keep);
+            fs::remove_all(work);
+            fs::create_directories(keep);
+            gradeInto(submission, slot, keep, work, result);
+        } catch (const std::exception& e) {
+            ungraded_ = true;
+            for (size_t i = result.tests.size(); i < tests_.size(); ++i)
+                result.tests.push_back(
+                    unjudged(tests_[i], kFailed, std::string("not graded: ") + e.what()));
+        }
+        std::error_code ignored;
+        fs::create_directories(keep, ignored);
+        writeSubmissionResult(keep.string(), result);
+        fs::remove_all(work, ignored);
+        return result;
+    }
+
+    static TestResult unjudged(const TestCase& test, const char* kind, const std::string& message) {
+        TestResult result;
+        result.name = test.name;
+        result.result = kind;
+        result.maxScore = test.points;
+        result.message = message;
+        return result;
+    }
+
+    void gradeInto(const Submission& submission, int slot, const fs::path& keep,
+                   const fs::path& work, SubmissionResult& result) const {
         Build built;
         if (submission.source.empty())
             built.log = submission.refusal + "\n";
@@ -520,22 +549,15 @@ private:
         for (size_t i = 0; i < tests_.size(); ++i) {
             const TestCase& test = tests_[i];
             if (!built.ok) {
-                TestResult notBuilt;
-                notBuilt.name = test.name;
-                notBuilt.result = kDidNotBuild;
-                notBuilt.maxScore = test.points;
-                notBuilt.message =
-                    submission.source.empty() ? submission.refusal : "the build failed";
-                result.tests.push_back(notBuilt);
+                result.tests.push_back(
+                    unjudged(test, kDidNotBuild,
+                             submission.source.empty() ? submission.refusal : "the build failed"));
                 continue;
             }
             fs::path testKeep = keep / test.name;
             RunResult run = runTest(built, test, work, testKeep, slot);
             result.tests.push_back(judge(test, reference_.tests[i], run, testKeep));
         }
-        writeSubmissionResult(keep.string(), result);
-        fs::remove_all(work);
-        return result;
     }
 
     void gradeAll(const std::vector<Submission>& submissions) {
@@ -567,6 +589,7 @@ private:
     std::vector<TestCase> tests_;
     fs::path out_;
     SubmissionResult reference_;
+    std::atomic<bool> ungraded_{false};
 };
 
 }  // namespace

@@ -18,8 +18,9 @@ struct GradeOptions {
     bool writeReports = true;  // false for a shard whose results are merged later
 };
 
-// Grades the class into options.out; returns the process's exit status (0
-// when every submission was graded, whatever its results). Throws
+// Grades the class into options.out; returns the process's exit status: 0
+// when every submission was graded, whatever its results, 1 when the grader
+// could not grade one (its tests say why). Throws
 // std::runtime_error for what stops the run before it starts (a test file
 // that cannot be read, a reference that fails its own tests).
 int gradeClass(const GradeOptions& options);
