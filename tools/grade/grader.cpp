@@ -342,7 +342,11 @@ private:
         fs::remove_all(folder);
         fs::create_directories(folder);
         copyDataFiles(build, folder);
-        copyFile(build.program, folder / "program");
+        // A program built here is linked, not copied; one given ready built
+        // is copied, since the run's folder is handed to the run's user.
+        std::error_code notLinked;
+        if (build.fromSource) fs::create_hard_link(build.program, folder / "program", notLinked);
+        if (!build.fromSource || notLinked) copyFile(build.program, folder / "program");
         writeText(folder / kRunScript, test.script);
 
         RunRequest request;

@@ -13,7 +13,6 @@
 
 #include "grader.h"
 #include "report.h"
-#include "sandbox.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ grade::GradeOptions readOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--sandbox") == 0) return grade::sandboxMain(argc, argv);
     try {
         if (argc > 1 && std::strcmp(argv[1], "merge") == 0) {
             if (argc < 4) usageError("merge wants a folder and at least one shard");

@@ -31,12 +31,21 @@ const uint64_t kFirstUserId = 3000000000u;
 const int kSlots = 256;
 const rlim_t kFileSizeLimit = rlim_t(256) << 20;
 const rlim_t kProcessLimit = 512;
+const char* const kSupervisor = "supportlib-grade-sandbox";
 
-std::string selfPath() {
+// The supervisor's program: beside the grader in the build tree, in the
+// library's folder of libexec when installed.
+std::string supervisorPath() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) throw std::runtime_error("cannot find the grader's own program");
-    return std::string(path, size_t(length));
+    std::filesystem::path folder =
+        std::filesystem::path(std::string(path, size_t(length))).parent_path();
+    for (const std::filesystem::path& candidate :
+         {folder / kSupervisor, folder / ".." / "libexec" / "supportlib" / kSupervisor})
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    throw std::runtime_error(std::string("cannot find ") + kSupervisor + " beside " +
+                             folder.string());
 }
 
 // Under root the folder belongs to the worker's user, so that its programs
@@ -186,14 +195,13 @@ uid_t sandboxUserId(int slot) {
 }
 
 RunResult runSandboxed(const RunRequest& request) {
-    static const std::string self = selfPath();
+    static const std::string self = supervisorPath();
     bool root = geteuid() == 0;
     uid_t uid = root ? sandboxUserId(request.slot) : getuid();
     if (root) giveFolderTo(request.folder, uid);
 
-    std::vector<std::string> args = {
-        self,           "--sandbox", std::to_string(uid), std::to_string(request.memoryMegabytes),
-        request.folder, "--"};
+    std::vector<std::string> args = {self, std::to_string(uid),
+                                     std::to_string(request.memoryMegabytes), request.folder, "--"};
     args.insert(args.end(), request.argv.begin(), request.argv.end());
     std::vector<std::string> env = request.env;
     std::vector<char*> argv = pointers(args);
@@ -231,14 +239,14 @@ RunResult runSandboxed(const RunRequest& request) {
 }
 
 int sandboxMain(int argc, char** argv) {
-    if (argc < 7 || std::strcmp(argv[5], "--") != 0) {
-        std::fprintf(stderr, "supportlib-grade: the sandbox mode is the grader's own\n");
+    if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+        std::fprintf(stderr, "%s is the grader's own: it starts it for every run\n", kSupervisor);
         return 2;
     }
     close_range(3, ~0U, 0);  // nothing of another worker's stays open here
-    uid_t uid = uid_t(std::strtoul(argv[2], nullptr, 10));
-    long megabytes = std::atol(argv[3]);
-    const char* folder = argv[4];
+    uid_t uid = uid_t(std::strtoul(argv[1], nullptr, 10));
+    long megabytes = std::atol(argv[2]);
+    const char* folder = argv[3];
     bool root = geteuid() == 0;
     leaveNetwork(root);
     if (root && !dropToUser(uid)) {
@@ -262,8 +270,8 @@ int sandboxMain(int argc, char** argv) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         std::signal(SIGTERM, SIG_DFL);
         if (chdir(folder) != 0) _exit(125);
-        execvp(argv[6], argv + 6);
-        std::fprintf(stderr, "supportlib-grade: cannot run %s: %s\n", argv[6],
+        execvp(argv[5], argv + 5);
+        std::fprintf(stderr, "supportlib-grade: cannot run %s: %s\n", argv[5],
                      std::strerror(errno));
         _exit(127);
     }

@@ -4,9 +4,9 @@
 // unprivileged user of its own when the grader runs as root, and with every
 // process it started ended when it ends.
 //
-// The grader starts itself in its internal "sandbox" mode, which sets the
-// limits up, starts the program and, once it has ended, ends whatever the
-// program left behind.
+// Each run goes through a small supervisor program of the grader's own,
+// supportlib-grade-sandbox, which sets the limits up, starts the program
+// and, once it has ended, ends whatever the program left behind.
 #pragma once
 
 #include <sys/types.h>
@@ -40,7 +40,8 @@ struct RunResult {
 // std::runtime_error when the sandbox itself cannot start.
 RunResult runSandboxed(const RunRequest& request);
 
-// The internal mode: argv is "--sandbox UID MEGABYTES FOLDER -- PROGRAM ARGS...".
+// The supervisor's main: argv is "supportlib-grade-sandbox UID MEGABYTES
+// FOLDER -- PROGRAM ARGS...".
 int sandboxMain(int argc, char** argv);
 
 // The user id that a worker's programs run as when the grader is root: one
