@@ -14,8 +14,8 @@
  * | key strokes              | a press posts KEY_PRESSED, then KEY_TYPED when it types  |
  * |                          | a character; a release KEY_RELEASED                      |
  * | event time stamps        | the monotonic clock, in milliseconds (gevents)           |
- * | an idle program          | a condition variable with eventQueueLock, told whenever  |
- * |                          | a reader starts to wait on the empty queue               |
+ * | an idle program          | scriptclock.cpp, told under eventQueueLock whenever a    |
+ * |                          | reader starts to wait on the empty queue                 |
  * | batches (EventBatch)     | a thread's own Queue of the events it made, one time     |
  * |                          | stamp for 64, handed over whole in place of the empty    |
  * |                          | queue (a swap of the two under eventQueueLock): when a   |
@@ -73,6 +73,7 @@
 #include "gevents.h"
 #include "private/geventspriv.h"
 #include "private/hostpriv.h"
+#include "private/scriptclockpriv.h"
 #include "queue.h"
 
 std::atomic<GWindow*> currentWindow{nullptr};
@@ -161,7 +162,6 @@ struct EventQueue {
     bool personGivesInput = true;
     bool scriptRuns = false;
     bool scriptWasGiven = false;
-    std::condition_variable idle;     // with eventQueueLock: a reader started to wait
     std::condition_variable drained;  // with eventQueueLock: a reader emptied the queue
     BinarySemaphore eventQueueSema;
     // How many times a reader found the queue empty: read by the batches for
@@ -274,7 +274,7 @@ void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) 
         if (!q.events->isEmpty()) return;
         if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
         ++q.waitingForQueue;
-        q.idle.notify_all();
+        programWaitBeganLocked();
         hold.unlock();
         q.eventQueueSema.wait();
         hold.lock();
@@ -549,10 +549,13 @@ void postKeyStroke(const KeyStroke& stroke) {
 
 void postEvent(GEvent e) { postOne(std::move(e), nullptr); }
 
-void waitUntilProgramIdle() {
+std::mutex& eventQueueMutex() { return queue().eventQueueLock; }
+
+bool eventQueueEmptyLocked() { return queue().events->isEmpty(); }
+
+bool readerWaitsOnEmptyQueueLocked() {
     EventQueue& q = queue();
-    std::unique_lock<std::mutex> hold(q.eventQueueLock);
-    q.idle.wait(hold, [&q] { return q.waitingForQueue > 0 && q.events->isEmpty(); });
+    return q.waitingForQueue > 0 && q.events->isEmpty();
 }
 
 void setNoPersonGivesInput() {

@@ -1,5 +1,6 @@
 #include "gevents.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <locale>
@@ -9,6 +10,7 @@
 
 #include "error.h"
 #include "private/geventspriv.h"
+#include "private/scriptclockpriv.h"
 
 namespace {
 
@@ -87,7 +89,23 @@ void GEvent::makeTyped(EventClassType cls, int type, GWindow* gw) {
     makeTyped(cls, type, gw, eventClockNow());
 }
 
+namespace {
+
+std::atomic<bool> scriptTime{false};
+std::atomic<double> scriptNow{0};
+
+}  // namespace
+
+void useScriptTime() { scriptTime = true; }
+
+bool scriptTimeIsOn() { return scriptTime.load(std::memory_order_relaxed); }
+
+double scriptTimeNow() { return scriptNow.load(std::memory_order_relaxed); }
+
+void setScriptTimeNow(double milliseconds) { scriptNow = milliseconds; }
+
 double eventClockNow() {
+    if (scriptTimeIsOn()) return scriptTimeNow();
     auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double, std::milli>(sinceStart).count();
 }

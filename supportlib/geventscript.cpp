@@ -6,8 +6,9 @@
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
  * | the script's thread      | a detached std::thread that plays the lines once         |
- * | pauses                   | std::this_thread::sleep_for; idle: the event queue's     |
- * |                          | waitUntilProgramIdle                                     |
+ * | wait, idle, snapshot     | scriptWaits and waitUntilProgramIdle (scriptclock.cpp);  |
+ * |                          | a snapshot first waits as idle does                      |
+ * | events after the end     | skipped, said once on the terminal's standard error      |
  * | the record               | a file descriptor, one write per line, under recordLock  |
  * | key lines                | postKeyStroke, as the window's keyboard posts            |
  * | runs of mouse, key lines | one EventBatch, ended by a wait, idle, snapshot or input |
@@ -38,6 +39,7 @@
 #include "error.h"
 #include "gevents.h"
 #include "private/geventspriv.h"
+#include "private/scriptclockpriv.h"
 #include "records.h"
 
 namespace {
@@ -309,10 +311,6 @@ std::string trimmed(std::string line) {
 
 // ---- Playing ----
 
-void pauseFor(long milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 // Plays the mouse lines, keeping whether the button is down.
 class Pointer {
 public:
@@ -375,18 +373,28 @@ void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer
             for (const KeyStroke& stroke : line.keys) postKeyStroke(stroke);
             break;
         case ScriptCommand::wait:
-            pauseFor(line.milliseconds);
+            scriptWaits(line.milliseconds);
             break;
         case ScriptCommand::idle:
             waitUntilProgramIdle();
             break;
         case ScriptCommand::snapshot:
+            waitUntilProgramIdle();
             if (actions.snapshot) actions.snapshot(line.text);
             break;
         case ScriptCommand::input:
             if (actions.input) actions.input(line.text);
             break;
     }
+}
+
+// A line of events after the program has ended: said once, on the
+// terminal's standard error, for it and the event lines after it.
+void sayEventsIgnored(const EventScript& script, const ScriptLine& line) {
+    writeFully(gTerminalError, "GWINDOW_EVENTS: " + script.fileName + ", line " +
+                                   std::to_string(line.lineNumber) +
+                                   ": the program has ended; this line and the events after "
+                                   "it are ignored\n");
 }
 
 // ---- Recording ----
@@ -464,8 +472,15 @@ EventScript readEventScript(const std::string& path, const std::string& fileName
 void runEventScript(const EventScript& script, const ScriptActions& actions) {
     Pointer pointer(actions);
     std::optional<EventBatch> batch;
+    bool saidIgnored = false;
     for (const ScriptLine& line : script.lines) {
-        if (!givesEventsOnly(line.command)) {
+        bool eventsOnly = givesEventsOnly(line.command);
+        if (eventsOnly && programHasEnded()) {
+            if (!saidIgnored) sayEventsIgnored(script, line);
+            saidIgnored = true;
+            continue;
+        }
+        if (!eventsOnly) {
             batch.reset();
         } else if (!batch) {
             batch.emplace();
@@ -479,6 +494,7 @@ void startEventScript(EventScript script, ScriptActions actions, std::function<v
     std::thread([script = std::move(script), actions = std::move(actions), finished] {
         runEventScript(script, actions);
         if (finished) finished();
+        setScriptEndedForClock();
         setEventScriptRunning(false);
     }).detach();
 }

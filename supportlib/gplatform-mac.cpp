@@ -42,7 +42,8 @@
  * | flush timer              | a MainThreadTimer armed by repaint from any thread; any  |
  * |                          | number of requests before it fires give one flush, and   |
  * |                          | the latest frame wins                                    |
- * | pauseSema                | a sleep that no signal shortens                          |
+ * | pauseSema                | pauseProgram (scriptclock.cpp): a sleep that no signal   |
+ * |                          | shortens, or a wait on the script clock                  |
  * | showing the window       | on the main thread; the console goes where               |
  * |                          | windowplacement.h says, wholly on the primary screen;    |
  * |                          | the window's maker waits until it is first painted (at   |
@@ -120,6 +121,7 @@
 #include "private/gpixelrulespriv.h"
 #include "private/gplatform.h"
 #include "private/hostpriv.h"
+#include "private/scriptclockpriv.h"
 #include "qtmessages.h"
 #include "records.h"
 #include "windowfocus.h"
@@ -182,13 +184,6 @@ std::atomic<bool> snapshotWritten{false};
 int windowSide(double size) {
     if (!(size >= 1) || size > kMaxWindowSide) return 0;
     return int(size);
-}
-
-// Sleeps the whole time, also when a signal interrupts the sleep.
-void sleepMilliseconds(long milliseconds) {
-    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
 }
 
 void startPainter(QPainter& p, QImage* image) {
@@ -581,7 +576,7 @@ void GPlatform::pause(double milliseconds) {
     if (paintSurface != nullptr) error("Cannot call pause() inside a painter");
     if (milliseconds < 0) error("Cannot call pause() with a negative value");
     repaint(1);
-    if (milliseconds >= 1) sleepMilliseconds(long(std::min(milliseconds, double(INT_MAX))));
+    if (milliseconds >= 1) pauseProgram(long(std::min(milliseconds, double(INT_MAX))));
 }
 
 // The next frame shows without the old painter's drawing.

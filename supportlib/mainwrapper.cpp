@@ -43,6 +43,7 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/gplatform.h"
+#include "private/scriptclockpriv.h"
 #include "private/scriptstartpriv.h"
 #include "private/stacktracepriv.h"
 #include "qtmessages.h"
@@ -149,14 +150,20 @@ private:
 // An end of input gives 0, once for each one the console gave.
 int readInputOrEnd(void* cookie, char* buf, int n) {
     pollfd waits[2] = {{*static_cast<int*>(cookie), POLLIN, 0}, {gEndOfInput, POLLIN, 0}};
-    while (poll(waits, gEndOfInput >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
-    }
+    pollAsInputWait(waits, gEndOfInput >= 0 ? 2 : 1);
     uint64_t one = 0;
     if (waits[0].revents == 0 && (waits[1].revents & POLLIN) &&
         read(gEndOfInput, &one, sizeof one) == sizeof one) {
         return 0;
     }
     return descriptorRead(cookie, buf, n);
+}
+
+// Whether the program would wait if it read standard input now: no bytes
+// sent and no end of input given.
+bool nothingToReadInConsole() {
+    pollfd waits[2] = {{stdinDescriptor, POLLIN, 0}, {gEndOfInput, POLLIN, 0}};
+    return poll(waits, gEndOfInput >= 0 ? 2 : 1, 0) == 0;
 }
 
 // Adapters between the stream library's cookie functions and the two
@@ -250,10 +257,13 @@ int crashWake[2] = {-1, -1};
 std::thread* userProgramThread = nullptr;
 
 // On the main thread: the program has finished with the given exit status.
+// From here on a line typed is the RETURN that ends the application, and the
+// event script's idle ends.
 void programCompleted(int status) {
     exitStatus = status;
     gConsoleView->studentProgramCompleted();
     recordState();
+    setProgramEnded();
 }
 
 // Takes in everything the stopped program wrote, with what its standard
@@ -627,6 +637,7 @@ void ConnectConsoleToStdio(ConsoleTextView* view) {
     view->setInput(in[1], out[0], err[0]);
     gEndOfInput = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
     view->setEndOfInput(gEndOfInput);
+    setInputCheck(nothingToReadInConsole);
 }
 
 // What the user sent before the program asked for it stays in the pipe, in

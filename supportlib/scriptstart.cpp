@@ -1,10 +1,16 @@
 #include "private/scriptstartpriv.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ext/stdio_sync_filebuf.h>
+#include <future>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +19,7 @@
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/gplatform.h"
+#include "private/scriptclockpriv.h"
 #include "records.h"
 
 namespace {
@@ -56,6 +63,42 @@ int replaceStandardInput() {
     return ends[1];
 }
 
+// Standard input read through a function that lets the script's idle see
+// a read that waits; a C stream over descriptor 0, which both the C and the
+// C++ streams read. It lives until the process ends.
+bool nothingToReadPlainly() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) == 0;
+}
+
+ssize_t readAsInputWait(void*, char* buf, size_t size) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollAsInputWait(&input, 1);
+    ssize_t got;
+    do {
+        got = read(STDIN_FILENO, buf, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+void watchStandardInputReads() {
+    setInputCheck(nothingToReadPlainly);
+    stdin = fopencookie(nullptr, "r", {readAsInputWait, nullptr, nullptr, nullptr});
+    std::cin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(stdin));
+}
+
+// The line typed into the console on the main thread, returning once it is
+// sent, so that an idle line after it sees the program read it.
+void typeIntoConsole(ConsoleTextView* console, const std::string& line) {
+    auto typed = std::make_shared<std::promise<void>>();
+    std::future<void> done = typed->get_future();
+    runOnMainThread([typed, console, line] {
+        console->typeLine(QString::fromStdString(line));
+        typed->set_value();
+    });
+    done.wait();
+}
+
 // Whether GWINDOW_RECORD asked for a record; set once at start-up.
 bool recording = false;
 
@@ -80,6 +123,7 @@ void openEventScriptAndRecord() {
 void startScriptPlainly() {
     setNoPersonGivesInput();
     if (!eventScript) return;
+    watchStandardInputReads();
     ScriptActions actions = commonActions();
     std::function<void()> finished;
     int input = eventScript->sendsInput() ? replaceStandardInput() : -1;
@@ -96,9 +140,7 @@ void startScriptInConsole(ConsoleTextView* console) {
     if (recording) QObject::connect(console, &ConsoleTextView::textArrived, recordSentText);
     if (!eventScript) return;
     ScriptActions actions = commonActions();
-    actions.input = [console](const std::string& line) {
-        runOnMainThread([console, line] { console->typeLine(QString::fromStdString(line)); });
-    };
+    actions.input = [console](const std::string& line) { typeIntoConsole(console, line); };
     startEventScript(std::move(*eventScript), std::move(actions), nullptr);
     eventScript.reset();
 }

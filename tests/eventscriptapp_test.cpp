@@ -155,4 +155,53 @@ TEST_F(ScriptedRun, AProgramStoppedByASignalKeepsItsOutputAndItsSnapshot) {
     }
 }
 
+// Idle ends when the program waits for anything: an event with none queued,
+// a line of standard input with none there, or nothing more (it has ended).
+// Each run would hang at its first idle line otherwise.
+TEST_F(ScriptedRun, IdleEndsWhenTheProgramWaitsForAnyInputOrHasEnded) {
+    const struct {
+        const char* action;
+        const char* script;
+        const char* output;
+    } rows[] = {
+        {"greet", "idle\nclick 5 5\nidle\ninput Ann\nidle\n",
+         "Click the window, then type your name.\nHello, Ann\n"},
+        {"echo", "idle\ninput one\nidle\ninput two\nidle\n", "got one\ngot two\n"},
+        {"echo", "input one\nidle\nidle\n", "got one\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        ProcessOptions run = options(row.script);
+        run.environment["EVENTS_ACTION"] = row.action;
+        run.timeoutSeconds = 20;
+        ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, row.output);
+    }
+}
+
+// A snapshot waits until the program has handled the events before it: the
+// three clicks are drawn, in every run.
+TEST_F(ScriptedRun, ASnapshotAfterThreeClicksShowsThemInEveryRun) {
+    ProcessOptions run =
+        options("idle\nclick 10 10\nclick 40 20\nclick 70 30\nsnapshot dots.png\n");
+    run.environment["EVENTS_ACTION"] = "dots";
+    std::string first;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        fs::remove(directory / "dots.png");
+        ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+        EXPECT_EQ(result.exitStatus, 1) << "its last wait fails";
+        QImage dots = picture("dots.png");
+        ASSERT_EQ(dots.size(), QSize(500, 300));
+        for (QPoint click : {QPoint(10, 10), QPoint(40, 20), QPoint(70, 30)}) {
+            EXPECT_EQ(pixel(dots, click.x(), click.y()), 0x000000u) << click.x();
+        }
+        std::string bytes = contentsOf(directory / "dots.png");
+        if (i == 0) first = bytes;
+        EXPECT_EQ(bytes, first);
+    }
+}
+
 }  // namespace

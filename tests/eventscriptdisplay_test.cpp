@@ -190,4 +190,41 @@ TEST_F(ScriptsWithWindows, AStopSignalInTheConsoleWritesTheSnapshotAndTheTranscr
     }
 }
 
+// In the console as in the terminal: idle ends when the program reads a
+// line that is not there yet and when it has finished, so that the last
+// input line is the RETURN that closes the console, and the events between
+// are ignored, which is said once; a snapshot shows the clicks before it.
+TEST_F(ScriptsWithWindows, IdleAndSnapshotInTheConsoleWaitAsInTheTerminal) {
+    fs::path transcript = directory / "transcript.txt", dots = directory / "dots.png";
+    std::ofstream(directory / "greet.txt")
+        << "idle\nclick 5 5\nidle\ninput Ann\nidle\nclick 1 1\nkey a\ninput\n";
+    {
+        GraphicsProgram greet(*server, EVENTS_PROGRAM,
+                              {{"EVENTS_ACTION", "greet"},
+                               {"CONSOLE_TRANSCRIPT", transcript.string()},
+                               {"GWINDOW_EVENTS", (directory / "greet.txt").string()}});
+        EXPECT_EQ(greet.exitStatus(), 0) << greet.log();
+        std::string said =
+            "greet.txt, line 6: the program has ended; this line and the events "
+            "after it are ignored\n";
+        std::string log = greet.log();
+        EXPECT_NE(log.find(said), std::string::npos) << log;
+        EXPECT_EQ(log.find(said), log.rfind(said)) << "said once";
+        EXPECT_NE(contentsOf(transcript).find("Hello, Ann"), std::string::npos)
+            << contentsOf(transcript);
+    }
+    std::ofstream(directory / "dots.txt")
+        << "idle\nclick 10 10\nclick 40 20\nclick 70 30\nsnapshot " << dots.string() << "\n";
+    GraphicsProgram program(
+        *server, EVENTS_PROGRAM,
+        {{"EVENTS_ACTION", "dots"}, {"GWINDOW_EVENTS", (directory / "dots.txt").string()}});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dots); }));
+    EXPECT_EQ(program.stopWith(SIGTERM), SIGTERM);
+    QImage picture(dots.c_str(), "PNG");
+    ASSERT_EQ(picture.size(), QSize(500, 300));
+    for (QPoint click : {QPoint(10, 10), QPoint(40, 20), QPoint(70, 30)}) {
+        EXPECT_EQ(picture.pixel(click) & 0xFFFFFF, 0x000000u) << click.x();
+    }
+}
+
 }  // namespace

@@ -205,44 +205,50 @@ TEST_F(EventScriptTest, TheRestOfTheLineIsTheTextOfInputAndTheFileOfSnapshot) {
     EXPECT_FALSE(parseEventScript("click 1 1\n", "s.txt").sendsInput());
 }
 
-TEST_F(EventScriptTest, InputAndSnapshotLinesReachTheirActionsInOrder) {
-    std::vector<std::string> done;
-    ScriptActions actions = mouseActions();
-    actions.input = [&](const std::string& line) { done.push_back("input " + line); };
-    actions.snapshot = [&](const std::string& file) {
-        done.push_back("snapshot " + file + " after " + std::to_string(drainQueue().size()));
-    };
-    runEventScript(parseEventScript("input hi\nclick 3 3\nsnapshot a.png\ninput\n", "s.txt"),
-                   actions);
-    const std::string clickEvents =
-        "GMouseEvent:MOUSE_PRESSED(3, 3)\nGMouseEvent:MOUSE_RELEASED(3, 3)\n"
-        "GMouseEvent:MOUSE_CLICKED(3, 3)\n";
-    EXPECT_EQ(done, (std::vector<std::string>{
-                        "input hi", "snapshot a.png after " + std::to_string(clickEvents.size()),
-                        "input "}));
-}
-
-// The reader takes its time over each event; idle returns only once it has
-// read them all and waits again.
-TEST_F(EventScriptTest, IdleWaitsUntilTheProgramWaitsOnAnEmptyQueue) {
+// A program that takes its time over each event, on a thread of its own:
+// it reads `events` events and then one more, which the test posts at the
+// end; read counts those it has handled.
+class SlowReader {
+public:
+    explicit SlowReader(int events)
+        : thread([this, events] {
+              for (int i = 0; i <= events; ++i) {
+                  GEvent e;
+                  waitForEvent(e);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  ++read;
+              }
+          }) {}
+    ~SlowReader() {
+        postEvent(GTimerEvent(TIMER_TICKED));  // the reader's last wait
+        thread.join();
+    }
     std::atomic<int> read{0};
-    std::thread reader([&] {
-        for (int i = 0; i < 7; ++i) {
-            GEvent e;
-            waitForEvent(e);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++read;
-        }
-    });
-    std::vector<int> seen;
-    ScriptActions actions = mouseActions();
-    actions.input = [&](const std::string&) { seen.push_back(read); };
-    runEventScript(
-        parseEventScript("idle\nclick 1 1\nidle\ninput\nclick 2 2\nidle\ninput\n", "s.txt"),
-        actions);
-    postEvent(GTimerEvent(TIMER_TICKED));  // the reader's last wait
-    reader.join();
-    EXPECT_EQ(seen, (std::vector<int>{3, 6}));
+
+private:
+    std::thread thread;
+};
+
+// Idle and snapshot lines return only once the program has read every event
+// before them and waits again; input lines reach their action in order.
+TEST_F(EventScriptTest, IdleAndSnapshotWaitUntilTheProgramWaitsOnAnEmptyQueue) {
+    std::vector<std::string> done;
+    {
+        SlowReader reader(6);
+        ScriptActions actions = mouseActions();
+        actions.input = [&](const std::string& line) {
+            done.push_back("input " + line + " after " + std::to_string(reader.read));
+        };
+        actions.snapshot = [&](const std::string& file) {
+            done.push_back("snapshot " + file + " after " + std::to_string(reader.read));
+        };
+        runEventScript(parseEventScript("idle\ninput hi\nclick 1 1\nsnapshot a.png\nclick 2 2\n"
+                                        "idle\ninput\n",
+                                        "s.txt"),
+                       actions);
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"input hi after 0", "snapshot a.png after 3",
+                                              "input  after 6"}));
 }
 
 // A process that no person can give input: a wait on the empty queue fails

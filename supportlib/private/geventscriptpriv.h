@@ -25,8 +25,10 @@
  *     keyup NAME           a key let go
  *     type TEXT            key for each character of TEXT
  *     wait MS              a pause of MS milliseconds
- *     idle                 a pause until the program waits on an empty queue
- *     snapshot FILE        the window's picture now, as PNG
+ *     idle                 a pause until the program waits for input (an event
+ *                          with none queued, a pause with none queued, a line
+ *                          of standard input with none there) or has ended
+ *     snapshot FILE        the window's picture once the program is idle, as PNG
  *     input TEXT           TEXT and a newline to standard input
  *
  * A key's NAME is a character (UTF-8; "space" for the space bar), a special
@@ -91,7 +93,9 @@ struct ScriptActions {
 };
 
 /// Plays the script's lines in order on the calling thread and returns after
-/// the last. Key lines go to postKeyStroke.
+/// the last. Key lines go to postKeyStroke. Lines of events after the
+/// program has ended (programHasEnded) are skipped, and the first of them
+/// said on gTerminalError (records.h).
 void runEventScript(const EventScript& script, const ScriptActions& actions);
 
 /// Marks the script as running for the event queue's waits, then plays it

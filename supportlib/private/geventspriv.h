@@ -88,13 +88,9 @@ struct KeyStroke {
 /// posted. From any thread.
 void postKeyStroke(const KeyStroke& stroke);
 /// The time on the clock that stamps events: milliseconds of the monotonic
-/// clock, so that the difference of two stamps is elapsed time.
+/// clock, so that the difference of two stamps is elapsed time; under script
+/// time the script clock's (private/scriptclockpriv.h).
 double eventClockNow();
-
-/// Returns once the program waits for an event with the queue empty (at
-/// once when it waits so now). Blocks for ever when the program never waits
-/// again. For the event script's idle line.
-void waitUntilProgramIdle();
 
 /// Tells the waits that no person can give input (no window on a screen):
 /// from now on a blocking read that finds the queue empty while neither the

@@ -24,8 +24,10 @@ void openEventScriptAndRecord();
 
 /// Plain mode: tells the waits that no person can give input, and starts the
 /// script when there is one. Its input lines go to standard input, which
-/// then reads only from the script and ends with it; its snapshot files are
-/// named from the directory where the program was started.
+/// then reads only from the script and ends with it; with a script, the C
+/// and C++ streams read standard input through a function that lets the
+/// script's idle see a read that waits. Its snapshot files are named from
+/// the directory where the program was started.
 void startScriptPlainly();
 
 /// Console mode, on the main thread: starts the script when there is one,

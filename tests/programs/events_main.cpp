@@ -14,6 +14,7 @@
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
 //   never ends, for a grader's timeout.
+// - "dots": draws a black square of 5 x 5 pixels round each click, for ever.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -140,6 +141,16 @@ void readRepaints() {
     while (true) pause(10);
 }
 
+[[noreturn]] void drawDots() {
+    GWindow gw;
+    gw.setWindowTitle("Events");
+    while (true) {
+        GMouseEvent click;
+        waitForClick(click);
+        gw.fillRect(click.getX() - 2, click.getY() - 2, 5, 5);
+    }
+}
+
 }  // namespace
 
 int Main() {
@@ -153,5 +164,6 @@ int Main() {
     if (which == "echo") echoInput();
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
+    if (which == "dots") drawDots();
     return 0;
 }
