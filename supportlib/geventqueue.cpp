@@ -107,6 +107,11 @@ private:
 // ahead of it.
 const int kSmallestHandOver = 512;
 
+// A batch that holds this many events hands them over as when it ends, so
+// that a script of long drags stays this far ahead of a program that reads:
+// the events that wait are then at most the program's unread ones and this.
+const int kMostHeldBack = 65536;
+
 // How long a batch that ends waits for the program to read before it takes
 // the program for one that reads no more now.
 const auto kReaderPatience = std::chrono::milliseconds(10);
@@ -463,6 +468,10 @@ void holdBack(const InputEvent& input) {
     HeldBack& held = heldBack;
     makeInBatch(held, input);
     if (held.events->size() < kSmallestHandOver) return;
+    if (held.events->size() >= kMostHeldBack) {
+        handOver(HandOver::whenDrained);
+        return;
+    }
     long foundEmpty = queue().foundEmpty.load(std::memory_order_relaxed);
     if (foundEmpty == held.foundEmpty) return;
     held.foundEmpty = foundEmpty;

@@ -18,8 +18,6 @@
  * the record's descriptor and the time of its last line, under recordLock
  * (the main thread, which delivers a person's input, and any other).
  */
-#include "private/geventscriptpriv.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +36,7 @@
 
 #include "error.h"
 #include "gevents.h"
+#include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/scriptclockpriv.h"
 #include "records.h"
@@ -157,26 +156,38 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The code points of UTF-8 text; throws BadLine for a malformed sequence.
+// The length of the UTF-8 sequence at text[at], with its code point in
+// point; 0 when the bytes there are not UTF-8: a stray or missing
+// continuation byte, an overlong form, a surrogate or a code point past
+// U+10FFFF.
+size_t decodeUtf8(const std::string& text, size_t at, int& point) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next >> 6) != 2) return 0;
+        point = point << 6 | (next & 0x3F);
+    }
+    bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return overlong || surrogate || point > 0x10FFFF ? 0 : length;
+}
+
+// The code points of UTF-8 text; throws BadLine for text that is not UTF-8.
 std::vector<int> codePoints(const std::string& text) {
     std::vector<int> points;
     for (size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80         ? 1
-                     : (lead >> 5) == 6  ? 2
-                     : (lead >> 4) == 14 ? 3
-                     : (lead >> 3) == 30 ? 4
-                                         : 0;
-        if (length == 0 || i + size_t(length) > text.size())
-            throw BadLine{"text that is not UTF-8"};
-        int point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + size_t(k)]);
-            if ((next >> 6) != 2) throw BadLine{"text that is not UTF-8"};
-            point = point << 6 | (next & 0x3F);
-        }
+        int point = 0;
+        size_t length = decodeUtf8(text, i, point);
+        if (length == 0) throw BadLine{"text that is not UTF-8"};
         points.push_back(point);
-        i += size_t(length);
+        i += length;
     }
     return points;
 }
@@ -262,8 +273,23 @@ std::vector<KeyStroke> keyStrokes(const std::string& command, LineReader& reader
     return {press, releaseOf(press)};
 }
 
-// The command of one line (not blank, not a comment); throws BadLine.
-ScriptLine readCommand(const std::string& text) {
+// Keeps a line's text in the script's table and points the line to it.
+void keepText(EventScript& script, ScriptLine& line, std::string text) {
+    line.extra = int(script.texts.size());
+    script.texts.push_back(std::move(text));
+}
+
+// The clock line, which only the first command may be; throws BadLine.
+void readClock(LineReader& reader, EventScript& script) {
+    if (reader.word() != "script") throw BadLine{"the clock can only be script"};
+    reader.end();
+    if (!script.lines.empty()) throw BadLine{"the clock must be the first command"};
+    script.scriptTime = true;
+}
+
+// Adds the command of one line (not blank, not a comment) to the script;
+// throws BadLine.
+void readCommand(const std::string& text, EventScript& script) {
     LineReader reader(text);
     std::string name = reader.word();
     ScriptLine line;
@@ -272,17 +298,19 @@ ScriptLine readCommand(const std::string& text) {
         line.command = point.command;
         readPoint(reader, line.x, line.y);
         reader.end();
-        return line;
+        script.lines.push_back(line);
+        return;
     }
     if (name == "drag") {
         line.command = ScriptCommand::drag;
         readDrag(reader, line);
     } else if (name == "key" || name == "keydown" || name == "keyup" || name == "type") {
         line.command = ScriptCommand::keys;
-        line.keys = keyStrokes(name, reader);
+        line.extra = int(script.keys.size());
+        script.keys.push_back(keyStrokes(name, reader));
     } else if (name == "wait") {
         line.command = ScriptCommand::wait;
-        line.milliseconds = reader.number("the pause");
+        line.milliseconds = int(reader.number("the pause"));
         if (line.milliseconds < 0) throw BadLine{"the pause must not be negative"};
         reader.end();
     } else if (name == "idle") {
@@ -290,23 +318,83 @@ ScriptLine readCommand(const std::string& text) {
         reader.end();
     } else if (name == "snapshot") {
         line.command = ScriptCommand::snapshot;
-        line.text = reader.rest();
-        if (line.text.empty()) throw BadLine{"missing file"};
+        keepText(script, line, reader.rest());
+        if (script.textOf(line).empty()) throw BadLine{"missing file"};
     } else if (name == "input") {
         line.command = ScriptCommand::input;
-        line.text = reader.rest();
+        keepText(script, line, reader.rest());
+        script.sendsInput = true;
+    } else if (name == "clock") {
+        readClock(reader, script);
+        return;
     } else {
         throw BadLine{"unknown command " + name};
     }
-    return line;
+    script.lines.push_back(line);
 }
 
-// The line without a carriage return at its end and without leading blanks.
-std::string trimmed(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+// The line without its leading blanks.
+std::string trimmed(const std::string& line) {
     size_t start = 0;
     while (start < line.size() && LineReader::isBlank(line[start])) ++start;
     return line.substr(start);
+}
+
+// The longest line a script may have: a line is held whole while it is read.
+const size_t kLongestLine = 1 << 20;
+
+// The next line of in into line, without its end (a line feed, a carriage
+// return and a line feed, or a carriage return alone); false at the end of
+// the text. Throws BadLine, with the line's start in line, for a line
+// longer than kLongestLine.
+bool nextLine(std::streambuf& in, std::string& line) {
+    line.clear();
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (in.sgetc() == '\n') in.sbumpc();
+            return true;
+        }
+        if (line.size() == kLongestLine) {
+            throw BadLine{"a line longer than " + std::to_string(kLongestLine) + " bytes"};
+        }
+        line += char(c);
+    }
+    return !line.empty();
+}
+
+// How much of a script's text a message shows, in bytes.
+const size_t kShownBytes = 120;
+
+// Text of a script for a message: control characters (but the tab), the C1
+// controls and bytes that are not UTF-8 written as \xHH, so that a message
+// never carries a terminal's escape sequence, and cut with "..." after
+// kShownBytes bytes.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (out.size() >= kShownBytes) return out + "...";
+        int point = 0;
+        size_t length = decodeUtf8(text, i, point);
+        bool control = point != '\t' && (point < 0x20 || (point >= 0x7F && point < 0xA0));
+        if (length > 0 && !control) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        for (size_t end = i + std::max<size_t>(length, 1); i < end; ++i) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void failAtLine(const std::string& fileName, int number, const BadLine& wrong,
+                             const std::string& line) {
+    error("GWINDOW_EVENTS: " + fileName + ", line " + std::to_string(number) + ": " +
+          shown(wrong.what) + ": " + shown(line));
 }
 
 // ---- Playing ----
@@ -351,7 +439,8 @@ bool givesEventsOnly(ScriptCommand command) {
            command != ScriptCommand::snapshot && command != ScriptCommand::input;
 }
 
-void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer) {
+void play(const EventScript& script, const ScriptLine& line, const ScriptActions& actions,
+          Pointer& pointer) {
     switch (line.command) {
         case ScriptCommand::move:
             pointer.move(line.x, line.y);
@@ -370,7 +459,7 @@ void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer
             pointer.drag(line);
             break;
         case ScriptCommand::keys:
-            for (const KeyStroke& stroke : line.keys) postKeyStroke(stroke);
+            for (const KeyStroke& stroke : script.keysOf(line)) postKeyStroke(stroke);
             break;
         case ScriptCommand::wait:
             scriptWaits(line.milliseconds);
@@ -380,10 +469,10 @@ void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer
             break;
         case ScriptCommand::snapshot:
             waitUntilProgramIdle();
-            if (actions.snapshot) actions.snapshot(line.text);
+            if (actions.snapshot) actions.snapshot(script.textOf(line));
             break;
         case ScriptCommand::input:
-            if (actions.input) actions.input(line.text);
+            if (actions.input) actions.input(script.textOf(line));
             break;
     }
 }
@@ -433,40 +522,40 @@ std::string pointLine(const char* command, int x, int y) {
 
 }  // namespace
 
-bool EventScript::sendsInput() const {
-    for (const ScriptLine& line : lines) {
-        if (line.command == ScriptCommand::input) return true;
-    }
-    return false;
-}
-
-EventScript parseEventScript(const std::string& text, const std::string& fileName) {
+EventScript parseEventScript(std::istream& in, const std::string& fileName) {
     EventScript script;
     script.fileName = fileName;
-    std::istringstream in(text);
     std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
+    for (int number = 1;; ++number) {
+        try {
+            if (!nextLine(*in.rdbuf(), raw)) break;
+        } catch (const BadLine& wrong) {
+            failAtLine(fileName, number, wrong, raw);
+        }
         std::string line = trimmed(raw);
         if (line.empty() || line[0] == '#') continue;
+        size_t before = script.lines.size();
         try {
-            script.lines.push_back(readCommand(line));
+            readCommand(line, script);
         } catch (const BadLine& wrong) {
-            error("GWINDOW_EVENTS: " + fileName + ", line " + std::to_string(number) + ": " +
-                  wrong.what + ": " + line);
+            failAtLine(fileName, number, wrong, line);
         }
-        script.lines.back().lineNumber = number;
+        if (script.lines.size() > before) script.lines.back().lineNumber = number;
     }
     return script;
 }
 
+EventScript parseEventScript(const std::string& text, const std::string& fileName) {
+    std::istringstream in(text);
+    return parseEventScript(in, fileName);
+}
+
 EventScript readEventScript(const std::string& path, const std::string& fileName) {
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-        error("GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(errno));
-    }
-    return parseEventScript(text.str(), fileName);
+    if (!file) error("GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(errno));
+    EventScript script = parseEventScript(file, fileName);
+    if (file.bad()) error("GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(errno));
+    return script;
 }
 
 void runEventScript(const EventScript& script, const ScriptActions& actions) {
@@ -485,7 +574,7 @@ void runEventScript(const EventScript& script, const ScriptActions& actions) {
         } else if (!batch) {
             batch.emplace();
         }
-        play(line, actions, pointer);
+        play(script, line, actions, pointer);
     }
 }
 

@@ -1,5 +1,3 @@
-#include "private/scriptstartpriv.h"
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include "private/geventspriv.h"
 #include "private/gplatform.h"
 #include "private/scriptclockpriv.h"
+#include "private/scriptstartpriv.h"
 #include "records.h"
 
 namespace {
@@ -115,6 +114,7 @@ void recordSentText(const QString& kind, const QString& text) {
 void openEventScriptAndRecord() {
     std::string script = recordPath("GWINDOW_EVENTS");
     if (!script.empty()) eventScript = readEventScript(script, std::getenv("GWINDOW_EVENTS"));
+    if (eventScript && eventScript->scriptTime) useScriptTime();
     std::string record = recordPath("GWINDOW_RECORD");
     recording = !record.empty();
     if (recording) startEventRecord(record);
@@ -126,7 +126,7 @@ void startScriptPlainly() {
     watchStandardInputReads();
     ScriptActions actions = commonActions();
     std::function<void()> finished;
-    int input = eventScript->sendsInput() ? replaceStandardInput() : -1;
+    int input = eventScript->sendsInput ? replaceStandardInput() : -1;
     if (input >= 0) {
         actions.input = [input](const std::string& line) { sendAll(input, line + "\n"); };
         finished = [input] { shutdown(input, SHUT_WR); };

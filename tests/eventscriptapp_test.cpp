@@ -81,6 +81,15 @@ TEST_F(ScriptedRun, AScriptLineThatCannotBeReadStopsTheProgramBeforeItRuns) {
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(result.standardError,
               "Error: GWINDOW_EVENTS: script.txt, line 3: missing y: drag 1 2 3\n");
+    for (const char* key : {"\xC1\x81", "\xED\xA0\x80"}) {
+        result = runProcess({PAINT}, options(std::string("idle\nkey ") + key + "\n"));
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(
+            result.standardError.rfind(
+                "Error: GWINDOW_EVENTS: script.txt, line 2: text that is not UTF-8: key \\x", 0),
+            0u)
+            << result.standardError;
+    }
     ProcessOptions missing = options("");
     missing.environment["GWINDOW_EVENTS"] = "absent.txt";
     result = runProcess({PAINT}, missing);

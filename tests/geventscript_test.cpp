@@ -1,8 +1,6 @@
 // The event script: its lines against the events a program reads, its
 // parser's messages, the idle line, the waits that no input can end, and
 // the record of a person's input in the script's grammar.
-#include "private/geventscriptpriv.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "catchable.h"
 #include "gevents.h"
+#include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "records.h"
 
@@ -185,7 +184,25 @@ TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
         {"key F16\n", "GWINDOW_EVENTS: s.txt, line 1: unknown key F16: key F16"},
         {"key a b\n", "GWINDOW_EVENTS: s.txt, line 1: unexpected b: key a b"},
         {"type\n", "GWINDOW_EVENTS: s.txt, line 1: missing text: type"},
-        {"type caf\xC3\n", "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: type caf\xC3"},
+        {"type caf\xC3\n", "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: type caf\\xC3"},
+        // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+        {"key \xC1\x81\n", "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: key \\xC1\\x81"},
+        {"key \xE0\x81\x81\n",
+         "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: key \\xE0\\x81\\x81"},
+        {"key \xED\xA0\x80\n",
+         "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: key \\xED\\xA0\\x80"},
+        {"type \xF4\x90\x80\x80\n",
+         "GWINDOW_EVENTS: s.txt, line 1: text that is not UTF-8: type \\xF4\\x90\\x80\\x80"},
+        // A terminal's escapes are shown escaped, in the line and in what is wrong.
+        {"\x1B[2Jjump\n",
+         "GWINDOW_EVENTS: s.txt, line 1: unknown command \\x1B[2Jjump: \\x1B[2Jjump"},
+        {"jump\xC2\x9B\n",
+         "GWINDOW_EVENTS: s.txt, line 1: unknown command jump\\xC2\\x9B: jump\\xC2\\x9B"},
+        // A carriage return alone ends a line.
+        {"click 1 2\rjump\r\nmove\n", "GWINDOW_EVENTS: s.txt, line 2: unknown command jump: jump"},
+        {"click 1 2\rclock script\n",
+         "GWINDOW_EVENTS: s.txt, line 2: the clock must be the first command: clock script"},
+        {"clock real\n", "GWINDOW_EVENTS: s.txt, line 1: the clock can only be script: clock real"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(errorMessageOf([&] { parseEventScript(row.script, "s.txt"); }), row.message)
@@ -193,16 +210,41 @@ TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
     }
 }
 
+// A long line is cut in the message; one too long to hold is refused as it
+// is read.
+TEST_F(EventScriptTest, ALongLineIsShownCutAndATooLongOneRefused) {
+    std::string longWord(200, 'x');
+    std::string what = "unknown command " + longWord;
+    EXPECT_EQ(errorMessageOf([&] { parseEventScript(longWord + "\n", "s.txt"); }),
+              "GWINDOW_EVENTS: s.txt, line 1: " + what.substr(0, 120) +
+                  "...: " + longWord.substr(0, 120) + "...");
+    std::string huge = "input " + std::string(3 << 20, 'y') + "\n";
+    EXPECT_EQ(errorMessageOf([&] { parseEventScript("idle\n" + huge, "s.txt"); }),
+              "GWINDOW_EVENTS: s.txt, line 2: a line longer than 1048576 bytes: input " +
+                  std::string(114, 'y') + "...");
+}
+
+TEST_F(EventScriptTest, LinesEndWithLineFeedsCarriageReturnsOrBoth) {
+    EventScript script = parseEventScript("clock script\rclick 1 2\r\n\rinput a\nidle", "s.txt");
+    EXPECT_TRUE(script.scriptTime);
+    ASSERT_EQ(script.lines.size(), 3u);
+    EXPECT_EQ(script.lines[0].command, ScriptCommand::click);
+    EXPECT_EQ(script.lines[1].lineNumber, 4);
+    EXPECT_EQ(script.textOf(script.lines[1]), "a");
+    EXPECT_EQ(script.lines[2].command, ScriptCommand::idle);
+    EXPECT_FALSE(parseEventScript("idle\n", "s.txt").scriptTime);
+}
+
 TEST_F(EventScriptTest, TheRestOfTheLineIsTheTextOfInputAndTheFileOfSnapshot) {
     EventScript script =
         parseEventScript("input  two  words \ninput\nsnapshot my picture.png\n", "s.txt");
     ASSERT_EQ(script.lines.size(), 3u);
-    EXPECT_EQ(script.lines[0].text, " two  words ");
-    EXPECT_EQ(script.lines[1].text, "");
-    EXPECT_EQ(script.lines[2].text, "my picture.png");
+    EXPECT_EQ(script.textOf(script.lines[0]), " two  words ");
+    EXPECT_EQ(script.textOf(script.lines[1]), "");
+    EXPECT_EQ(script.textOf(script.lines[2]), "my picture.png");
     EXPECT_EQ(script.lines[2].lineNumber, 3);
-    EXPECT_TRUE(script.sendsInput());
-    EXPECT_FALSE(parseEventScript("click 1 1\n", "s.txt").sendsInput());
+    EXPECT_TRUE(script.sendsInput);
+    EXPECT_FALSE(parseEventScript("click 1 1\n", "s.txt").sendsInput);
 }
 
 // A program that takes its time over each event, on a thread of its own:
@@ -315,7 +357,7 @@ TEST_F(EventScriptTest, ARecordIsAScriptOfTheSameEventsWithItsPauses) {
               "input my name\n");
     EXPECT_GE(waited, 30) << text.str();
     EventScript replay = parseEventScript(text.str(), "record.txt");
-    EXPECT_EQ(replay.lines.back().text, "my name");
+    EXPECT_EQ(replay.textOf(replay.lines.back()), "my name");
     replay.lines.pop_back();
     runEventScript(replay, mouseActions());
     EXPECT_EQ(drainQueue(),

@@ -30,6 +30,8 @@
  *                          of standard input with none there) or has ended
  *     snapshot FILE        the window's picture once the program is idle, as PNG
  *     input TEXT           TEXT and a newline to standard input
+ *     clock script         (first command only) the program's time is the
+ *                          script's: see private/scriptclockpriv.h
  *
  * A key's NAME is a character (UTF-8; "space" for the space bar), a special
  * key (Escape, Backspace, Tab, Return, Clear, Enter, Up, Down, Left, Right,
@@ -40,40 +42,68 @@
 #ifndef SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
 #define SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
 
+#include <deque>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "private/geventspriv.h"
 
 /// What one script line asks for.
-enum class ScriptCommand { move, press, release, click, drag, keys, wait, idle, snapshot, input };
+enum class ScriptCommand : unsigned char {
+    move,
+    press,
+    release,
+    click,
+    drag,
+    keys,
+    wait,
+    idle,
+    snapshot,
+    input
+};
 
-/// One command of a script, with its line for messages.
+/// One command of a script, with its line for messages: a few numbers, so
+/// that a script of millions of lines stays small in memory; the keys and
+/// texts of its lines are kept beside them in the EventScript.
 struct ScriptLine {
     ScriptCommand command = ScriptCommand::idle;
     int x = 0, y = 0;    // the point; a drag's start
     int x1 = 0, y1 = 0;  // a drag's end
     int steps = 0;       // a drag's moves
-    long milliseconds = 0;
-    std::vector<KeyStroke> keys;  // what key, keydown, keyup and type give
-    std::string text;             // the file of snapshot, the line of input
+    int milliseconds = 0;
     int lineNumber = 0;
+    int extra = -1;  // the index of its keys or its text in the script
 };
 
 /// A parsed script and the name it was read under.
 struct EventScript {
     std::string fileName;
-    std::vector<ScriptLine> lines;
+    std::deque<ScriptLine> lines;
+    std::vector<std::vector<KeyStroke>> keys;  // what key, keydown, keyup and type give
+    std::vector<std::string> texts;            // the files of snapshot, the lines of input
+    bool sendsInput = false;                   // a line sends standard input
+    bool scriptTime = false;                   // the script began with "clock script"
 
-    /// True when a line sends standard input.
-    bool sendsInput() const;
+    /// The strokes of a key line.
+    const std::vector<KeyStroke>& keysOf(const ScriptLine& line) const { return keys[line.extra]; }
+    /// The file of a snapshot line, the text of an input line.
+    const std::string& textOf(const ScriptLine& line) const { return texts[line.extra]; }
 };
 
-/// Parses a whole script. Errors: "GWINDOW_EVENTS: " + fileName + ", line N: "
-/// + what is wrong + ": " + the line, for the first line that cannot be read
-/// (an unknown command, a missing, extra or malformed argument).
+/// Parses a whole script. Lines end with a line feed, a carriage return and
+/// a line feed, or a carriage return alone. Errors: "GWINDOW_EVENTS: " +
+/// fileName + ", line N: " + what is wrong + ": " + the line, for the first
+/// line that cannot be read (an unknown command, a missing, extra or
+/// malformed argument, text that is not UTF-8, a line longer than 1 MiB, a
+/// "clock" line after the first command), the line shown with its control
+/// characters and bytes that are not UTF-8 written as \xHH and cut after
+/// 120 bytes.
 EventScript parseEventScript(const std::string& text, const std::string& fileName);
+
+/// Reads the script from in, as parseEventScript parses a text.
+EventScript parseEventScript(std::istream& in, const std::string& fileName);
 
 /// Reads and parses the script file at path; fileName names it in messages.
 /// Errors: "GWINDOW_EVENTS: cannot read " + fileName + ": " + the reason, and

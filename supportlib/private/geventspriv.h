@@ -51,7 +51,8 @@ void postMouseEvent(GMouseEvent e);
 /// once in place of the event queue when that is empty, which is how a run
 /// of the event script's lines keeps ahead of a program that reads as fast
 /// as it can. It hands them over when a reader has found the event queue
-/// empty and 512 or more are made, and when the outermost batch ends: once
+/// empty and 512 or more are made, and when 65,536 are made or the outermost
+/// batch ends: once
 /// the program has read what the queue held then (at once when it has read
 /// nothing since the batch began, and after 10 ms without a read), after
 /// whatever the queue holds by that time.
