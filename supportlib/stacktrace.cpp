@@ -47,16 +47,39 @@ std::atomic<bool> crashRecordTaken{false};
 std::atomic<bool> crashRecorded{false};
 std::atomic<bool> placeAlwaysShown{false};
 
+// The recording of one moment's calls: the innermost ones in place, the
+// ones beyond in a ring whose last turn is the outermost ones.
+struct Recording {
+    CallStack* calls;
+    long seen;
+};
+
+constexpr int kOutermost = CallStack::kCapacity - CallStack::kInnermost;
+
 _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* argument) {
-    auto* calls = static_cast<CallStack*>(argument);
+    auto* recording = static_cast<Recording*>(argument);
     int beforeInstruction = 0;
     uintptr_t address = _Unwind_GetIPInfo(context, &beforeInstruction);
     if (address == 0) return _URC_END_OF_STACK;
     // A return address points past its call; an interrupted frame's points
     // at the instruction itself.
     if (!beforeInstruction) address -= 1;
-    calls->addresses[calls->count++] = reinterpret_cast<void*>(address);
-    return calls->count == CallStack::kCapacity ? _URC_END_OF_STACK : _URC_NO_REASON;
+    long at = recording->seen++;
+    if (at >= CallStack::kInnermost)
+        at = CallStack::kInnermost + (at - CallStack::kInnermost) % kOutermost;
+    recording->calls->addresses[at] = reinterpret_cast<void*>(address);
+    return _URC_NO_REASON;
+}
+
+// Puts the ring's outermost calls in order after the innermost ones.
+void finishRecording(const Recording& recording) {
+    CallStack& calls = *recording.calls;
+    calls.count = int(std::min<long>(recording.seen, CallStack::kCapacity));
+    calls.skipped = recording.seen - calls.count;
+    if (calls.skipped == 0) return;
+    void** ring = calls.addresses + CallStack::kInnermost;
+    int oldest = int((recording.seen - CallStack::kInnermost) % kOutermost);
+    std::rotate(ring, ring + oldest, ring + kOutermost);
 }
 
 // elfutils' libdw, loaded when the first report is written rather than
@@ -371,8 +394,9 @@ void recordThrowsWhenCaughtByCaller() {
 }
 
 void recordCalls(CallStack& into) {
-    into.count = 0;
-    _Unwind_Backtrace(recordFrame, &into);
+    Recording recording{&into, 0};
+    _Unwind_Backtrace(recordFrame, &recording);
+    finishRecording(recording);
 }
 
 const CallStack& lastThrowCalls() { return throwCalls; }
@@ -390,39 +414,135 @@ const CallStack& crashCalls() {
 
 namespace {
 
-std::vector<SourceCall> ownCallsNoting(const CallStack& calls, void (*progress)()) {
+// One line of a place: a call and how many times it came in a row; a call
+// without a function stands for calls left out unread.
+struct Repeated {
+    SourceCall call;
+    long times;
+};
+
+bool sameCall(const SourceCall& a, const SourceCall& b) {
+    if (a.file.empty() || b.file.empty()) return a.function == b.function && a.file == b.file;
+    // An inlined copy of a function may be named without its parameters.
+    return a.file == b.file && a.line == b.line;
+}
+
+void addRepeated(std::vector<Repeated>& lines, SourceCall call, long times) {
+    if (!lines.empty() && !lines.back().call.function.empty() &&
+        sameCall(lines.back().call, call)) {
+        lines.back().times += times;
+        return;
+    }
+    lines.push_back({std::move(call), times});
+}
+
+std::vector<SourceCall> ownCallsAt(ProcessModules& modules, void* address) {
     std::vector<SourceCall> own;
-    if (calls.count == 0) return own;
-    ProcessModules modules;
-    for (int i = 0; i < calls.count; ++i) {
-        if (progress != nullptr) progress();
-        for (SourceCall& call : modules.callsAt(calls.addresses[i])) {
-            if (!isProgramsOwn(call)) continue;
-            if (startsWith(call.function, kInitialisersRunner)) call.function = kInitialisersName;
-            own.push_back(std::move(call));
-        }
+    for (SourceCall& call : modules.callsAt(address)) {
+        if (!isProgramsOwn(call)) continue;
+        if (startsWith(call.function, kInitialisersRunner)) call.function = kInitialisersName;
+        own.push_back(std::move(call));
     }
     return own;
+}
+
+// The program's own calls of `calls`, innermost first, each run of one call
+// as one line with its count; the calls left out between the innermost and
+// the outermost ones join the run they lie in (a recursion), or stand as a
+// line of their own, counted as they were recorded.
+std::vector<Repeated> ownCallsNoting(const CallStack& calls, void (*progress)()) {
+    std::vector<Repeated> own;
+    if (calls.count == 0) return own;
+    ProcessModules modules;
+    long leftOut = 0;
+    bool recursing = false;
+    for (int i = 0; i < calls.count; ++i) {
+        if (progress != nullptr) progress();
+        std::vector<SourceCall> here = ownCallsAt(modules, calls.addresses[i]);
+        if (i == CallStack::kInnermost && calls.skipped > 0) {
+            // A recursion repeats one return address: each call left out
+            // stands for as many of the program's calls as this one.
+            recursing = calls.addresses[i] == calls.addresses[i - 1] && !here.empty();
+            leftOut = recursing ? calls.skipped * long(here.size()) : calls.skipped;
+        }
+        for (SourceCall& call : here) {
+            if (leftOut > 0) {
+                addRepeated(own, recursing ? call : SourceCall{}, leftOut);
+                leftOut = 0;
+            }
+            addRepeated(own, std::move(call), 1);
+        }
+    }
+    if (leftOut > 0) addRepeated(own, SourceCall{}, leftOut);
+    return own;
+}
+
+// 9991 as "9,991".
+std::string withThousands(long number) {
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
+}
+
+std::string described(const SourceCall& call) {
+    std::string text = call.function;
+    if (!call.file.empty())
+        text += " (" + fileName(call.file) + ":" + std::to_string(call.line) + ")";
+    return text;
+}
+
+void addLines(std::vector<std::string>& lines, const Repeated& repeated) {
+    if (repeated.call.function.empty()) {
+        lines.push_back("  \u2026 " + withThousands(repeated.times) + " more calls");
+        return;
+    }
+    lines.push_back("  at " + described(repeated.call));
+    if (repeated.times > 1) {
+        lines.push_back("  \u2026 " + withThousands(repeated.times - 1) + " more calls of " +
+                        described(repeated.call));
+    }
+}
+
+long sumOf(const std::vector<long>& counts, size_t from, size_t to) {
+    long total = 0;
+    for (size_t i = from; i < to; ++i) total += counts[i];
+    return total;
 }
 
 }  // namespace
 
 std::vector<SourceCall> programsOwnCalls(const CallStack& calls) {
-    return ownCallsNoting(calls, nullptr);
+    std::vector<SourceCall> own;
+    for (Repeated& repeated : ownCallsNoting(calls, nullptr)) {
+        for (long i = 0; i < repeated.times && !repeated.call.function.empty(); ++i) {
+            own.push_back(repeated.call);
+        }
+    }
+    return own;
 }
 
 std::string placeLines(const CallStack& calls, void (*progress)()) {
-    std::string lines;
-    int shown = 0;
-    for (const SourceCall& call : ownCallsNoting(calls, progress)) {
-        if (shown++ == kMostPlaceLines) break;
-        lines += "  at " + call.function;
-        if (!call.file.empty()) {
-            lines += " (" + fileName(call.file) + ":" + std::to_string(call.line) + ")";
-        }
-        lines += "\n";
+    constexpr size_t kInnermostLines = 6, kOutermostLines = 3;
+    std::vector<std::string> lines;
+    std::vector<long> callsOfLine;
+    for (const Repeated& repeated : ownCallsNoting(calls, progress)) {
+        size_t before = lines.size();
+        addLines(lines, repeated);
+        callsOfLine.resize(lines.size(), 0);
+        callsOfLine[before] = repeated.call.function.empty() ? repeated.times : 1;
+        if (lines.size() > before + 1) callsOfLine[before + 1] = repeated.times - 1;
     }
-    return lines;
+    if (lines.size() > size_t(kMostPlaceLines)) {
+        size_t outer = lines.size() - kOutermostLines;
+        long hidden = sumOf(callsOfLine, kInnermostLines, outer);
+        std::vector<std::string> shown(lines.begin(), lines.begin() + long(kInnermostLines));
+        shown.push_back("  \u2026 " + withThousands(hidden) + " more calls");
+        shown.insert(shown.end(), lines.begin() + long(outer), lines.end());
+        lines = std::move(shown);
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 void showPlaceInReports() { placeAlwaysShown = true; }

@@ -42,12 +42,14 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 // The runs of a transcript without the lines that give a failure's place
-// ("  at " up to an escaped newline).
+// ("  at " or "  … " up to an escaped newline).
 std::string withoutPlaces(std::string runs) {
-    for (size_t at = runs.find("  at "); at != std::string::npos; at = runs.find("  at ", at)) {
-        size_t end = runs.find("\\n", at);
-        if (end == std::string::npos) break;
-        runs.erase(at, end + 2 - at);
+    for (const char* start : {"  at ", "  \u2026 "}) {
+        for (size_t at = runs.find(start); at != std::string::npos; at = runs.find(start, at)) {
+            size_t end = runs.find("\\n", at);
+            if (end == std::string::npos) break;
+            runs.erase(at, end + 2 - at);
+        }
     }
     return runs;
 }

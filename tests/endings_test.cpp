@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -233,6 +234,28 @@ TEST(BeforeMain, AFailureInAFileScopeInitialiserGivesItsLineAndPlace) {
         EXPECT_EQ(result.exitStatus, row.status) << what;
         EXPECT_EQ(result.signal, row.signal) << what;
     }
+}
+
+// An endless recursion in Main: its call shows once with the count of the
+// calls that repeat it, then Main, which called it, within ten lines.
+TEST(PlainEnding, AnEndlessRecursionShowsOnceWithItsCountThenMain) {
+    ProcessResult result = runPlainly("recursion");
+    EXPECT_EQ(result.signal, SIGSEGV);
+    const std::string& err = result.standardError;
+    std::string repeats = "  \u2026 ";
+    std::string recursion = " more calls of recurse(long) (endings_main.cpp:" +
+                            std::to_string(lineMarked(ENDINGS_SOURCE, "recurse-call")) + ")\n" +
+                            at("Main()", "main-fail");
+    size_t count = err.find(repeats), rest = err.find(recursion);
+    ASSERT_NE(count, std::string::npos) << err;
+    ASSERT_NE(rest, std::string::npos) << err;
+    std::string number = err.substr(count + repeats.size(), rest - count - repeats.size());
+    number.erase(std::remove(number.begin(), number.end(), ','), number.end());
+    // Each call keeps a frame of more than 512 bytes on a stack of 8 MiB at
+    // most: some thousands of calls.
+    EXPECT_GT(std::stol(number), 1000) << err;
+    EXPECT_EQ(err.rfind(kSegfault + "  at recurse(long) (endings_main.cpp:", 0), 0u) << err;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 11) << err;
 }
 
 // A program in its console window on the display, in a scratch folder that

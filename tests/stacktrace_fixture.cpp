@@ -32,14 +32,20 @@ void recordThroughInlined(CallStack& into) {
 
 __attribute__((noinline)) int recurse(CallStack& into, int depth) {
     if (depth == 0) {
-        recordCalls(into);
+        recordCalls(into);  // line: recurse-record
         asm volatile("");
         return 0;
     }
-    return 1 + recurse(into, depth - 1);
+    int below = recurse(into, depth - 1);  // line: recurse-call
+    // Keeps each call a call of its own: the compiler would make a loop.
+    asm volatile("" : "+r"(below));
+    return below + 1;
 }
 
-void recordRecursing(CallStack& into, int depth) { recurse(into, depth); }
+void recordRecursing(CallStack& into, int depth) {
+    recurse(into, depth);  // line: recursing
+    asm volatile("");
+}
 
 int compareRecording(const void* a, const void* b) {
     if (sortRecord != nullptr) recordCalls(*sortRecord);  // line: compare

@@ -152,7 +152,7 @@ TEST_F(StackTrace, TheProgramsOwnCallsComeFirstWithTheirLines) {
     for (const Row& row : rows) expectFirstCalls(row.recorded, row.expected, row.what);
 }
 
-TEST_F(StackTrace, ThePlaceShowsOneLineForEachOfTheFirstTenCalls) {
+TEST_F(StackTrace, ThePlaceShowsOneLineForEachCallAndARecursionOnce) {
     CallStack two = recordedBy(recordTwoDeep);
     std::string expected =
         "  at innermost(CallStack&) (stacktrace_fixture.cpp:" + std::to_string(lineOf("record")) +
@@ -160,9 +160,20 @@ TEST_F(StackTrace, ThePlaceShowsOneLineForEachOfTheFirstTenCalls) {
         std::to_string(lineOf("innermost-call")) + ")\n";
     EXPECT_EQ(placeLines(two).substr(0, expected.size()), expected);
 
+    // A recursion shows once with its count, then what called it, in ten
+    // lines at most.
+    auto recurseAt = [](const char* marker) {
+        return "recurse(CallStack&, int) (stacktrace_fixture.cpp:" +
+               std::to_string(lineOf(marker)) + ")\n";
+    };
     std::string deep = placeLines(recordedBy([](CallStack& into) { recordRecursing(into, 15); }));
-    EXPECT_EQ(std::count(deep.begin(), deep.end(), '\n'), 10) << deep;
-    EXPECT_EQ(deep.rfind("  at recurse(CallStack&, int) (stacktrace_fixture.cpp:", 0), 0u) << deep;
+    std::string recursion = "  at " + recurseAt("recurse-record") + "  at " +
+                            recurseAt("recurse-call") + "  \u2026 14 more calls of " +
+                            recurseAt("recurse-call") +
+                            "  at recordRecursing(CallStack&, int) (stacktrace_fixture.cpp:" +
+                            std::to_string(lineOf("recursing")) + ")\n";
+    EXPECT_EQ(deep.substr(0, recursion.size()), recursion) << deep;
+    EXPECT_LE(std::count(deep.begin(), deep.end(), '\n'), 10) << deep;
 
     std::string nameOnly = placeLines(recordedAtThrow<std::runtime_error>(throwWithoutLines));
     EXPECT_EQ(nameOnly.rfind("  at throwWithoutLines()\n", 0), 0u) << nameOnly;

@@ -27,8 +27,13 @@
 /// instruction that faulted).
 struct CallStack {
     static constexpr int kCapacity = 64;
+    /// How many of the innermost calls are kept when there are more than
+    /// kCapacity; the outermost ones fill the rest.
+    static constexpr int kInnermost = 48;
     void* addresses[kCapacity];
     int count = 0;
+    /// The calls left out between the innermost and the outermost ones.
+    long skipped = 0;
 };
 
 /// One call of the program as its source tells it: the function (with its
@@ -42,7 +47,9 @@ struct SourceCall {
 };
 
 /// Records the calling thread's calls at this moment, innermost first, the
-/// caller's own frame included, at most CallStack::kCapacity. Takes no lock
+/// caller's own frame included: all of them when they are at most
+/// CallStack::kCapacity, else the kInnermost innermost and the outermost
+/// ones, and how many were left out between them. Takes no lock
 /// and allocates nothing, so a signal handler may call it: from there it
 /// goes on through the signal's frame into the interrupted code.
 void recordCalls(CallStack& into);
@@ -87,9 +94,13 @@ const CallStack& crashCalls();
 /// Empty when the debug information cannot be read.
 std::vector<SourceCall> programsOwnCalls(const CallStack& calls);
 
-/// The place for a report: for each of the first ten of programsOwnCalls,
-/// "  at " + function + " (" + file name + ":" + line + ")" (the parenthesis
-/// left out without line information) and a newline; "" when none is known.
+/// The place for a report, at most ten lines: for each call of
+/// programsOwnCalls, "  at " + function + " (" + file name + ":" + line +
+/// ")" (the parenthesis left out without line information) and a newline;
+/// a run of the same call (an endless recursion) shows once, followed by
+/// "  … N more calls of " and the call; when more than ten lines remain, the
+/// six innermost, "  … N more calls" and the three outermost (down to Main);
+/// "" when no call is known.
 /// progress, when given, is called at each step of the reading.
 std::string placeLines(const CallStack& calls, void (*progress)() = nullptr);
 

@@ -131,6 +131,6 @@ int Main() {
     if (action.rfind("drawing:", 0) == 0) return drawWhileAHelperEnds(action.substr(8));
     if (action == "unsynced") return printUnsynced();
     if (action == "atexit") std::atexit([] { std::cout << "at exit" << std::endl; });
-    fail(action);
+    fail(action);  // line: main-fail
     return early;
 }
