@@ -185,22 +185,41 @@ void recordPipeRemains(int fd, bool error) {
     stopHereForGood();
 }
 
-// A failure of the main thread, which the window can no longer show: the
-// red line's text on the terminal and, as an "error" line, in the
-// transcript; then the process ends. Safe in a signal handler.
-[[noreturn]] void reportMainThreadFailure(const Text& line, const Text& recorded, int status) {
-    writeText(terminalDescriptor, line);
-    writeText(transcriptDescriptor, recorded);
-    _exit(status);
+// The thread that reads the place of a crash of the main thread, which
+// sleeps until then, and the pipe that wakes it with the signal's number.
+int placeReaderWake[2] = {-1, -1};
+
+// Writes the place of the main thread's crash to the terminal and the
+// transcript, then ends the process with the crash's status.
+void readMainThreadCrashPlace() {
+    unsigned char signal = 0;
+    while (read(placeReaderWake[0], &signal, 1) < 0 && errno == EINTR) {
+    }
+    std::string place = placeLines(crashCalls(), [] { sendProgress(kStep); });
+    if (terminalDescriptor >= 0) writeFully(terminalDescriptor, place);
+    if (transcriptDescriptor >= 0 && !place.empty()) {
+        writeFully(transcriptDescriptor, transcriptLine("error", place));
+    }
+    _exit(128 + signal);
+}
+
+// A crash of the main thread, which the window can no longer show: the red
+// line's text on the terminal and, as an "error" line, in the transcript;
+// then the place, which the place reader writes and which ends the process,
+// or the process ends here should that reader stall.
+[[noreturn]] void reportMainThreadCrash(int signal) {
+    writeText(terminalDescriptor, terminalText[signal]);
+    writeText(transcriptDescriptor, transcriptText[signal]);
+    unsigned char number = static_cast<unsigned char>(signal);
+    if (placeReaderWake[1] >= 0 && write(placeReaderWake[1], &number, 1) == 1) endShownInTime();
+    _exit(128 + signal);
 }
 
 // Runs on the thread that received the signal, on its alternate stack when
 // it has one; calls only functions that are safe in a signal handler.
 void onFatalSignal(int signal) {
     recordCrashCalls();
-    if (onMainThread()) {
-        reportMainThreadFailure(terminalText[signal], transcriptText[signal], 128 + signal);
-    }
+    if (onMainThread()) reportMainThreadCrash(signal);
     endProgramHere(ProgramEnd::Crashed, signal);
 }
 
@@ -505,6 +524,7 @@ void watchProgramEnds(const ConsoleEnds& ends) {
     mainThreadId = gettid();
     prepareCrashTexts();
     openProgressPipe();
+    if (pipe2(placeReaderWake, O_CLOEXEC) == 0) std::thread(readMainThreadCrashPlace).detach();
     dl_iterate_phdr(noteExecutableCode, nullptr);
     giveThreadAnAlternateStack();
     std::set_terminate(onTerminate);

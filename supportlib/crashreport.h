@@ -82,9 +82,9 @@ struct ConsoleEnds {
 ///   status.
 /// - on the main thread, where the window can no longer be drawn, a fatal
 ///   signal or an escaping exception writes its red line's text to the
-///   terminal and, as an "error" line, to the transcript, then ends the
-///   process with ProgramEnd's exit status; exit() ends the process as
-///   usual.
+///   terminal and, as an "error" line, to the transcript, a crash then its
+///   place (read on a thread that sleeps until then), and ends the process
+///   with ProgramEnd's exit status; exit() ends the process as usual.
 /// Every thread that the program starts (std::thread, pthread_create) has an
 /// alternate signal stack, so that its stack overflow is caught too.
 /// Call once, on the main thread; does nothing more when called again.

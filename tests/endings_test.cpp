@@ -322,6 +322,18 @@ TEST_F(ConsoleEnding, EveryCrashEndsInTimeWithItsLineAndStatus) {
     }
 }
 
+// A painter's crash on the window's own thread, which can no longer show it:
+// the red line and the place on the terminal and in the transcript.
+TEST_F(ConsoleEnding, APaintersCrashShowsItsPlace) {
+    ConsoleEnd end = endInConsole(*display, "painter");
+    EXPECT_FALSE(end.result.timedOut);
+    EXPECT_EQ(end.result.exitStatus, 128 + SIGSEGV) << end.transcript;
+    std::string place = at("nullPainter(GWindow&)", "painter-null");
+    EXPECT_EQ(end.result.standardError.rfind(kSegfault + place, 0), 0u) << end.result.standardError;
+    std::string recorded = place.substr(0, place.size() - 1) + "\\n";
+    EXPECT_TRUE(contains(end.transcript, "error \"" + recorded)) << end.transcript;
+}
+
 // A helper thread that throws, calls exit or crashes while Main draws and
 // repaints without pause: Main's thread is stopped where it holds no lock
 // that the window needs, so the window shows the end and RETURN closes it,

@@ -12,6 +12,8 @@
 //                            std::thread
 //                            throws, calls exit(5) or writes through a null
 //                            pointer
+//   TEST_ACTION=painter      opens a graphics window whose painter writes
+//                            through a null pointer
 //   TEST_ACTION=unsynced     turns off the C++ streams' sharing of stdio's
 //                            buffer, prints 1,000 lines with std::cout
 //                            without flushing, creates the file TEST_GATE and
@@ -49,6 +51,10 @@ int failEarlyIfAsked() {
     if (early == "null") *nullField() = 1;                        // line: early-null
     if (early == "throw") throw std::runtime_error("too early");  // line: early-throw
     return 0;
+}
+
+void nullPainter(GWindow&) {
+    *nullField() = 1;  // line: painter-null
 }
 
 // Every call keeps a frame of its own.
@@ -130,6 +136,11 @@ int Main() {
     }
     if (action.rfind("drawing:", 0) == 0) return drawWhileAHelperEnds(action.substr(8));
     if (action == "unsynced") return printUnsynced();
+    if (action == "painter") {
+        GWindow gw;
+        gw.setPainter(nullPainter);
+        for (;;) pause(100);
+    }
     if (action == "atexit") std::atexit([] { std::cout << "at exit" << std::endl; });
     fail(action);  // line: main-fail
     return early;
