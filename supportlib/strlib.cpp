@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "error.h"
+#include "private/strlibpriv.h"
 
 namespace {
 
@@ -28,6 +29,20 @@ const char* skipWhiteSpace(const char* p, const char* end) {
     return p;
 }
 
+// The stream's value for a number that std::from_chars finds out of range:
+// the C library's correctly rounded result, refused (as the stream refuses
+// it) when it overflows to infinity and kept when it underflows.
+bool convertOutOfRange(const char* start, const char* end, double& value) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::string text(start, end);
+    value = strtod_l(text.c_str(), nullptr, cLocale);
+    return !std::isinf(value);
+}
+
+}  // namespace
+
+namespace strlib_private {
+
 // Reads an int the way a stream in the "C" locale extracts one: optional
 // white space, an optional sign, decimal digits that fit in an int.
 // Returns false unless only white space follows the number.
@@ -38,16 +53,6 @@ bool parseInteger(const std::string& str, int& value) {
     if (p < end && *p == '+' && ++p < end && !isDigit(*p)) return false;
     auto [last, status] = std::from_chars(p, end, value);
     return status == std::errc() && skipWhiteSpace(last, end) == end;
-}
-
-// The stream's value for a number that std::from_chars finds out of range:
-// the C library's correctly rounded result, refused (as the stream refuses
-// it) when it overflows to infinity and kept when it underflows.
-bool convertOutOfRange(const char* start, const char* end, double& value) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    std::string text(start, end);
-    value = strtod_l(text.c_str(), nullptr, cLocale);
-    return !std::isinf(value);
 }
 
 // Reads a double the way a stream in the "C" locale extracts one: optional
@@ -74,7 +79,7 @@ bool parseReal(const std::string& str, double& value) {
     return skipWhiteSpace(last, end) == end;
 }
 
-}  // namespace
+}  // namespace strlib_private
 
 std::string integerToString(int n) {
     char text[16];
@@ -84,7 +89,8 @@ std::string integerToString(int n) {
 
 int stringToInteger(std::string str) {
     int value = 0;
-    if (!parseInteger(str, value)) error("stringToInteger: Illegal integer format (" + str + ")");
+    if (!strlib_private::parseInteger(str, value))
+        error("stringToInteger: Illegal integer format (" + str + ")");
     return value;
 }
 
@@ -97,7 +103,8 @@ std::string realToString(double d) {
 
 double stringToReal(std::string str) {
     double value = 0;
-    if (!parseReal(str, value)) error("stringToReal: Illegal floating-point format (" + str + ")");
+    if (!strlib_private::parseReal(str, value))
+        error("stringToReal: Illegal floating-point format (" + str + ")");
     return value;
 }
 
