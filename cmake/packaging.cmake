@@ -1,9 +1,9 @@
 # The Debian package for lab machines, built by scripts/package with CPack
 # from this build tree: headers, the static library and the console stubs,
 # the CMake package, the pkg-config files, buildlexicon, the starter with
-# supportlib-new, the commands' manual pages, the examples' sources under
-# /usr/share/doc/supportlib-dev/examples, and the licence and the changelog
-# where Debian's tools look for them.
+# supportlib-new, the commands' manual pages, the API reference and the
+# examples' sources under /usr/share/doc/supportlib-dev, and the licence
+# and the changelog where Debian's tools look for them.
 
 include(GNUInstallDirs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
@@ -33,6 +33,10 @@ endfunction()
 supportlib_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/supportlib-dev)
+# The API reference (docs/api) registered with the system's documentation
+# index.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/doc-base
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME supportlib-dev)
 # The lintian tags that the package keeps, each with its reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME supportlib-dev)

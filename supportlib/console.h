@@ -1,5 +1,6 @@
+// console.h - settings of the console window that user programs may call.
 /**
- * console.h - settings of the console window that user programs may call.
+ * @addtogroup console
  *
  *     setConsoleSize(1000, 700);
  *     setConsoleFont("Monaco-12");
@@ -17,8 +18,7 @@
  * A program linked with the console-stubs module instead gets versions of
  * both calls that do nothing.
  *
- * @file
- * @ingroup console
+ * @{
  */
 #ifndef SUPPORTLIB_CONSOLE_H
 #define SUPPORTLIB_CONSOLE_H
@@ -49,5 +49,6 @@ void setConsoleFont(const std::string& font);
 /// stay wholly on its screen. Values beyond the range of int are clamped to
 /// it (NaN gives 0). Never fails.
 void setConsoleSize(double width, double height);
+/// @}
 
 #endif

@@ -1,5 +1,6 @@
+// error.h - the library's one failure call and its one exception type.
 /**
- * error.h - the library's one failure call and its one exception type.
+ * @addtogroup errors
  *
  * Every library function that fails calls error() with a one-line message
  * naming the operation first, for example "get: index out of range".
@@ -14,8 +15,7 @@
  *         cout << ex.getMessage() << endl;
  *     }
  *
- * @file
- * @ingroup errors
+ * @{
  */
 #ifndef SUPPORTLIB_ERROR_H
 #define SUPPORTLIB_ERROR_H
@@ -23,8 +23,19 @@
 #include <exception>
 #include <string>
 
-/// The exception that error() throws once errors are catchable.
-/// what() keeps the standard generic text; the message comes from getMessage().
+/// The exception that error() throws once errors are catchable: in a
+/// program started through Main, every library failure arrives as one of
+/// these, and a program that can go on after a failure catches it. what()
+/// keeps the standard generic text; the message comes from getMessage().
+///
+///     try {
+///         Vector<int> v;
+///         v.get(3);
+///     } catch (ErrorException& ex) {
+///         cout << ex.getMessage() << endl;   // get: index out of range
+///     }
+///
+/// @see error()
 class ErrorException : public std::exception {
 public:
     /// Makes an exception carrying a copy of msg.
@@ -38,13 +49,17 @@ private:
     std::string msg;
 };
 
+// The library's own calls, left out of the reference.
+/// @cond
 /// True once the main wrapper has started: from then on error() throws.
 /// Written only by mainWrapper(), once; never reset.
 extern bool _errorsAreCatchable;
+/// @endcond
 
 /// Reports a failure: throws ErrorException(msg) when errors are catchable,
 /// otherwise writes "Error: " + msg and a newline to standard error and
 /// exits with status 1. Never returns.
 [[noreturn]] void error(std::string msg);
+/// @}
 
 #endif

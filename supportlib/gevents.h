@@ -1,5 +1,6 @@
+// gevents.h - mouse, key, action, window and timer events.
 /**
- * gevents.h - mouse, key, action, window and timer events.
+ * @addtogroup events
  *
  * Every event is one record of class GEvent, passed by value. The five
  * subclasses are typed views of that record: they add constructors and
@@ -23,8 +24,7 @@
  * GEvent has one virtual operation, toString, and no virtual destructor:
  * events live as values and are never deleted through a GEvent pointer.
  *
- * @file
- * @ingroup events
+ * @{
  */
 #ifndef SUPPORTLIB_GEVENTS_H
 #define SUPPORTLIB_GEVENTS_H
@@ -110,7 +110,18 @@ enum ActionEventType : int { ACTION_PERFORMED = 0 };
 /// The type code of timer events.
 enum TimerEventType : int { TIMER_TICKED = 0 };
 
-/// One event of any class. A default GEvent is the invalid NULL_EVENT.
+/// One event of any class: what getNextEvent and waitForEvent(GEvent&)
+/// give, to be looked at by its class and turned into the view that fits.
+/// A default GEvent is the invalid NULL_EVENT, which tests false.
+///
+///     GEvent e;
+///     waitForEvent(e);
+///     if (e.getEventClass() == MOUSE_EVENT) {
+///         GMouseEvent mouse(e);
+///         cout << mouse.getX() << ", " << mouse.getY() << endl;
+///     }
+///
+/// @see GMouseEvent, GKeyEvent, GTimerEvent, getNextEvent()
 class GEvent {
 public:
     /// An invalid event of class NULL_EVENT with every other field neutral.
@@ -128,6 +139,8 @@ public:
     /// NULL_EVENT and "GEvent(?)" for any other code.
     virtual std::string toString() const;
 
+    // The library's own calls, left out of the reference.
+    /// @cond
 protected:
     /// Makes this a valid event of the given class and type, stamped now.
     void makeTyped(EventClassType cls, int type, GWindow* gw);
@@ -160,9 +173,19 @@ protected:
     double x;                   ///< The mouse event's position, from the content's left.
     double y;                   ///< The mouse event's position, from the content's top.
     int keyChar;                ///< The key event's character code.
+    /// @endcond
 };
 
-/// A mouse press, release, click, move or drag at a position in a window.
+/// A mouse press, release, click, move or drag at a position in a window,
+/// measured in pixels from the window's top-left corner. A click arrives as
+/// MOUSE_RELEASED followed at once by MOUSE_CLICKED (the click rule on the
+/// module page).
+///
+///     GMouseEvent click;
+///     waitForClick(click);
+///     gw.fillOval(click.getX() - 5, click.getY() - 5, 10, 10);
+///
+/// @see waitForClick(), GEvent, GWindow
 class GMouseEvent : public GEvent {
 public:
     /// An invalid event.
@@ -184,7 +207,17 @@ public:
     std::string toString() const override;
 };
 
-/// A key press, release or typed character in a window.
+/// A key press, release or typed character in the graphics window while it
+/// has the keyboard: KEY_PRESSED, then KEY_TYPED for a key that types a
+/// character, then KEY_RELEASED. getKey() gives the character's code or,
+/// for a key that types none, its SpecialKeyCode.
+///
+///     GKeyEvent key;
+///     waitForEvent(key);
+///     if (key.getEventType() == KEY_PRESSED && key.getKey() == UP_ARROW_KEY) moveUp();
+///     if (key.getEventType() == KEY_TYPED) cout << key.getChar() << endl;
+///
+/// @see SpecialKeyCode, GEvent, waitForEvent()
 class GKeyEvent : public GEvent {
 public:
     /// An invalid event.
@@ -211,7 +244,14 @@ public:
     std::string toString() const override;
 };
 
-/// An action with a command text, such as a menu choice.
+/// An action with a command text, such as a menu choice. A program can post
+/// its own with postEvent and read them back with the other events.
+///
+///     postEvent(GActionEvent(ACTION_PERFORMED, nullptr, "restart"));
+///     GActionEvent action;
+///     if (getNextEvent(action)) cout << action.getActionCommand() << endl;   // restart
+///
+/// @see postEvent(), GEvent
 class GActionEvent : public GEvent {
 public:
     /// An invalid event.
@@ -231,7 +271,14 @@ public:
     std::string toString() const override;
 };
 
-/// A change of a window: opened, closed, activated, iconified...
+/// A change of a window: opened, closed, activated, iconified, as one of the
+/// WindowEventType codes, with the window it happened to.
+///
+///     GWindowEvent change;
+///     waitForEvent(change);
+///     if (change.getEventType() == WINDOW_CLOSED) cout << "closed" << endl;
+///
+/// @see GWindow, GEvent
 class GWindowEvent : public GEvent {
 public:
     /// An invalid event.
@@ -249,7 +296,18 @@ public:
     std::string toString() const override;
 };
 
-/// A tick of the interval timer.
+/// A tick of the interval timer, which startIntervalTimer sets going: one
+/// TIMER_TICKED each period until stopIntervalTimer.
+///
+///     startIntervalTimer(100);               // ten ticks a second
+///     for (int i = 0; i < 50; ++i) {
+///         GTimerEvent tick;
+///         waitForEvent(tick);
+///         step();                            // the game's next move
+///     }
+///     stopIntervalTimer();
+///
+/// @see startIntervalTimer(), stopIntervalTimer(), GEvent
 class GTimerEvent : public GEvent {
 public:
     /// An invalid event.
@@ -265,11 +323,12 @@ public:
     std::string toString() const override;
 };
 
-/*
- * The event queue. The graphics window's mouse and key handlers and the
- * interval timer post their events here, from the main thread (or, without
- * a window toolkit event loop, from the timer's own thread); the user
- * program reads them, oldest first:
+/**
+ * @name The event queue
+ * The graphics window's mouse and key handlers and the interval timer post
+ * their events into one queue, from the main thread (or, without a window
+ * toolkit event loop, from the timer's own thread); the user program reads
+ * them, oldest first:
  *
  *     startIntervalTimer(500);            // a TIMER_TICKED every half second
  *     GMouseEvent click;
@@ -290,6 +349,7 @@ public:
  * that types none, its SpecialKeyCode; modifier keys alone post nothing. Every
  * blocking read first asks the current window for a repaint. Events that
  * no reader takes stay queued for the program's life.
+ * @{
  */
 
 /// Appends a copy of e to the queue and wakes a reader that waits. From any thread.
@@ -338,5 +398,7 @@ void startIntervalTimer(double milliseconds, int count);
 /// Stops the interval timer; no tick arrives after it returns (ticks already
 /// queued stay). Does nothing when no timer runs.
 void stopIntervalTimer();
+/// @}
+/// @}
 
 #endif

@@ -1,5 +1,6 @@
+// gmath.h - angles in degrees and vectors in window coordinates.
 /**
- * gmath.h - angles in degrees and vectors in window coordinates.
+ * @addtogroup graphics
  *
  * Angles are in degrees and measured counter-clockwise as the eye sees the
  * window, where y grows downwards; so the vector (0, -1) points straight up
@@ -11,8 +12,7 @@
  *
  * The conversions use PI and round like the plain formulas they name.
  *
- * @file
- * @ingroup graphics
+ * @{
  */
 #ifndef SUPPORTLIB_GMATH_H
 #define SUPPORTLIB_GMATH_H
@@ -55,5 +55,6 @@ double vectorDistance(double x, double y);
 
 /// vectorDistance(pt.getX(), pt.getY()).
 double vectorDistance(const GPoint& pt);
+/// @}
 
 #endif

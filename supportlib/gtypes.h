@@ -1,5 +1,6 @@
+// gtypes.h - positions and sizes in the graphics window.
 /**
- * gtypes.h - positions and sizes in the graphics window.
+ * @addtogroup graphics
  *
  * GPoint (a position), GDimension (a size) and GRectangle (a position with a
  * size) are plain double-valued values without setters: a value changes only
@@ -15,15 +16,20 @@
  * is lexicographic in field order; a NaN in an early field defers to the
  * later fields. Together with hashCode this lets the types serve as keys.
  *
- * @file
- * @ingroup graphics
+ * @{
  */
 #ifndef SUPPORTLIB_GTYPES_H
 #define SUPPORTLIB_GTYPES_H
 
 #include <string>
 
-/// A position (x, y); GPoint() is (0, 0).
+/// A position (x, y) in window pixels, x to the right and y downwards;
+/// GPoint() is (0, 0). A value: it changes only by assigning a new one.
+///
+///     GPoint corner(10, 20);
+///     gw.drawLine(corner, GPoint(corner.getX() + 50, corner.getY()));
+///
+/// @see GRectangle, GDimension, GWindow::drawLine()
 class GPoint {
 public:
     /// The point (0, 0).
@@ -43,7 +49,13 @@ private:
     double y;
 };
 
-/// A size (width, height); GDimension() is (0, 0).
+/// A size (width, height) in window pixels; GDimension() is (0, 0). A
+/// value: it changes only by assigning a new one.
+///
+///     GDimension size(200, 100);
+///     gw.drawRect(10, 10, size.getWidth(), size.getHeight());
+///
+/// @see GPoint, GRectangle
 class GDimension {
 public:
     /// The size (0, 0).
@@ -65,6 +77,13 @@ private:
 
 /// A rectangle with its top-left corner at (x, y); GRectangle() is (0, 0, 0, 0).
 /// A width or height of zero or less is legal and makes the rectangle empty.
+///
+///     GRectangle button(10, 10, 80, 30);
+///     GMouseEvent click;
+///     waitForClick(click);
+///     if (button.contains(click.getX(), click.getY())) cout << "pressed" << endl;
+///
+/// @see GPoint, GDimension, GWindow::fillRect()
 class GRectangle {
 public:
     /// The rectangle (0, 0, 0, 0).
@@ -144,5 +163,6 @@ bool operator>(const GRectangle& a, const GRectangle& b);
 bool operator>=(const GRectangle& a, const GRectangle& b);
 /// XOR of the 32-bit halves of the bit patterns of all four fields, without bit 31.
 int hashCode(const GRectangle& r);
+/// @}
 
 #endif

@@ -1,6 +1,9 @@
+// gwindow.h - the graphics window: lines, rectangles, ovals, arcs and
+// polygons in a colour of the program's choice, text and images.
 /**
- * gwindow.h - the graphics window: lines, rectangles, ovals, arcs and
- * polygons in a colour of the program's choice, text and images.
+ * @class GWindow
+ * The graphics window: lines, rectangles, ovals, arcs and polygons in a
+ * colour of the program's choice, text and images.
  *
  *     GWindow gw;                        // 500 x 300, shown at once
  *     gw.setColor("BLUE");
@@ -26,8 +29,8 @@
  * GWINDOW_SNAPSHOT names a file, the picture the window shows is written
  * there as PNG when the program ends.
  *
- * @file
- * @ingroup graphics
+ * @see GPainter, GPoint, GRectangle, waitForClick(), and the examples scene,
+ * text, paint and snake
  */
 #ifndef SUPPORTLIB_GWINDOW_H
 #define SUPPORTLIB_GWINDOW_H
@@ -36,6 +39,9 @@
 
 #include "gtypes.h"
 #include "vector.h"
+
+/// @addtogroup graphics
+/// @{
 
 class GWindow;
 
@@ -47,6 +53,16 @@ class GWindow;
 /// starts with the program's colour and font and no saved states, changed
 /// only for that call. Inside it repaint() asks for nothing and pause()
 /// fails, since the window waits for it. Made by GWindow::setPainter.
+///
+///     GPoint cursor;                         // where the mouse was last seen
+///     void drawCursor(GWindow& screen) {     // over the picture, not in it
+///         screen.setColor("RED");
+///         screen.drawRect(cursor.getX() - 5, cursor.getY() - 5, 10, 10);
+///     }
+///     ...
+///     gw.setPainter(drawCursor);
+///
+/// @see GWindow::setPainter(), GWindow
 class GPainter {
 public:
     /// A painter that calls fn.
@@ -59,7 +75,6 @@ private:
     void (*paintFunction)(GWindow&);
 };
 
-/// A handle on the one graphics window.
 class GWindow {
 public:
     /// The window, 500 x 300 when it is the first, made visible.
@@ -70,9 +85,12 @@ public:
     GWindow(double width, double height);
     /// The window, width x height when it is the first; visible changes nothing.
     GWindow(double width, double height, bool visible);
+    // The library's own calls, left out of the reference.
+    /// @cond
     /// A handle with the given id, for the library's own use: -1 draws on
     /// the screen during a repaint. Touches nothing else.
     explicit GWindow(int id);
+    /// @endcond
     /// Closes this handle; the window stays on the screen.
     ~GWindow();
 
@@ -251,9 +269,12 @@ double getYResolution();
 /// Before the first window: the size that setWindowSize stores (the first
 /// window's own size still wins). Afterwards: nothing.
 void setWindowSize(double width, double height);
+// The library's own calls, left out of the reference.
+/// @cond
 /// The library's special key code (256 to 286) for a platform key code of
 /// the form 0x6B73VV00, 0 for any other value.
 int convertKeyCode(int code);
+/// @endcond
 
 // ---- Text and pictures outside GWindow ----
 
@@ -267,8 +288,11 @@ int getPointSize();
 /// Stores size unchanged; text at a size no font has (below 1, above 4000)
 /// draws nothing and measures 0. Errors as getStyle.
 void setPointSize(int size);
+// The library's own calls, left out of the reference.
+/// @cond
 /// GWindow::getStringWidth for the window with that id.
 double textStringWidth(int id, std::string text);
+/// @endcond
 /// Loads an image file as GWindow::drawImage finds it, keeps it and returns
 /// its index: every call gives a new one. Errors as GWindow::drawImage.
 int openImage(std::string name);
@@ -285,8 +309,12 @@ void closeImage(int index);
 double getPictureWidth(std::string name);
 /// The height of that picture. Errors as getPictureWidth.
 double getPictureHeight(std::string name);
+// The library's own calls, left out of the reference.
+/// @cond
 /// Draws that picture at its own size with its top-left corner at the
 /// pen's current point (0, 0). Errors as getPictureWidth.
 void drawNamedPicture(int id, std::string name);
+/// @endcond
+/// @}
 
 #endif

@@ -1,5 +1,6 @@
+// input.h - reading answers from the user, asking again until one fits.
 /**
- * input.h - reading answers from the user, asking again until one fits.
+ * @addtogroup input
  *
  * Each reader writes its prompt, reads one line of standard input and, when
  * the line is not an answer of its kind, writes one fixed line saying what
@@ -22,8 +23,7 @@
  * calls error() with its name first ("readInteger: the input ended before an
  * answer"), which in plain mode ends the program with status 1.
  *
- * @file
- * @ingroup input
+ * @{
  */
 #ifndef SUPPORTLIB_INPUT_H
 #define SUPPORTLIB_INPUT_H
@@ -54,5 +54,6 @@ double readReal(const std::string& prompt = "");
 /// yes. Calls error("readYesOrNo: the input ended before an answer") at the
 /// end of the input.
 bool readYesOrNo(const std::string& prompt = "");
+/// @}
 
 #endif

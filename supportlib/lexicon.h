@@ -1,5 +1,7 @@
+// lexicon.h - a case-insensitive word list with fast word and prefix tests.
 /**
- * lexicon.h - a case-insensitive word list with fast word and prefix tests.
+ * @class Lexicon
+ * A case-insensitive word list with fast word and prefix tests.
  *
  * A Lexicon keeps its words in lower case, in two stores: a compact word
  * graph loaded in one piece from a binary lexicon file, and a set of the
@@ -14,8 +16,7 @@
  *
  * Binary files are made from word lists with the tool tools/buildlexicon.
  *
- * @file
- * @ingroup lexicon
+ * @see TokenScanner, Set, and the command buildlexicon, which makes binary word files
  */
 #ifndef SUPPORTLIB_LEXICON_H
 #define SUPPORTLIB_LEXICON_H
@@ -32,7 +33,9 @@
 #include "set.h"
 #include "stack.h"
 
-/// A case-insensitive word list (see the example above).
+/// @addtogroup lexicon
+/// @{
+
 class Lexicon {
 public:
     /// One edge of the word graph, a 32-bit value (see private/dawgimpl.h).
@@ -81,6 +84,8 @@ public:
     /// Calls fn with each word in ascending order, as above.
     void mapAll(void (*fn)(const std::string&)) const;
 
+    // The iterator that a range-based for uses, left out of the reference.
+    /// @cond
     /// Walks the words in ascending order; valid while the lexicon is unchanged.
     class iterator : public collections_private::IteratorTypes<std::input_iterator_tag, std::string,
                                                                std::string> {
@@ -114,6 +119,7 @@ public:
         void advanceToNextWordInSet();
         bool dawgSideIsCurrent() const;
     };
+    /// @endcond
 
     /// The first position, at the smallest word.
     iterator begin() const;
@@ -123,5 +129,6 @@ public:
 private:
 #include "private/lexiconpriv.h"
 };
+/// @}
 
 #endif

@@ -1,5 +1,7 @@
+// map.h - an ordered map from keys to values.
 /**
- * map.h - an ordered map from keys to values.
+ * @class Map
+ * An ordered map from keys to values.
  *
  * A Map<K, V> keeps one value for each key, in a height-balanced (AVL) search
  * tree ordered by the keys' less-than, and walks its keys in ascending order.
@@ -32,8 +34,7 @@
  * itself, so its body must not insert or remove; FOR_EACH (private/foreachpriv.h)
  * walks a copy, so its body may.
  *
- * @file
- * @ingroup collections
+ * @see Set, Vector, Lexicon
  */
 #ifndef SUPPORTLIB_MAP_H
 #define SUPPORTLIB_MAP_H
@@ -48,7 +49,9 @@
 #include "private/foreachpriv.h"
 #include "stack.h"
 
-/// An ordered map from KeyType to ValueType, copied deeply.
+/// @addtogroup collections
+/// @{
+
 template <typename KeyType, typename ValueType>
 class Map {
 public:
@@ -131,6 +134,8 @@ public:
 #include "private/mappriv.h"
 
 public:
+    // The iterator that a range-based for uses, left out of the reference.
+    /// @cond
     /// Walks the keys in ascending order, in place, with an explicit stack
     /// holding the path from the root to the current node.
     class iterator
@@ -168,7 +173,9 @@ public:
         /// Pushes the path from the top node down to its leftmost descendant.
         void findLeftmostChild();
     };
+    /// @endcond
 };
+/// @}
 
 #include "private/mapimpl.h"
 

@@ -1,5 +1,7 @@
+// queue.h - a first-in, first-out queue of values.
 /**
- * queue.h - a first-in, first-out queue of values.
+ * @class Queue
+ * A first-in, first-out queue of values.
  *
  * A Queue<T> keeps copies of the values enqueued, in a ring buffer that starts
  * with 10 slots and doubles whenever only one slot is left free; it shrinks
@@ -25,8 +27,7 @@
  * value to the newest, so its body must not enqueue or dequeue; FOR_EACH
  * (private/foreachpriv.h) walks a copy in the same order.
  *
- * @file
- * @ingroup collections
+ * @see Stack, Vector
  */
 #ifndef SUPPORTLIB_QUEUE_H
 #define SUPPORTLIB_QUEUE_H
@@ -39,7 +40,9 @@
 #include "private/foreachpriv.h"
 #include "vector.h"
 
-/// A first-in, first-out queue of ValueType in a growing ring buffer.
+/// @addtogroup collections
+/// @{
+
 template <typename ValueType>
 class Queue : public collections_private::SequenceOperators<Queue<ValueType>,
                                                             collections_private::Enqueues> {
@@ -84,6 +87,8 @@ public:
     /// The position after the newest value.
     iterator end() const;
 
+    // The iterator that a range-based for uses, left out of the reference.
+    /// @cond
     /// Walks the values from the oldest to the newest, reading only.
     class iterator : public collections_private::IteratorTypes<std::forward_iterator_tag, ValueType,
                                                                const ValueType&> {
@@ -110,6 +115,7 @@ public:
         /// Values already passed, 0 to count.
         int position = 0;
     };
+    /// @endcond
 
 private:
     static constexpr int kInitialCapacity = 10;
@@ -136,6 +142,7 @@ private:
     /// Tests can read the capacity; they define this struct, the library never does.
     friend struct CollectionTestAccess;
 };
+/// @}
 
 #include "private/queueimpl.h"
 

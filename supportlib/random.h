@@ -1,5 +1,6 @@
+// random.h - random numbers that a grader can repeat.
 /**
- * random.h - random numbers that a grader can repeat.
+ * @addtogroup random
  *
  * Every range is checked, and every value in it is equally likely:
  *
@@ -26,8 +27,7 @@
  * The numbers are for the thread that runs Main; two threads must not draw
  * at the same time.
  *
- * @file
- * @ingroup random
+ * @{
  */
 #ifndef SUPPORTLIB_RANDOM_H
 #define SUPPORTLIB_RANDOM_H
@@ -50,5 +50,6 @@ bool randomChance(double p);
 /// Starts the numbers again from seed: the same seed gives the same numbers,
 /// as RANDOM_SEED does.
 void setRandomSeed(long long seed);
+/// @}
 
 #endif

@@ -1,5 +1,7 @@
+// set.h - an ordered set of values.
 /**
- * set.h - an ordered set of values.
+ * @class Set
+ * An ordered set of values.
  *
  * A Set<T> holds each distinct value once and walks them in ascending order
  * of T's less-than. It is kept as a Map from T to bool (map.h), so it has the
@@ -26,8 +28,7 @@
  * range-based for walks the set itself, so its body must not add or remove;
  * FOR_EACH (private/foreachpriv.h) walks a copy, so its body may.
  *
- * @file
- * @ingroup collections
+ * @see Map, Lexicon, Vector
  */
 #ifndef SUPPORTLIB_SET_H
 #define SUPPORTLIB_SET_H
@@ -40,7 +41,9 @@
 #include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 
-/// An ordered set of ValueType, copied deeply.
+/// @addtogroup collections
+/// @{
+
 template <typename ValueType>
 class Set
     : public collections_private::SequenceOperators<Set<ValueType>, collections_private::Adds> {
@@ -87,6 +90,8 @@ public:
 #include "private/setpriv.h"
 
 public:
+    // The iterator that a range-based for uses, left out of the reference.
+    /// @cond
     /// Walks the values in ascending order; a wrapper of the map's iterator.
     class iterator
         : public collections_private::IteratorTypes<std::input_iterator_tag, ValueType, ValueType> {
@@ -112,7 +117,9 @@ public:
     private:
         typename Map<ValueType, bool>::iterator mapit;
     };
+    /// @endcond
 };
+/// @}
 
 #include "private/setimpl.h"
 

@@ -1,5 +1,6 @@
+// sound.h - short sound files played by name, to their end.
 /**
- * sound.h - short sound files played by name, to their end.
+ * @addtogroup sound
  *
  * Sounds live in the folder "Sounds" of the working directory; a name with
  * "/" reaches into its subfolders. The call returns when the sound has
@@ -12,15 +13,20 @@
  * WAV, Ogg Vorbis, FLAC and MP3 files play. Without an audio output (no sound
  * server, no device) a sound still takes its own length, silently.
  *
- * @file
- * @ingroup sound
+ * @{
  */
 #ifndef SUPPORTLIB_SOUND_H
 #define SUPPORTLIB_SOUND_H
 
 #include <string>
 
-/// Names one existing, readable file by its absolute path, as getFSSpec finds it.
+/// Names one existing, readable file by its absolute path, as getFSSpec
+/// finds it: the way to ask whether a sound file is there before playing it.
+///
+///     FSSpec spec;
+///     if (getFSSpec("Sounds", "beep.wav", &spec) == 0) cout << spec.path << endl;
+///
+/// @see getFSSpec(), playNamedSound()
 struct FSSpec {
     std::string path;  ///< The file's absolute path.
 };
@@ -44,5 +50,6 @@ void playNamedSound(std::string name);
 /// EISDIR for a directory, EINVAL for another kind of file); *spec is then
 /// left alone.
 int getFSSpec(std::string folder, std::string name, FSSpec* spec);
+/// @}
 
 #endif

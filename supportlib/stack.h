@@ -1,5 +1,7 @@
+// stack.h - a last-in, first-out stack of values.
 /**
- * stack.h - a last-in, first-out stack of values.
+ * @class Stack
+ * A last-in, first-out stack of values.
  *
  * A Stack<T> keeps copies of the values pushed on it in a Vector: the bottom
  * is index 0 and the top is the last element. Popping or peeking at an empty
@@ -22,8 +24,7 @@
  * Copies are deep. A range-based for walks the stack itself from the bottom
  * to the top; FOR_EACH (private/foreachpriv.h) walks a copy in the same order.
  *
- * @file
- * @ingroup collections
+ * @see Queue, Vector
  */
 #ifndef SUPPORTLIB_STACK_H
 #define SUPPORTLIB_STACK_H
@@ -36,7 +37,9 @@
 #include "private/foreachpriv.h"
 #include "vector.h"
 
-/// A last-in, first-out stack of ValueType, copied deeply.
+/// @addtogroup collections
+/// @{
+
 template <typename ValueType>
 class Stack
     : public collections_private::SequenceOperators<Stack<ValueType>, collections_private::Pushes> {
@@ -78,6 +81,7 @@ public:
 private:
     Vector<ValueType> elements;
 };
+/// @}
 
 #include "private/stackimpl.h"
 

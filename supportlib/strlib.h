@@ -1,5 +1,6 @@
+// strlib.h - conversions between numbers and text, and a few string tests.
 /**
- * strlib.h - conversions between numbers and text, and a few string tests.
+ * @addtogroup strings
  *
  * Conversions use the "C" locale whatever the user's locale is, so their
  * text forms are the standard stream formats. The text-to-number
@@ -14,8 +15,7 @@
  * ASCII letters, and white space is space, tab, newline, vertical tab,
  * form feed and carriage return.
  *
- * @file
- * @ingroup strings
+ * @{
  */
 #ifndef SUPPORTLIB_STRLIB_H
 #define SUPPORTLIB_STRLIB_H
@@ -62,5 +62,6 @@ bool endsWith(std::string str, char suffix);
 
 /// str without its leading and trailing white space.
 std::string trim(std::string str);
+/// @}
 
 #endif

@@ -1,5 +1,7 @@
+// tokenscanner.h - splits a string or a stream into tokens.
 /**
- * tokenscanner.h - splits a string or a stream into tokens.
+ * @class TokenScanner
+ * Splits a string or a stream into tokens.
  *
  * A token is a word (letters, digits and any extra word characters), a
  * number, a quoted string, an operator, or any other single character.
@@ -29,8 +31,7 @@
  * A scanner reading a stream that its user handed in never deletes it; the
  * stream must outlive its use by the scanner. A scanner is not copyable.
  *
- * @file
- * @ingroup scanner
+ * @see Lexicon, stringToInteger(), stringToReal()
  */
 #ifndef SUPPORTLIB_TOKENSCANNER_H
 #define SUPPORTLIB_TOKENSCANNER_H
@@ -44,6 +45,9 @@
 #include "lexicon.h"
 #include "stack.h"
 
+/// @addtogroup scanner
+/// @{
+
 /// The kinds of token that getTokenType tells apart.
 enum TokenType {
     EOF_TOKEN = -1,  ///< the empty string: the end of the input
@@ -54,7 +58,6 @@ enum TokenType {
     OPERATOR = 4     ///< anything else
 };
 
-/// Splits its input into tokens under the options set (see above).
 class TokenScanner {
 public:
     /// A scanner over the empty string, every option off.
@@ -155,5 +158,6 @@ private:
     Stack<std::string> savedTokens;
     Lexicon operators;
 };
+/// @}
 
 #endif

@@ -1,5 +1,7 @@
+// vector.h - a growable array whose every index is checked.
 /**
- * vector.h - a growable array whose every index is checked.
+ * @class Vector
+ * A growable array whose every index is checked.
  *
  * A Vector<T> holds copies of the values added to it, in index order from
  * 0 to size() - 1. Reading or changing an index outside that range calls
@@ -41,8 +43,7 @@
  *     for (int& x : v) x *= 2;             // changes the elements in place
  *     FOR_EACH (int x, v) v.add(x);        // visits only the old elements
  *
- * @file
- * @ingroup collections
+ * @see Stack, Queue, Map, Set
  */
 #ifndef SUPPORTLIB_VECTOR_H
 #define SUPPORTLIB_VECTOR_H
@@ -56,7 +57,9 @@
 #include "private/collectionopsimpl.h"
 #include "private/foreachpriv.h"
 
-/// A bounds-checked, growable array of ValueType, copied deeply.
+/// @addtogroup collections
+/// @{
+
 template <typename ValueType>
 class Vector
     : public collections_private::SequenceOperators<Vector<ValueType>, collections_private::Adds> {
@@ -141,6 +144,7 @@ public:
 
 #include "private/vectorpriv.h"
 };
+/// @}
 
 #include "private/vectorimpl.h"
 

@@ -59,7 +59,9 @@ for file in \
     ./usr/share/man/man1/buildlexicon.1.gz \
     ./usr/share/man/man1/supportlib-new.1.gz \
     ./usr/share/doc/supportlib-dev/examples/CMakeLists.txt \
-    ./usr/share/doc/supportlib-dev/examples/scene/scene.cpp; do
+    ./usr/share/doc/supportlib-dev/examples/scene/scene.cpp \
+    ./usr/share/doc/supportlib-dev/html/index.html \
+    ./usr/share/doc/supportlib-dev/html/classGWindow.html; do
     grep -qx "$file" "$scratch/contents" || fail "the package lacks $file"
 done
 
