@@ -27,6 +27,7 @@
 #include "error.h"
 #include "private/errorpriv.h"
 #include "private/stacktracepriv.h"
+#include "private/symbolhashpriv.h"
 #include "records.h"
 #include "transcript.h"
 
@@ -465,6 +466,10 @@ void installSignalHandlers() {
 }
 
 }  // namespace
+
+// Brings the table of the library's symbols into every program: the place
+// reader refers to it only weakly, so that the library's core builds alone.
+__attribute__((used)) const void* const keepLibrarySymbols = &librarySymbolsLinked;
 
 // Every thread that the program starts, with std::thread or pthread_create
 // (this definition in the executable comes before the C library's, also for

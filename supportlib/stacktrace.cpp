@@ -11,25 +11,27 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <typeinfo>
 
 #include "private/stacktracepriv.h"
+#include "private/symbolhashpriv.h"
 
 namespace {
 
 constexpr int kMostPlaceLines = 10;
 
-// The directories whose sources are the library's, the C++ library's or the
-// system's rather than the program's: the library's own and its headers
-// wherever they were installed, and the system's headers.
-constexpr const char* kLibraryDirectoryEnds[] = {"/supportlib/", "/supportlib/private/",
-                                                 "/console-stubs/"};
+// The directories whose sources are the C++ library's or the system's
+// rather than the program's: the system's headers (a path as the compiler
+// wrote it, "/usr/bin/../lib/gcc/...", made plain first). This library's own
+// code is told by its symbols (private/symbolhashpriv.h), wherever its
+// sources or the program's lie.
 constexpr const char* kSystemDirectories[] = {"/usr/include/", "/usr/lib/", "/usr/local/include/"};
-// Functions that a program without line information carries in its
-// executable without their being its own: those of the C++ library and of
-// the start-up code, and those of this library's headers (its collection
-// templates and their helpers).
+// Functions that a program carries in its executable without their being
+// its own: those of the C++ library and of the start-up code, and those of
+// this library's headers (its collection templates and their helpers),
+// which the program's code instantiates.
 constexpr const char* kNotOwnFunctionStarts[] = {
     // the C++ library and the start-up code
     "std::", "__gnu_cxx::", "__cxxabiv1::", "_start", "__libc_", "_GLOBAL__sub_I_",
@@ -107,6 +109,7 @@ void finishRecording(const Recording& recording) {
     X(dwfl_linux_proc_find_elf) \
     X(dwfl_linux_proc_report) \
     X(dwfl_module_addrdie) \
+    X(dwfl_module_addrinfo) \
     X(dwfl_module_addrname) \
     X(dwfl_module_getelf) \
     X(dwfl_report_begin) \
@@ -163,20 +166,12 @@ bool startsWith(const std::string& text, const char* start) {
     return text.compare(0, std::strlen(start), start) == 0;
 }
 
-bool endsWith(const std::string& text, const char* end) {
-    size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
-
-bool isProgramsOwnFile(const std::string& file) {
-    std::string directory = "/" + file.substr(0, file.rfind('/') + 1);
-    for (const char* end : kLibraryDirectoryEnds) {
-        if (endsWith(directory, end)) return false;
-    }
+bool isSystemFile(const std::string& file) {
+    std::string plain = std::filesystem::path(file).lexically_normal().string();
     for (const char* start : kSystemDirectories) {
-        if (startsWith(file, start)) return false;
+        if (startsWith(plain, start)) return true;
     }
-    return true;
+    return false;
 }
 
 bool isNotOwnFunction(const std::string& function) {
@@ -186,17 +181,24 @@ bool isNotOwnFunction(const std::string& function) {
     return false;
 }
 
-// The compiler's functions that run a source's initialisers at file scope:
-// the outer one, which only calls the inner, and the inner, whose lines are
-// those of the initialisers and which is named for what it does.
-constexpr const char* kInitialisersCaller = "_GLOBAL__sub_I_";
+// The compiler's function that runs a source's initialisers at file scope,
+// whose lines are those of the initialisers, is named for what it does; the
+// one that calls it (_GLOBAL__sub_I_) is left out with the start-up code.
 constexpr const char* kInitialisersRunner = "__static_initialization_and_destruction_";
 constexpr const char* kInitialisersName = "file-scope initialisers";
 
 bool isProgramsOwn(const SourceCall& call) {
-    if (call.function.empty() && call.file.empty()) return false;
-    if (call.file.empty()) return !isNotOwnFunction(call.function);
-    return isProgramsOwnFile(call.file) && !startsWith(call.function, kInitialisersCaller);
+    if (call.library || (call.function.empty() && call.file.empty())) return false;
+    if (isNotOwnFunction(call.function)) return false;
+    return call.file.empty() || !isSystemFile(call.file);
+}
+
+// True when a function symbol of the executable is one of this library's.
+bool isLibrarySymbol(const char* name, uint64_t localSize) {
+    if (&librarySymbolCount == nullptr || name == nullptr) return false;
+    uint64_t key = symbolHash(name, localSize);
+    const uint64_t* end = librarySymbolHashes + librarySymbolCount;
+    return std::binary_search(librarySymbolHashes, end, key);
 }
 
 // The demangled name, with the standard string's long name shortened.
@@ -216,15 +218,21 @@ std::string readableName(const char* symbol) {
     return clone == std::string::npos ? name : name.substr(0, clone);
 }
 
-// The function's full name from its linkage name; "" when the debug
-// information has none (a function of internal linkage).
-std::string linkageName(Dwarf_Die* function) {
+// The function's linkage name (its symbol); null when the debug information
+// has none (a function of internal linkage).
+const char* linkageSymbol(Dwarf_Die* function) {
     Dwarf_Attribute attribute;
     for (int name : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name}) {
         if (dw().dwarf_attr_integrate(function, name, &attribute) == nullptr) continue;
-        if (const char* symbol = dw().dwarf_formstring(&attribute)) return readableName(symbol);
+        if (const char* symbol = dw().dwarf_formstring(&attribute)) return symbol;
     }
-    return "";
+    return nullptr;
+}
+
+// The function's full name from its linkage name; "" without one.
+std::string linkageName(Dwarf_Die* function) {
+    const char* symbol = linkageSymbol(function);
+    return symbol != nullptr ? readableName(symbol) : "";
 }
 
 std::string plainName(Dwarf_Die* function) {
@@ -281,16 +289,21 @@ public:
     // The calls at one address of the executable, innermost first: the
     // inlined ones, then the function they were inlined into; none for an
     // address elsewhere.
+    // Code of this library, and all inlined into it, is marked as such
+    // (SourceCall::library), as is a call of the library's inlined into the
+    // program's code.
     std::vector<SourceCall> callsAt(void* code) {
         Dwarf_Addr address = reinterpret_cast<uintptr_t>(code);
         if (executable == nullptr || moduleAt(address) != executable) return {};
+        bool library = isLibraryCode(address);
         Dwarf_Addr bias = 0;
         Dwarf_Die* compileUnit = dw().dwfl_module_addrdie(executable, address, &bias);
-        if (compileUnit == nullptr) return {symbolAt(address)};
-        SourceCall place = lineAt(compileUnit, address - bias);
+        SourceCall place =
+            compileUnit != nullptr ? lineAt(compileUnit, address - bias) : symbolAt(address);
         std::vector<SourceCall> calls;
         Dwarf_Die* scopes = nullptr;
-        int scopeCount = enclosingScopes(compileUnit, address - bias, &scopes);
+        int scopeCount =
+            compileUnit != nullptr ? enclosingScopes(compileUnit, address - bias, &scopes) : 0;
         for (int i = 0; i < scopeCount; ++i) {
             int tag = dw().dwarf_tag(&scopes[i]);
             if (tag != DW_TAG_inlined_subroutine && tag != DW_TAG_subprogram) continue;
@@ -300,13 +313,15 @@ public:
                 place.function = symbolAt(address).function;
             }
             if (place.function.empty()) place.function = plainName(&scopes[i]);
+            place.library = library || isLibrarySymbol(linkageSymbol(&scopes[i]), 0);
             calls.push_back(place);
             if (tag == DW_TAG_subprogram) break;
             place = callSite(compileUnit, &scopes[i]);
         }
         std::free(scopes);
         if (calls.empty()) {
-            place.function = symbolAt(address).function;
+            if (place.function.empty()) place.function = symbolAt(address).function;
+            place.library = library;
             calls.push_back(place);
         }
         return calls;
@@ -314,6 +329,18 @@ public:
 
 private:
     Dwfl_Module* moduleAt(Dwarf_Addr address) const { return dw().dwfl_addrmodule(dwfl, address); }
+
+    // True when the function symbol that holds address is one of this
+    // library's.
+    bool isLibraryCode(Dwarf_Addr address) const {
+        if (!namesKnown) return false;
+        GElf_Off offset = 0;
+        GElf_Sym symbol{};
+        const char* name = dw().dwfl_module_addrinfo(executable, address, &offset, &symbol, nullptr,
+                                                     nullptr, nullptr);
+        bool local = GELF_ST_BIND(symbol.st_info) == STB_LOCAL;
+        return isLibrarySymbol(name, local ? symbol.st_size : 0);
+    }
 
     SourceCall symbolAt(Dwarf_Addr address) const {
         SourceCall call;

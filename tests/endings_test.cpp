@@ -244,11 +244,14 @@ TEST(PlainEnding, AnEndlessRecursionShowsOnceWithItsCountThenMain) {
     const std::string& err = result.standardError;
     std::string repeats = "  \u2026 ";
     std::string recursion = " more calls of recurse(long) (endings_main.cpp:" +
-                            std::to_string(lineMarked(ENDINGS_SOURCE, "recurse-call")) + ")\n" +
-                            at("Main()", "main-fail");
+                            std::to_string(lineMarked(ENDINGS_SOURCE, "recurse-call")) + ")\n";
     size_t count = err.find(repeats), rest = err.find(recursion);
     ASSERT_NE(count, std::string::npos) << err;
     ASSERT_NE(rest, std::string::npos) << err;
+    // Main last: the helper between them is inlined into Main or not, as
+    // the build optimises.
+    EXPECT_EQ(err.substr(err.size() - at("Main()", "main-fail").size()), at("Main()", "main-fail"))
+        << err;
     std::string number = err.substr(count + repeats.size(), rest - count - repeats.size());
     number.erase(std::remove(number.begin(), number.end(), ','), number.end());
     // Each call keeps a frame of more than 512 bytes on a stack of 8 MiB at

@@ -202,6 +202,9 @@ ProcessResult runFaults(const std::string& program, const char* action,
 // A whole program without the console: a library error's standard error is
 // exactly its line unless ERROR_PLACE asks for the place; a crash, on any
 // thread, always gives its place, and still ends the program by its signal.
+// The same holds for the program built in a folder named supportlib and
+// for the program linked with the library stripped of its debug
+// information: the library's frames are told by their symbols.
 TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
     auto at = [](const std::string& function, const std::string& marker) {
         return "  at " + function +
@@ -233,15 +236,19 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
              at("storeOnThread(int*)", "thread-store"),
          -1, SIGSEGV},
     };
-    for (const Row& row : rows) {
-        ProcessResult result = runFaults(
-            FAULTS_PROGRAM, row.action,
-            {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
-        std::string what = std::string(row.action) + (row.placeAsked ? " with ERROR_PLACE" : "");
-        EXPECT_EQ(result.standardError, row.err) << what;
-        EXPECT_EQ(result.standardOutput, "start\n") << what;
-        EXPECT_EQ(result.exitStatus, row.status) << what;
-        EXPECT_EQ(result.signal, row.signal) << what;
+    for (const char* program :
+         {FAULTS_PROGRAM, FAULTS_IN_SUPPORTLIB_FOLDER, FAULTS_WITH_STRIPPED_LIBRARY}) {
+        for (const Row& row : rows) {
+            ProcessResult result = runFaults(
+                program, row.action,
+                {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
+            std::string what = std::string(program) + ": " + row.action +
+                               (row.placeAsked ? " with ERROR_PLACE" : "");
+            EXPECT_EQ(result.standardError, row.err) << what;
+            EXPECT_EQ(result.standardOutput, "start\n") << what;
+            EXPECT_EQ(result.exitStatus, row.status) << what;
+            EXPECT_EQ(result.signal, row.signal) << what;
+        }
     }
 }
 

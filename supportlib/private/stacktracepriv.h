@@ -44,6 +44,8 @@ struct SourceCall {
     std::string function;
     std::string file;
     int line = 0;
+    /// True for a call of this library's own code, which reports leave out.
+    bool library = false;
 };
 
 /// Records the calling thread's calls at this moment, innermost first, the
