@@ -1,5 +1,6 @@
 #include "gevents.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -36,12 +37,36 @@ std::string positionText(const char* prefix, const std::string& name, double x, 
 
 // A character between "('" and "')": itself when printable, otherwise a
 // backslash and the octal of its signed 8-bit value taken as 32 bits.
-std::string quotedCharacter(char c) {
-    int code = static_cast<signed char>(c);
-    if (code >= 32 && code <= 126) return std::string("('") + c + "')";
+// The UTF-8 bytes of a Unicode code point (not a surrogate, at most 0x10FFFF).
+std::string utf8Of(int code) {
+    auto byte = [](int value) { return char(value); };
+    if (code < 0x80) return std::string(1, byte(code));
+    if (code < 0x800) return {byte(0xC0 | code >> 6), byte(0x80 | (code & 0x3F))};
+    if (code < 0x10000) {
+        return {byte(0xE0 | code >> 12), byte(0x80 | (code >> 6 & 0x3F)),
+                byte(0x80 | (code & 0x3F))};
+    }
+    return {byte(0xF0 | code >> 18), byte(0x80 | (code >> 12 & 0x3F)),
+            byte(0x80 | (code >> 6 & 0x3F)), byte(0x80 | (code & 0x3F))};
+}
+
+bool isSpecialKey(int code) { return code >= ESCAPE_KEY && code <= F15_KEY; }
+
+// A character that a key types, shown as text: printable ASCII and every
+// code point from 128 on but the special keys' codes and the surrogates.
+bool showsAsText(int code) {
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return (code >= 32 && code <= 126) ||
+           (code >= 128 && code <= 0x10FFFF && !surrogate && !isSpecialKey(code));
+}
+
+// A key's code quoted: the character it types, else its code in octal (0
+// for a negative code).
+std::string quotedKey(int code) {
+    if (showsAsText(code)) return "('" + utf8Of(code) + "')";
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << "('\\" << std::oct << std::uint32_t(code) << "')";
+    out << "('\\" << std::oct << std::max(code, 0) << "')";
     return out.str();
 }
 
@@ -192,7 +217,7 @@ int GKeyEvent::getKey() const {
 
 std::string GKeyEvent::toString() const {
     if (!valid) return "GKeyEvent(?)";
-    return "GKeyEvent:" + typeName(keyTypeNames, eventType) + quotedCharacter(getChar());
+    return "GKeyEvent:" + typeName(keyTypeNames, eventType) + quotedKey(keyChar);
 }
 
 GActionEvent::GActionEvent() = default;

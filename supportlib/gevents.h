@@ -238,9 +238,11 @@ public:
     char getChar() const;
     /// The key code unchanged; calls error("getKey: Event is not valid") when invalid.
     int getKey() const;
-    /// "GKeyEvent:KEY_TYPED('a')" for a printable character, the signed 8-bit
-    /// character in octal otherwise ("('\12')" for a newline, "('\37777777710')"
-    /// for code 200); "GKeyEvent(?)" when invalid.
+    /// "GKeyEvent:KEY_TYPED('a')" for the character a key types, in UTF-8 for
+    /// codes from 128 on ("('é')" for 233); the code in octal for a control
+    /// character or a special key ("('\12')" for a newline, "('\406')" for
+    /// UP_ARROW_KEY), "('\0')" for a negative code; "GKeyEvent(?)" when
+    /// invalid.
     std::string toString() const override;
 };
 

@@ -100,11 +100,18 @@ TEST(GEvents, KeyTextsQuotePrintableCharactersAndWriteOthersInOctal) {
         textRow(GKeyEvent(KEY_TYPED, w, 31), "GKeyEvent:KEY_TYPED('\\37')"),
         textRow(GKeyEvent(KEY_TYPED, w, 127), "GKeyEvent:KEY_TYPED('\\177')"),
         textRow(GKeyEvent(KEY_TYPED, w, 0), "GKeyEvent:KEY_TYPED('\\0')"),
-        textRow(GKeyEvent(KEY_TYPED, w, 300), "GKeyEvent:KEY_TYPED('\\0')"),
         textRow(GKeyEvent(KEY_TYPED, w, -65), "GKeyEvent:KEY_TYPED('\\0')"),
-        textRow(GKeyEvent(KEY_TYPED, w, 200), "GKeyEvent:KEY_TYPED('\\37777777710')"),
-        textRow(GKeyEvent(KEY_TYPED, w, 255), "GKeyEvent:KEY_TYPED('\\37777777777')"),
-        textRow(GKeyEvent(KEY_TYPED, w, 128), "GKeyEvent:KEY_TYPED('\\37777777600')"),
+        // Keys above 127: the character typed, in UTF-8; a special key's code.
+        textRow(GKeyEvent(KEY_TYPED, w, 233), "GKeyEvent:KEY_TYPED('\u00e9')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 128), "GKeyEvent:KEY_TYPED('\u0080')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 255), "GKeyEvent:KEY_TYPED('\u00ff')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 300), "GKeyEvent:KEY_TYPED('\u012c')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 0x20AC), "GKeyEvent:KEY_TYPED('\u20ac')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 0x1F600), "GKeyEvent:KEY_TYPED('\U0001f600')"),
+        textRow(GKeyEvent(KEY_PRESSED, w, ESCAPE_KEY), "GKeyEvent:KEY_PRESSED('\\400')"),
+        textRow(GKeyEvent(KEY_PRESSED, w, UP_ARROW_KEY), "GKeyEvent:KEY_PRESSED('\\406')"),
+        textRow(GKeyEvent(KEY_PRESSED, w, F15_KEY), "GKeyEvent:KEY_PRESSED('\\436')"),
+        textRow(GKeyEvent(KEY_TYPED, w, 0xD800), "GKeyEvent:KEY_TYPED('\\154000')"),
         textRow(GKeyEvent(KeyEventType(3), w, 'b'), "GKeyEvent:('b')"),
     });
 }
@@ -151,7 +158,7 @@ TEST(GEvents, TextsIgnoreTheGlobalLocale) {
                     "GMouseEvent:MOUSE_MOVED(1.23457e+06, 2.5)"),
             textRow(GMouseEvent(MOUSE_PRESSED, w, 123456, -1000),
                     "GMouseEvent:MOUSE_PRESSED(123456, -1000)"),
-            textRow(GKeyEvent(KEY_TYPED, w, 200), "GKeyEvent:KEY_TYPED('\\37777777710')"),
+            textRow(GKeyEvent(KEY_TYPED, w, 200), "GKeyEvent:KEY_TYPED('\u00c8')"),
             textRow(GKeyEvent(KEY_TYPED, w, 127), "GKeyEvent:KEY_TYPED('\\177')"),
         };
     }
