@@ -27,6 +27,7 @@ TEST(GradeTestFile, ReadsEverySetting) {
         "  memory 512\n"
         "  env PAINT_TICKS=5\n"
         "  env EMPTY=\n"
+        "  args --level  2\n"
         "  output trailing-space\n"
         "  status ignore\n"
         "  pictures ignore\n"
@@ -50,6 +51,7 @@ TEST(GradeTestFile, ReadsEverySetting) {
     ASSERT_EQ(first.env.size(), 2u);
     EXPECT_EQ(first.env[0], std::make_pair(std::string("PAINT_TICKS"), std::string("5")));
     EXPECT_EQ(first.env[1], std::make_pair(std::string("EMPTY"), std::string()));
+    EXPECT_EQ(first.arguments, (std::vector<std::string>{"--level", "2"}));
     EXPECT_EQ(first.output, OutputRule::TrailingSpace);
     EXPECT_FALSE(first.compareStatus);
     EXPECT_FALSE(first.comparePictures);
@@ -84,6 +86,7 @@ TEST(GradeTestFile, RefusesWhatItCannotReadWithTheLine) {
          "tests.txt, line 2: timeout wants a number of at least 0: soon"},
         {"test a\n  points -1\n", "tests.txt, line 2: points wants a number of at least 0: -1"},
         {"test a\n  env =x\n", "tests.txt, line 2: env wants NAME=VALUE: =x"},
+        {"test a\n  args\n", "tests.txt, line 2: args wants at least one argument"},
         {"test a\n  output fuzzy\n",
          "tests.txt, line 2: output is exact, trailing-space, regex or ignore"},
         {"test a\n  status maybe\n", "tests.txt, line 2: status is compare or ignore: maybe"},

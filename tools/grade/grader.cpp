@@ -351,6 +351,7 @@ private:
 
         RunRequest request;
         request.argv = {(folder / "program").string()};
+        request.argv.insert(request.argv.end(), test.arguments.begin(), test.arguments.end());
         request.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
                        "HOME=" + folder.string(), "TMPDIR=" + folder.string(),
                        std::string("GWINDOW_SNAPSHOT=") + kRunFinalPicture};

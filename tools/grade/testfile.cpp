@@ -105,6 +105,7 @@ private:
         if (word == "memory") return void(test.memoryMegabytes = long(positiveNumber(rest, word)));
         if (word == "points") return void(test.points = number(rest, word));
         if (word == "env") return takeEnv(test, rest);
+        if (word == "args") return takeArguments(test, rest);
         if (word == "output") return takeOutputRule(test, rest);
         if (word == "expect") return test.expectedLines.push_back(rest);
         if (word == "status") return void(test.compareStatus = onOrOff(rest, word));
@@ -160,6 +161,14 @@ private:
         if (equals == std::string::npos || equals == 0)
             fail(lineNumber_, "env wants NAME=VALUE: " + setting);
         test.env.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+    }
+
+    // The program's arguments: words parted by white space, as they stand.
+    void takeArguments(TestCase& test, const std::string& words) {
+        std::istringstream in(words);
+        test.arguments.clear();
+        for (std::string word; in >> word;) test.arguments.push_back(word);
+        if (test.arguments.empty()) fail(lineNumber_, "args wants at least one argument");
     }
 
     void takeOutputRule(TestCase& test, const std::string& rule) {

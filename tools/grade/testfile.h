@@ -5,6 +5,7 @@
 //       script strokes.txt        # an event script, beside the test file
 //       timeout 10
 //       env PAINT_TICKS=5
+//       args --level 2            # the program's arguments
 //       output trailing-space     # exact (default), trailing-space, regex, ignore
 //       points 2
 //
@@ -28,6 +29,7 @@ struct TestCase {
     std::string script;                  // the event script's text (may be empty)
     std::vector<std::string> snapshots;  // the pictures its snapshot lines write
     std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> arguments;  // the program's command line after its name
     double timeoutSeconds = 10;
     long memoryMegabytes = 2048;
     OutputRule output = OutputRule::Exact;
