@@ -37,6 +37,21 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
 # index.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/doc-base
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME supportlib-dev)
+# The library and the console stubs lose their debug information and the
+# compiler's notes when the package is made (CPack strips), which keeps
+# every program built on them small; a failure's place tells the library's own calls by their symbols,
+# which stay.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  foreach(object libsupportlib.a supportlib/console-stubs.o)
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-debug --remove-section=.comment
+      --enable-deterministic-archives
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/\${object}\"
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"strip could not remove the debug information of \${object}\")
+    endif()
+  endforeach()
+endif()")
 # The lintian tags that the package keeps, each with its reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME supportlib-dev)

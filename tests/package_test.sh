@@ -112,6 +112,32 @@ dpkg -x "$deb" "$scratch/root"
 printf 'cat\ndog\n' > "$scratch/words.txt"
 "$scratch/root/usr/bin/buildlexicon" "$scratch/words.txt" "$scratch/words.dat" > /dev/null
 [ -s "$scratch/words.dat" ] || fail "the packaged buildlexicon wrote no word file"
+# The library ships without its debug information: small, and so is a
+# program built on it.
+root_libdir="$scratch/root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+! readelf -S "$root_libdir/libsupportlib.a" | grep -q '\.debug_' || fail "the packaged library has debug information"
+# size_at_most <file> <bytes>
+size_at_most() {
+    size=$(wc -c < "$1")
+    echo "$(basename "$1"): $size bytes"
+    [ "$size" -le "$2" ] || fail "$1 has $size bytes, more than $2"
+}
+size_at_most "$root_libdir/libsupportlib.a" 2500000
+
 # The examples as the package ships them.
-exec "$source_dir/tests/consumers.sh" "$scratch/root/usr/share/doc/supportlib-dev/examples" \
+"$source_dir/tests/consumers.sh" "$scratch/root/usr/share/doc/supportlib-dev/examples" \
     "$scratch/root/usr" "$scratch/programs" "" ""
+size_at_most "$scratch/programs/hello/hello" 1048576
+
+# A stripped library still tells its own calls from the program's, also
+# for a program whose folder is named as the library is.
+mkdir -p "$scratch/supportlib"
+printf '#include "vector.h"\nint Main() {\n    Vector<int> numbers;\n    return numbers[2];\n}\n' \
+    > "$scratch/supportlib/place.cpp"
+# shellcheck disable=SC2046
+(cd "$scratch/supportlib" && export PKG_CONFIG_PATH="$root_libdir/pkgconfig" \
+    && c++ -g place.cpp $(pkg-config --cflags --libs supportlib) -o place)
+place=$(cd "$scratch/supportlib" && NOCONSOLE= ERROR_PLACE= ./place 2>&1 || true)
+[ "$place" = "Error: Selection index out of range
+  at Main() (place.cpp:4)" ] || fail "a program in a folder named supportlib, on the stripped library, printed:
+$place"
