@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -236,14 +237,20 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
              at("storeOnThread(int*)", "thread-store"),
          -1, SIGSEGV},
     };
-    for (const char* program :
-         {FAULTS_PROGRAM, FAULTS_IN_SUPPORTLIB_FOLDER, FAULTS_WITH_STRIPPED_LIBRARY}) {
+    std::vector<std::string> programs = {FAULTS_PROGRAM, FAULTS_IN_SUPPORTLIB_FOLDER,
+                                         FAULTS_WITH_STRIPPED_LIBRARY};
+    if (*FAULTS_BUILT_BY_CLANG != '\0') {
+        programs.push_back(FAULTS_BUILT_BY_CLANG);
+    } else {
+        std::cout << "clang++ is not installed: no program built by clang is tried\n";
+    }
+    for (const std::string& program : programs) {
         for (const Row& row : rows) {
             ProcessResult result = runFaults(
                 program, row.action,
                 {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
-            std::string what = std::string(program) + ": " + row.action +
-                               (row.placeAsked ? " with ERROR_PLACE" : "");
+            std::string what =
+                program + ": " + row.action + (row.placeAsked ? " with ERROR_PLACE" : "");
             EXPECT_EQ(result.standardError, row.err) << what;
             EXPECT_EQ(result.standardOutput, "start\n") << what;
             EXPECT_EQ(result.exitStatus, row.status) << what;
