@@ -7,7 +7,8 @@
 // at build time (LEXICON_BENCH_FILE); the text file holds the same words and
 // is written at start-up. Memory is the heap bytes a loaded structure keeps
 // (as malloc_usable_size counts them), divided by the number of words.
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -27,6 +27,7 @@
 #include "error.h"
 #include "heapcount.h"
 #include "lexicon.h"
+#include "ratios.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ void makeQueries() {
     }
     std::shuffle(wordQueries.begin(), wordQueries.end(), random);
     std::shuffle(prefixQueries.begin(), prefixQueries.end(), random);
+}
+
+long fileSize(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? long(status.st_size) : 0;
 }
 
 void writeTextFile() {
@@ -112,6 +118,27 @@ void loadText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Lexicon(textFile).size());
 }
 
+/// The floor of a binary load: one read() of the whole file.
+void readBinaryFile(benchmark::State& state) {
+    std::vector<char> bytes(std::size_t(fileSize(kBinaryFile)));
+    for (auto _ : state) {
+        int fd = open(kBinaryFile.c_str(), O_RDONLY);
+        benchmark::DoNotOptimize(read(fd, bytes.data(), bytes.size()));
+        close(fd);
+    }
+}
+
+/// The floor of a text load: the same lines read into a sorted vector.
+void readSortedWords(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream file(textFile);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
 void containsLexicon(benchmark::State& state) {
     const Lexicon& lexicon = binaryLexicon();
     runQueries(state, wordQueries, [&](const std::string& q) { return lexicon.contains(q); });
@@ -160,22 +187,6 @@ void iterateSet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(walkAll(orderedSet()));
 }
 
-/// Remembers each benchmark's time per iteration as it is reported (the
-/// median when runs are repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            seconds[run.run_name.function_name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 template <typename Make>
 double bytesPerWord(Make make) {
     std::size_t before = heapBytesInUse();
@@ -191,27 +202,19 @@ int fileEdgeCount() {
     return byteCount / 4;
 }
 
-void printRatio(const RatioReporter& reporter, const std::string& what, const std::string& slow,
-                const std::string& fast, const std::string& goal) {
-    auto slowTime = reporter.seconds.find(slow), fastTime = reporter.seconds.find(fast);
-    if (slowTime == reporter.seconds.end() || fastTime == reporter.seconds.end()) return;
-    std::cout << std::left << std::setw(48) << what << std::right << std::setw(9) << std::fixed
-              << std::setprecision(2) << slowTime->second / fastTime->second << "   " << goal
-              << "\n";
+void compareAll() {
+    compareRuns("load: binary file / read() of it", "loadBinary", "readBinaryFile", 3, true);
+    compareRuns("load: text file / sorted vector", "loadText", "readSortedWords", 2, true);
+    compareRuns("load: binary file / text file", "loadBinary", "loadText", 0.01, true);
+    compareRuns("contains: Lexicon / std::set", "containsLexicon", "containsSet", 1, true);
+    compareRuns("contains: / std::unordered_set", "containsLexicon", "containsUnorderedSet", 1.5,
+                true);
+    compareRuns("containsPrefix: / set lower_bound", "prefixLexicon", "prefixSet", 0, true);
+    compareRuns("containsPrefix, text / set", "prefixTextLexicon", "prefixSet", 0, true);
+    compareRuns("full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet", 0, true);
 }
 
-void printSummary(const RatioReporter& reporter) {
-    std::cout << "\nRatios (time of the first over time of the second)\n";
-    printRatio(reporter, "load: text file / binary file", "loadText", "loadBinary", "goal >= 100");
-    printRatio(reporter, "contains: Lexicon / std::set", "containsLexicon", "containsSet",
-               "goal <= 1");
-    printRatio(reporter, "contains: Lexicon / std::unordered_set", "containsLexicon",
-               "containsUnorderedSet", "goal <= 1.5");
-    printRatio(reporter, "containsPrefix: Lexicon / std::set lower_bound", "prefixLexicon",
-               "prefixSet", "");
-    printRatio(reporter, "containsPrefix, text file: Lexicon / std::set", "prefixTextLexicon",
-               "prefixSet", "");
-    printRatio(reporter, "full iteration: Lexicon / std::set", "iterateLexicon", "iterateSet", "");
+void printMemory() {
     std::cout << "\nBytes per word (" << words.size() << " words)\n"
               << std::fixed << std::setprecision(1);
     std::cout << "  Lexicon, binary file     "
@@ -231,7 +234,9 @@ void printSummary(const RatioReporter& reporter) {
 }  // namespace
 
 BENCHMARK(loadBinary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBinaryFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadText)->Unit(benchmark::kMillisecond);
+BENCHMARK(readSortedWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(containsLexicon);
 BENCHMARK(containsSet);
 BENCHMARK(containsUnorderedSet);
@@ -246,10 +251,9 @@ int main(int argc, char** argv) {
     for (std::string word : Lexicon(kBinaryFile)) words.push_back(word);
     writeTextFile();
     makeQueries();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    compareAll();
+    int status = runPairs(argc, argv, "lexicon / standard");
+    printMemory();
     std::remove(textFile.c_str());
-    return 0;
+    return status;
 }

@@ -57,7 +57,7 @@ void printRatios(const RatioReporter& reporter, const std::string& title) {
         if (ours == times.end() || standard == times.end()) continue;
         Spread a = spreadOf(ours->second), b = spreadOf(standard->second);
         double median = a.median / b.median;
-        std::printf("%-34s %5zu %12.0f %12.0f %7.2f %7.2f %7.2f", row.name.c_str(),
+        std::printf("%-34s %5zu %12.0f %12.0f %7.3f %7.3f %7.3f", row.name.c_str(),
                     std::min(ours->second.size(), standard->second.size()), a.median, b.median,
                     a.fastest / b.fastest, median, a.slowest / b.slowest);
         if (row.goal > 0) std::printf(" %6.2f%s", row.goal, median > row.goal ? "  over goal" : "");

@@ -94,35 +94,20 @@ std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeC
     return edges;
 }
 
-/// What one pass over the edges tells about the graph.
-struct Shape {
-    /// Index of the last edge that ends a sibling list, -1 when none does.
-    int lastEnd = -1;
-    /// The largest children index.
-    std::uint32_t highestChild = 0;
-    /// True when every children index lies beyond its own edge.
-    bool forwardOnly = true;
-};
-
-// The loop over every edge has no branch, so that the compiler can run it
-// on several edges at once; the last list end is found from the back.
-Shape shapeOf(const std::vector<Edge>& edges) {
-    Shape shape;
+/// Index of the last edge that ends a sibling list, -1 when none does.
+int lastListEnd(const std::vector<Edge>& edges) {
     for (std::size_t i = edges.size(); i-- > 0;) {
-        if (edges[i].lastEdge()) {
-            shape.lastEnd = int(i);
-            break;
-        }
+        if (edges[i].lastEdge()) return int(i);
     }
-    std::uint32_t count = std::uint32_t(edges.size());
-    bool backward = false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t child = edges[i].children();
-        shape.highestChild = std::max(shape.highestChild, child);
-        backward |= (child != 0) & (child <= i);
-    }
-    shape.forwardOnly = !backward;
-    return shape;
+    return -1;
+}
+
+/// The largest children index of the edges from first to last: the children
+/// index is the value's top bits, so the largest value holds it.
+std::uint32_t highestChild(const Edge* first, const Edge* last) {
+    std::uint32_t highest = 0;
+    for (; first < last; ++first) highest = std::max(highest, first->bits());
+    return Edge(highest).children();
 }
 
 /// Counts the words of the graph in time linear in its edges, and finds the
@@ -146,14 +131,19 @@ Shape shapeOf(const std::vector<Edge>& edges) {
 /// any other.
 class WordCounter {
 public:
-    WordCounter(const std::vector<Edge>& edges, const Shape& shape)
+    WordCounter(const std::vector<Edge>& edges, int lastEnd)
         : edges(edges.data()),
-          lastEnd(shape.lastEnd),
+          lastEnd(lastEnd),
           words(new std::uint32_t[std::size_t(lastEnd + 1)]) {}
 
-    std::optional<int> countFrom(int startIndex, bool forwardOnly) {
-        if (forwardOnly) countBackwards();
-        if (!forwardOnly || deadEnd) {
+    std::optional<int> countFrom(int startIndex) {
+        Pass pass = countBackwards();
+        if (pass == kOutside) return std::nullopt;
+        if (pass == kBackward &&
+            highestChild(edges, edges + lastEnd + 1) > std::uint32_t(lastEnd)) {
+            return std::nullopt;
+        }
+        if (pass == kBackward || deadEnd) {
             deadEnd = false;
             if (!countDepthFirst(startIndex)) return std::nullopt;
         }
@@ -203,14 +193,36 @@ private:
         nextLive[std::size_t(i)] = leadsToWord(i) ? std::uint32_t(i) : later;
     }
 
-    // The next sibling's count is the one just computed, so it is carried
-    // along rather than read back from the array.
-    void countBackwards() {
-        std::uint32_t next = 0;
+    /// How the backward pass ended: every edge counted, or stopped at an
+    /// edge whose children index is not beyond it, or at one past the last
+    /// list end.
+    enum Pass { kCounted, kBackward, kOutside };
+
+    // words[i] is the sum, over edge i and the siblings after it, of what
+    // each edge spells itself (its accept bit and the words below it). Kept
+    // as a running total over all the edges from i to the end, less the
+    // total where edge i's list ends, the sum costs one addition a step
+    // rather than a chain of them through every edge. The total cannot
+    // overflow: each step adds at most kCountCap + 1, and there are fewer
+    // than 2^29 edges. The pass also checks each children index, so that
+    // no other pass over the edges is needed.
+    Pass countBackwards() {
+        std::uint64_t total = 0, totalAfterList = 0;
+        bool dead = false;
         for (int i = lastEnd; i >= 0; --i) {
-            next = wordsFrom(i, edges[i].lastEdge() ? 0 : next);
-            words[std::size_t(i)] = next;
+            Edge edge = edges[i];
+            std::uint32_t child = edge.children();
+            if (child > std::uint32_t(lastEnd)) return kOutside;
+            if (child != 0 && child <= std::uint32_t(i)) return kBackward;
+            if (edge.lastEdge()) totalAfterList = total;
+            std::uint64_t accept = edge.accept() ? 1 : 0;
+            std::uint64_t below = child == 0 ? 0 : words[child];
+            dead |= (accept | below) == 0;
+            total += accept + below;
+            words[std::size_t(i)] = std::uint32_t(std::min(total - totalAfterList, kCountCap));
         }
+        deadEnd = dead;
+        return kCounted;
     }
 
     bool countDepthFirst(int startIndex) {
@@ -365,12 +377,14 @@ void Lexicon::swapGraphs(Lexicon& other) noexcept {
 // outside the array or at a list that runs past its end.
 std::optional<int> Lexicon::countDawgWords(const std::vector<Edge>& edges, int startIndex,
                                            std::vector<std::uint32_t>& nextLive) {
-    Shape shape = shapeOf(edges);
-    if (startIndex > shape.lastEnd || shape.highestChild > std::uint32_t(shape.lastEnd)) {
+    int lastEnd = lastListEnd(edges);
+    const Edge* afterLastEnd = edges.data() + (lastEnd + 1);
+    if (startIndex > lastEnd ||
+        highestChild(afterLastEnd, edges.data() + edges.size()) > std::uint32_t(lastEnd)) {
         return std::nullopt;
     }
-    WordCounter counter(edges, shape);
-    std::optional<int> words = counter.countFrom(startIndex, shape.forwardOnly);
+    WordCounter counter(edges, lastEnd);
+    std::optional<int> words = counter.countFrom(startIndex);
     if (words) nextLive = counter.takeNextLive();
     return words;
 }

@@ -561,6 +561,8 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
              Row{"unreachable edge leading to a list that runs past the end",
                  "DAWG\n0\n12\n" + edges({edge('a', true, true, 0), edge('b', true, true, 2),
                                           edge('c', false, true, 0)})},
+             Row{"children index outside the array before an edge that points back",
+                 "DAWG\n0\n8\n" + edges({edge('a', true, true, 5), edge('b', true, true, 1)})},
              Row{"more words than an int holds", doublingGraph(31)},
          }) {
         std::string path = writeFile("bad.dat", row.bytes);
