@@ -2,7 +2,7 @@
 # The scanner's benchmarks in one run:
 #  1. tokenscanner_bench: the scanner with quillet's options over 50 MB of
 #     JSON-like text, against a std::istream::get loop and 64 KiB block reads
-#     (goal: at most 1.5 times the get loop's time);
+#     (goal: at most half the get loop's time);
 #  2. quillet in plain mode on 50 MB of integers, writing to a pipe, against
 #     minimal_reader, which reads the same file with >> and writes each word
 #     with std::endl (goal: at most 2 times its time). Best of three runs each.

@@ -1,5 +1,6 @@
 #include "tokenscanner.h"
 
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -113,29 +114,64 @@ size_t decodeEscape(const std::string& text, size_t i, std::string& out) {
     return i + 1;
 }
 
+// Reads the get area of a stream buffer, which only the buffer and the
+// classes derived from it can name; a pointer to the protected member,
+// formed here, may be used on any buffer.
+struct GetArea : std::streambuf {
+    static char* next(std::streambuf* buffer) { return (buffer->*&GetArea::gptr)(); }
+    static char* end(std::streambuf* buffer) { return (buffer->*&GetArea::egptr)(); }
+    // gbump takes an int; a string stream's get area may be longer.
+    static void advance(std::streambuf* buffer, std::ptrdiff_t n) {
+        constexpr std::ptrdiff_t kStep = std::numeric_limits<int>::max();
+        for (; n > kStep; n -= kStep) (buffer->*&GetArea::gbump)(int(kStep));
+        (buffer->*&GetArea::gbump)(int(n));
+    }
+};
+
 }  // namespace
 
 inline int TokenScanner::getChar() {
     if (!savedChars.isEmpty()) return savedChars.pop();
+    if (cursor < windowEnd) return static_cast<unsigned char>(*cursor++);
     return readChar();
 }
 
-// One character of the input, as input->get() reads it. A character that
-// already waits in the stream's buffer is taken from the buffer directly,
-// which is what get() does with it, without get()'s per-call checks.
-inline int TokenScanner::readChar() {
-    if (directBuffer != nullptr && directBuffer->in_avail() > 0) return directBuffer->sbumpc();
+// One character of the input, as input->get() reads it, once the window is
+// used up: the buffer is told what the window took, get() reads (and
+// refills the buffer), and a new window opens on what the buffer now holds.
+int TokenScanner::readChar() {
+    closeWindow();
     int ch = input->get();
-    checkDirectReading();
+    openWindow();
     return ch;
 }
 
 // Direct reading is safe while the stream has no state bit set and is tied
 // to no output stream (whose flush must come before each read); the state
 // changes only through get(), and between tokens through the stream's user.
-void TokenScanner::checkDirectReading() {
-    bool direct = input->rdstate() == std::ios::goodbit && input->tie() == nullptr;
-    directBuffer = direct ? input->rdbuf() : nullptr;
+// A byte taken from the window is the byte that get() would have given: the
+// next one in the get area, which get() takes without any other effect.
+void TokenScanner::openWindow() {
+    bool direct = inputState->rdstate() == std::ios::goodbit && inputState->tie() == nullptr;
+    std::streambuf* buffer = direct ? inputState->rdbuf() : nullptr;
+    directBuffer = buffer;
+    if (buffer == nullptr) {
+        windowStart = cursor = windowEnd = nullptr;
+        return;
+    }
+    const char* end = GetArea::end(buffer);
+    // Read apart from the end: one load of both pointers, right after
+    // closeWindow's store to the next one, could not take that store's value
+    // on its way to memory and would wait for it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const char* next = GetArea::next(buffer);
+    windowStart = cursor = next;
+    windowEnd = end;
+}
+
+void TokenScanner::closeWindow() {
+    if (cursor != windowStart) GetArea::advance(directBuffer, cursor - windowStart);
+    windowStart = cursor = windowEnd = nullptr;
 }
 
 inline bool TokenScanner::isWordCharacter(int ch) const {
@@ -153,6 +189,7 @@ TokenScanner::~TokenScanner() = default;
 void TokenScanner::setInput(std::string str) {
     ownedInput = std::make_unique<std::istringstream>(std::move(str));
     input = ownedInput.get();
+    inputState = input;
     savedChars.clear();
     savedTokens.clear();
 }
@@ -160,6 +197,7 @@ void TokenScanner::setInput(std::string str) {
 void TokenScanner::setInput(std::istream& infile) {
     ownedInput.reset();
     input = &infile;
+    inputState = input;
     savedChars.clear();
     savedTokens.clear();
 }
@@ -178,9 +216,15 @@ void TokenScanner::addWordCharacters(std::string str) {
 
 void TokenScanner::addOperator(std::string op) { operators.add(std::move(op)); }
 
+// The stream's user may read or move the stream between tokens, so the
+// window lasts one token, and closes however the scan ends.
 std::string TokenScanner::nextToken() {
     if (!savedTokens.isEmpty()) return savedTokens.pop();
-    checkDirectReading();
+    openWindow();
+    struct Closer {
+        TokenScanner* scanner;
+        ~Closer() { scanner->closeWindow(); }
+    } closer{this};
     int ch = nextSignificantChar();
     if (ch == EOF) return "";
     if (isQuote(ch) && scanStringsFlag) return scanString(ch);
@@ -245,11 +289,25 @@ std::string TokenScanner::getStringValue(std::string token) const {
 
 void TokenScanner::saveChar(int ch) { savedChars.push(ch); }
 
-int TokenScanner::skipSpaces() {
-    int ch = getChar();
-    while (isSpace(ch)) ch = getChar();
-    return ch;
+// Appends to token (unless it is null) the characters that keep accepts
+// and returns the first one that it refuses, or EOF. While no character is
+// saved, a run inside the window is found and taken at once.
+template <typename Keep>
+int TokenScanner::takeWhile(std::string* token, Keep keep) {
+    while (true) {
+        if (savedChars.isEmpty()) {
+            const char* start = cursor;
+            while (cursor < windowEnd && keep(static_cast<unsigned char>(*cursor))) ++cursor;
+            if (token != nullptr) token->append(start, std::size_t(cursor - start));
+            if (cursor < windowEnd) return static_cast<unsigned char>(*cursor++);
+        }
+        int ch = getChar();
+        if (ch == EOF || !keep(ch)) return ch;
+        if (token != nullptr) *token += char(ch);
+    }
 }
+
+int TokenScanner::skipSpaces() { return takeWhile(nullptr, isSpace); }
 
 // The first character of the next token, after the white space and
 // comments that the options skip; EOF at the end of the input.
@@ -286,15 +344,9 @@ void TokenScanner::skipBlockComment() {
 
 // The scans start from the token's first character, already read.
 std::string TokenScanner::scanWord(int first) {
-    std::string token;
-    token += char(first);
-    for (int ch = getChar(); ch != EOF; ch = getChar()) {
-        if (!isWordCharacter(ch)) {
-            saveChar(ch);
-            break;
-        }
-        token += char(ch);
-    }
+    std::string token(1, char(first));
+    int ch = takeWhile(&token, [this](int c) { return isWordCharacter(c); });
+    if (ch != EOF) saveChar(ch);
     return token;
 }
 
@@ -313,15 +365,16 @@ std::string TokenScanner::scanNumber(int first) {
     }
 }
 
+// A backslash takes the character after it into the string, whatever it is.
 std::string TokenScanner::scanString(int quote) {
-    std::string token;
-    token += char(quote);
-    bool escaped = false;
-    while (true) {
-        int ch = getChar();
+    std::string token(1, char(quote));
+    auto plain = [quote](int c) { return c != quote && c != '\\' && c != EOF; };
+    for (int ch = takeWhile(&token, plain); ch != quote; ch = takeWhile(&token, plain)) {
+        if (ch == '\\') {
+            token += char(ch);
+            ch = getChar();
+        }
         if (ch == EOF) error("TokenScanner found unterminated string");
-        if (ch == quote && !escaped) break;
-        escaped = !escaped && ch == '\\';
         token += char(ch);
     }
     token += char(quote);

@@ -134,8 +134,11 @@ public:
 private:
     int getChar();
     int readChar();
-    void checkDirectReading();
+    void openWindow();
+    void closeWindow();
     void saveChar(int ch);
+    template <typename Keep>
+    int takeWhile(std::string* token, Keep keep);
     int skipSpaces();
     int nextSignificantChar();
     void skipLineComment();
@@ -148,7 +151,14 @@ private:
 
     std::unique_ptr<std::istringstream> ownedInput;
     std::istream* input = nullptr;
+    std::ios* inputState = nullptr;          // input as its state's class, found once
     std::streambuf* directBuffer = nullptr;  // input's buffer while it may be read directly
+    // The bytes of directBuffer's get area that a token being scanned may
+    // take without a call on the buffer: windowStart is where the buffer's
+    // own position was when the window opened, cursor the next byte to take.
+    const char* windowStart = nullptr;
+    const char* cursor = nullptr;
+    const char* windowEnd = nullptr;
     bool ignoreWhitespaceFlag = false;
     bool ignoreCommentsFlag = false;
     bool scanNumbersFlag = false;

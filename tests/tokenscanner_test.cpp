@@ -358,6 +358,82 @@ TEST(TokenScannerStreams, FileStreamAndStringTokensAgree) {
     std::remove(path.c_str());
 }
 
+// A buffer that hands out its text one byte at a time through its virtual
+// calls, holding no bytes that a reader could take without them.
+class ByteAtATimeBuffer : public std::streambuf {
+public:
+    explicit ByteAtATimeBuffer(std::string text) : text(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        return next < text.size() ? traits_type::to_int_type(text[next]) : traits_type::eof();
+    }
+    int_type uflow() override {
+        int_type ch = underflow();
+        if (ch != traits_type::eof()) ++next;
+        return ch;
+    }
+    pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode) override {
+        if (offset != 0 || dir != std::ios::cur) return pos_type(off_type(-1));
+        return pos_type(off_type(next));
+    }
+
+private:
+    std::string text;
+    size_t next = 0;
+};
+
+// Tokens of every kind, with the runs of spaces, escapes and comments that
+// the scanner takes in bulk, long enough to refill a file's buffer inside
+// tokens.
+std::string mixedText() {
+    std::string text;
+    unsigned seed = 99;
+    auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536 % n; };
+    const std::vector<std::string> pieces = {
+        "word",       "x_1", "12.5e-3", "7",  "\"str \\\"q\\\" \\\\\"",
+        "'it''s'",    "<=",  "<",       "=",  "/* c */",
+        "// line\n",  "\t",  "   ",     "\n", "\xe9\xff",
+        "\"a\\\nb\"", "$$"};
+    while (text.size() < 40000) text += pieces[next(unsigned(pieces.size()))];
+    return text;
+}
+
+// What a scan gives: each token with the position after it, and every
+// fifth token the byte that the stream's user finds next between tokens.
+std::vector<std::string> scanWithPositions(std::istream& stream) {
+    TokenScanner scanner(stream);
+    configure(scanner, Setup{"wcns", {"<=", "<", "$$"}, "_"});
+    std::vector<std::string> seen;
+    for (std::string token = scanner.nextToken(); !token.empty(); token = scanner.nextToken()) {
+        seen.push_back(visible(token) + " @" + std::to_string(scanner.getPosition()));
+        if (seen.size() % 5 == 0) seen.push_back("user peeks " + std::to_string(stream.peek()));
+    }
+    return seen;
+}
+
+TEST(TokenScannerStreams, BulkReadsAgreeWithReadsOfOneByteAtATime) {
+    std::string text = mixedText();
+    ByteAtATimeBuffer bytes(text);
+    std::istream byteStream(&bytes);
+    std::vector<std::string> expected = scanWithPositions(byteStream);
+    ASSERT_GT(expected.size(), 5000u);
+
+    std::istringstream stringStream(text);
+    EXPECT_EQ(scanWithPositions(stringStream), expected) << "string stream";
+
+    std::string path = testing::TempDir() + "tokenscanner_bulk.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    for (std::streamsize bufferSize : {1, 7, 4096}) {
+        std::vector<char> buffer(static_cast<size_t>(bufferSize));
+        std::ifstream file;
+        file.rdbuf()->pubsetbuf(buffer.data(), bufferSize);
+        file.open(path, std::ios::binary);
+        EXPECT_EQ(scanWithPositions(file), expected) << "file buffer of " << bufferSize;
+    }
+    std::remove(path.c_str());
+}
+
 TEST_F(TokenScannerTest, PositionOnStringAndFileStreams) {
     std::string path = testing::TempDir() + "tokenscanner_position.txt";
     std::ofstream(path) << "abc def";
