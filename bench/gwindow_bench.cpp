@@ -55,6 +55,25 @@ void qtFillRect(benchmark::State& state) {
     run(state, [](int i) { bare().painter.fillRect(QRect(i, 100, 11, 11), QColor(0, 0, 255)); });
 }
 
+// 100,000 filled 20 x 20 rectangles over the window, then shown (without a
+// display the flush runs at once), against the same on the bare painter.
+constexpr int kRectangles = 100000;
+
+void libraryManyRects(benchmark::State& state) {
+    window().setColor("blue");
+    for (auto _ : state) {
+        for (int i = 0; i < kRectangles; ++i) window().fillRect(i % 480, i % 280, 20, 20);
+        window().repaint();
+    }
+}
+void qtManyRects(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int i = 0; i < kRectangles; ++i) {
+            bare().painter.fillRect(QRect(i % 480, i % 280, 21, 21), QColor(0, 0, 255));
+        }
+    }
+}
+
 void libraryLine(benchmark::State& state) {
     window().setColor("blue");
     run(state, [](int i) { window().drawLine(i, 0, 400 - i, 299); });
@@ -123,7 +142,8 @@ void plainCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerPair("fillRect 10x10", 1.3, libraryFillRect, qtFillRect);
+    registerPair("fillRect 10x10", 1.2, libraryFillRect, qtFillRect);
+    registerPair("100,000 fillRect 20x20, shown", 1.2, libraryManyRects, qtManyRects);
     registerPair("drawLine", 1.3, libraryLine, qtLine);
     registerPair("fillOval 40x30", 1.3, libraryOval<40, 30>, qtOval<40, 30>);
     registerPair("drawOval 40x30", 1.3, libraryOvalOutline<40, 30>, qtOvalOutline<40, 30>);

@@ -14,12 +14,12 @@
 // | huge boxes         | clipped to the surface in floating point first           |
 //
 // No shared state: every function works on its arguments alone, on any thread.
-#include "private/gpixelrulespriv.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+
+#include "private/gpixelrulespriv.h"
 
 namespace gpixelrules {
 namespace {
@@ -314,22 +314,30 @@ bool ArcRange::contains(double degrees) const {
     return offset <= length + 1e-9;
 }
 
-void rectRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink) {
-    int top, bottom;
-    double left = box.x, right = box.x + box.w, first = left, last = right;
-    if (box.empty() || !visibleRows(box.y, box.y + box.h, height, top, bottom) ||
+bool clipBox(const ShapeBox& box, int width, int height, PixelRect& rect) {
+    double first = box.x, last = box.x + box.w;
+    if (box.empty() || !visibleRows(box.y, box.y + box.h, height, rect.top, rect.bottom) ||
         !clipColumns(first, last, width)) {
-        return;
+        return false;
     }
-    PixelRun full{0, int(first), int(last)};
-    for (int row = top; row <= bottom; ++row) {
+    rect.first = int(first);
+    rect.last = int(last);
+    return true;
+}
+
+void rectRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink) {
+    PixelRect rect;
+    if (!clipBox(box, width, height, rect)) return;
+    double left = box.x, right = box.x + box.w;
+    PixelRun full{0, rect.first, rect.last};
+    for (int row = rect.top; row <= rect.bottom; ++row) {
         if (!outline || row == box.y || row == box.y + box.h) {
             full.row = row;
             sink(full);
             continue;
         }
-        if (left == first) sink(PixelRun{row, full.first, full.first});
-        if (right == last && right > left) sink(PixelRun{row, full.last, full.last});
+        if (left == rect.first) sink(PixelRun{row, full.first, full.first});
+        if (right == rect.last && right > left) sink(PixelRun{row, full.last, full.last});
     }
 }
 

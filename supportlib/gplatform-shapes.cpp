@@ -98,45 +98,63 @@ inline __attribute__((always_inline)) void fillPixelsIn(QRgb* line, int count, Q
     while (line < end) *line++ = color;
 }
 
-void fillPixelsPlain(QRgb* line, int count, QRgb color) { fillPixelsIn(line, count, color); }
+// Sets count pixels in each of rows lines, stride pixels apart, from line
+// on, to color: a filled rectangle in one call.
+inline __attribute__((always_inline)) void fillRowsIn(QRgb* line, qsizetype stride, int rows,
+                                                      int count, QRgb color) {
+    for (int row = 0; row < rows; ++row, line += stride) fillPixelsIn(line, count, color);
+}
 
-__attribute__((target("avx2"))) void fillPixelsAvx2(QRgb* line, int count, QRgb color) {
-    fillPixelsIn(line, count, color);
+void fillRowsPlain(QRgb* line, qsizetype stride, int rows, int count, QRgb color) {
+    fillRowsIn(line, stride, rows, count, color);
+}
+
+__attribute__((target("avx2"))) void fillRowsAvx2(QRgb* line, qsizetype stride, int rows, int count,
+                                                  QRgb color) {
+    fillRowsIn(line, stride, rows, count, color);
 }
 
 // The fill for this processor, with AVX2's wider stores where it has them,
 // chosen at the first shape: a resolver run by the loader would run before
 // the sanitizers' runtimes are ready, and a choice made at static
 // initialisation could come after a window made at file scope draws.
-using PixelFill = void (*)(QRgb*, int, QRgb);
+using PixelFill = void (*)(QRgb*, qsizetype, int, int, QRgb);
 PixelFill pixelFill() {
     static const PixelFill chosen = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? fillPixelsAvx2 : fillPixelsPlain;
+        return __builtin_cpu_supports("avx2") ? fillRowsAvx2 : fillRowsPlain;
     }();
     return chosen;
 }
 
-// Fills runs of the surface in the pen colour; the runs lie within it.
+// Fills runs and rectangles of the surface in the pen colour; they lie
+// within it.
 class RunFiller {
 public:
     explicit RunFiller(QPainter& p)
         : pixels(surfaceImage(p).bits()),
-          lineBytes(surfaceImage(p).bytesPerLine()),
+          linePixels(surfaceImage(p).bytesPerLine() / qsizetype(sizeof(QRgb))),
           columns(surfaceImage(p).width()),
           rows(surfaceImage(p).height()),
-          color(penQColor().rgb()),
+          color(gplatform::penPixel()),
           fill(pixelFill()) {}
     void operator()(const PixelRun& run) const {
-        auto* line = reinterpret_cast<QRgb*>(pixels + qsizetype(run.row) * lineBytes);
-        fill(line + run.first, run.last - run.first + 1, color);
+        fill(pixelAt(run.row, run.first), linePixels, 1, run.last - run.first + 1, color);
+    }
+    void operator()(const gpixelrules::PixelRect& rect) const {
+        fill(pixelAt(rect.top, rect.first), linePixels, rect.bottom - rect.top + 1,
+             rect.last - rect.first + 1, color);
     }
     int width() const { return columns; }
     int height() const { return rows; }
 
 private:
+    QRgb* pixelAt(int row, int column) const {
+        return reinterpret_cast<QRgb*>(pixels) + qsizetype(row) * linePixels + column;
+    }
+
     uchar* pixels;
-    qsizetype lineBytes;
+    qsizetype linePixels;
     int columns, rows;
     QRgb color;
     PixelFill fill;
@@ -192,8 +210,13 @@ void GPlatform::drawRect(int id, double x, double y, double width, double height
     drawBoxRuns(id, x, y, width, height, gpixelrules::rectRuns, true);
 }
 
+// A filled rectangle is filled whole, in one call, rather than row by row.
 void GPlatform::fillRect(int id, double x, double y, double width, double height) {
-    drawBoxRuns(id, x, y, width, height, gpixelrules::rectRuns, false);
+    drawInBox(id, x, y, width, height, [](QPainter& p, const ShapeBox& box) {
+        RunFiller fill(p);
+        gpixelrules::PixelRect rect;
+        if (gpixelrules::clipBox(box, fill.width(), fill.height(), rect)) fill(rect);
+    });
 }
 
 void GPlatform::drawOval(int id, double x, double y, double width, double height) {

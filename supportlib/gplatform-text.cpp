@@ -201,6 +201,8 @@ QColor penQColor() {
     return QColor::fromRgba64(channel(16), channel(8), channel(0));
 }
 
+QRgb penPixel() { return 0xFF000000u | QRgb(pen().color & 0xFFFFFF); }
+
 void initGraphicsState() {
     DrawingLock hold(osLock);
     Pen& program = programPen();

@@ -71,6 +71,11 @@ private:
 /// osLock held.
 QColor penQColor();
 
+/// The pen colour as one opaque pixel of the surface, penQColor().rgb()
+/// without the colour's round trip through 16 bits a channel. Call with
+/// osLock held.
+QRgb penPixel();
+
 /// The pen's current point, (0, 0): nothing moves it.
 constexpr int kPenX = 0;
 constexpr int kPenY = 0;

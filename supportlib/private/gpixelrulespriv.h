@@ -90,6 +90,15 @@ struct PixelRun {
 /// a shape overlap.
 using RunSink = std::function<void(const PixelRun&)>;
 
+/// Rows top to bottom and columns first to last of a surface, all inclusive.
+struct PixelRect {
+    int top, bottom, first, last;
+};
+
+/// The pixels of the filled box that lie on a surface of width by height
+/// pixels; false when none does.
+bool clipBox(const ShapeBox& box, int width, int height, PixelRect& rect);
+
 /// The runs of the filled box (outline false) or of its one-pixel frame,
 /// clipped to a surface of width by height pixels.
 void rectRuns(const ShapeBox& box, bool outline, int width, int height, const RunSink& sink);
