@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "private/threadsafetypriv.h"
+
 namespace {
 
 constexpr auto kProbeTimeout = std::chrono::seconds(5);
@@ -24,9 +26,9 @@ std::string variable(const char* name) {
 // The probe's connection to the X server stays open until the toolkit has
 // its own: an X server resets when its last client leaves, and a connection
 // made during the reset fails.
-std::mutex probeMutex;
-void* probeLibrary = nullptr;
-void* probeConnection = nullptr;
+Mutex probeMutex;
+void* probeLibrary SUPPORTLIB_GUARDED_BY(probeMutex) = nullptr;
+void* probeConnection SUPPORTLIB_GUARDED_BY(probeMutex) = nullptr;
 
 // Connects to the X server through the client library that the toolkit's
 // X support uses, loaded only for this question.
@@ -43,7 +45,7 @@ bool xServerAnswers(const std::string& display) {
     }
     void* connection = connect(display.c_str(), nullptr);
     bool answers = hasError(connection) == 0;
-    std::lock_guard<std::mutex> lock(probeMutex);
+    MutexLock lock(probeMutex);
     probeLibrary = xcb;
     probeConnection = connection;
     return answers;
@@ -88,7 +90,7 @@ std::string waylandReason(const std::string& name, bool supported) {
 }  // namespace
 
 void closeDisplayProbe() {
-    std::lock_guard<std::mutex> lock(probeMutex);
+    MutexLock lock(probeMutex);
     if (probeLibrary == nullptr) return;
     using Disconnect = void (*)(void*);
     reinterpret_cast<Disconnect>(dlsym(probeLibrary, "xcb_disconnect"))(probeConnection);

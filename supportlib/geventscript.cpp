@@ -39,6 +39,7 @@
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/scriptclockpriv.h"
+#include "private/threadsafetypriv.h"
 #include "records.h"
 
 namespace {
@@ -488,14 +489,14 @@ void sayEventsIgnored(const EventScript& script, const ScriptLine& line) {
 
 // ---- Recording ----
 
-std::mutex recordLock;
-int recordFd = -1;                                   // under recordLock
-std::string recordName;                              // under recordLock
-std::chrono::steady_clock::time_point lastRecorded;  // under recordLock
+Mutex recordLock;
+int recordFd SUPPORTLIB_GUARDED_BY(recordLock) = -1;
+std::string recordName SUPPORTLIB_GUARDED_BY(recordLock);
+std::chrono::steady_clock::time_point lastRecorded SUPPORTLIB_GUARDED_BY(recordLock);
 
 // With recordLock held: a record that cannot be written is said once and
 // given up.
-void giveUpRecord() {
+void giveUpRecord() SUPPORTLIB_REQUIRES(recordLock) {
     reportUnwritableRecord("event record", recordName, std::strerror(errno));
     close(recordFd);
     recordFd = -1;
@@ -503,7 +504,7 @@ void giveUpRecord() {
 
 // Appends line, after the pause since the line before.
 void recordLine(const std::string& line) {
-    std::lock_guard<std::mutex> hold(recordLock);
+    MutexLock hold(recordLock);
     if (recordFd < 0) return;
     auto now = std::chrono::steady_clock::now();
     std::chrono::duration<double, std::milli> pause = now - lastRecorded;
@@ -589,7 +590,7 @@ void startEventScript(EventScript script, ScriptActions actions, std::function<v
 }
 
 void startEventRecord(const std::string& path) {
-    std::lock_guard<std::mutex> hold(recordLock);
+    MutexLock hold(recordLock);
     recordName = path;
     recordFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (recordFd < 0) reportUnwritableRecord("event record", path, std::strerror(errno));

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "private/threadsafetypriv.h"
+
 namespace gfontdb {
 namespace {
 
@@ -155,11 +157,11 @@ QString installedFamily(const QString& name) {
 // the lower-case names asked for to their numbers. Both under installedLock
 // (a leaf): the program's thread sets fonts, the painter on the main thread
 // draws with them.
-std::mutex installedLock;
-std::vector<QString> installedFamilies;             // under installedLock
-std::unordered_map<std::string, int> numberOfName;  // under installedLock
+Mutex installedLock;
+std::vector<QString> installedFamilies SUPPORTLIB_GUARDED_BY(installedLock);
+std::unordered_map<std::string, int> numberOfName SUPPORTLIB_GUARDED_BY(installedLock);
 
-int numberOfInstalledFamily(const QString& family) {
+int numberOfInstalledFamily(const QString& family) SUPPORTLIB_REQUIRES(installedLock) {
     for (std::size_t i = 0; i < installedFamilies.size(); i++) {
         if (installedFamilies[i] == family) return kFirstInstalledNumber + static_cast<int>(i);
     }
@@ -169,20 +171,20 @@ int numberOfInstalledFamily(const QString& family) {
 
 int installedFamilyNumber(const std::string& name, const std::string& lowerCaseName) {
     {
-        std::lock_guard<std::mutex> lock(installedLock);
+        MutexLock lock(installedLock);
         auto found = numberOfName.find(lowerCaseName);
         if (found != numberOfName.end()) return found->second;
     }
     QString family = installedFamily(QString::fromStdString(name));
     if (family.isEmpty()) return 0;
-    std::lock_guard<std::mutex> lock(installedLock);
+    MutexLock lock(installedLock);
     int number = numberOfInstalledFamily(family);
     numberOfName.emplace(lowerCaseName, number);
     return number;
 }
 
 QString installedFamilyOfNumber(int number) {
-    std::lock_guard<std::mutex> lock(installedLock);
+    MutexLock lock(installedLock);
     std::size_t index = static_cast<std::size_t>(number - kFirstInstalledNumber);
     return index < installedFamilies.size() ? installedFamilies[index] : QString();
 }
@@ -190,9 +192,9 @@ QString installedFamilyOfNumber(int number) {
 // The bytes of a table font file, read once for the process, by whichever
 // thread first needs it (the program's or the painter's).
 QByteArray fontFileData(const char* path) {
-    static std::mutex lock;                                                 // a leaf
+    static Mutex lock;                                                      // a leaf
     static auto& files = *new std::unordered_map<std::string, QByteArray>;  // under lock
-    std::lock_guard<std::mutex> guard(lock);
+    MutexLock guard(lock);
     auto found = files.find(path);
     if (found != files.end()) return found->second;
     QFile file(QString::fromUtf8(path));

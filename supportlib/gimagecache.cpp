@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "qtmessages.h"
+#include "private/threadsafetypriv.h"
 
 namespace gimagecache {
 namespace {
@@ -50,8 +51,9 @@ struct HashFileIdentity {
 
 FileIdentity identityOf(const ImageFile& file) { return {file.device, file.inode}; }
 
-std::mutex cacheLock;
-std::unordered_map<FileIdentity, CachedDecode, HashFileIdentity> cache;  // under cacheLock
+Mutex cacheLock;
+std::unordered_map<FileIdentity, CachedDecode, HashFileIdentity> cache
+    SUPPORTLIB_GUARDED_BY(cacheLock);
 
 bool sameVersion(const ImageFile& a, const ImageFile& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
@@ -136,7 +138,7 @@ namespace {
 
 // Drops, with cacheLock held, the decodes of the files that file's path named
 // before file took its place (written beside it and renamed over it).
-void dropReplacedLocked(const ImageFile& file) {
+void dropReplacedLocked(const ImageFile& file) SUPPORTLIB_REQUIRES(cacheLock) {
     for (auto entry = cache.begin(); entry != cache.end();) {
         bool replaced = entry->second.file.path == file.path && !(entry->first == identityOf(file));
         entry = replaced ? cache.erase(entry) : std::next(entry);
@@ -147,7 +149,7 @@ void dropReplacedLocked(const ImageFile& file) {
 
 Outcome load(const ImageFile& file, QImage& picture) {
     {
-        std::lock_guard<std::mutex> lock(cacheLock);
+        MutexLock lock(cacheLock);
         auto found = cache.find(identityOf(file));
         if (found != cache.end() && sameVersion(found->second.file, file)) {
             picture = found->second.picture;
@@ -156,7 +158,7 @@ Outcome load(const ImageFile& file, QImage& picture) {
     }
     Outcome outcome = decode(file, picture);
     if (outcome == Outcome::Decoded) {
-        std::lock_guard<std::mutex> lock(cacheLock);
+        MutexLock lock(cacheLock);
         dropReplacedLocked(file);
         cache[identityOf(file)] = CachedDecode{file, picture};
     }

@@ -35,44 +35,45 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "error.h"
 #include "gevents.h"
 #include "private/geventspriv.h"
 #include "private/hostpriv.h"
+#include "private/threadsafetypriv.h"
 
 namespace gintervaltimer {
 namespace {
 
-std::mutex timerLock;
-std::condition_variable timerWake;  // wakes the timer's own thread at a stop
-unsigned timerGeneration = 0;       // under timerLock
-int timerCount = -1;                // under timerLock
-bool timerRunning = false;          // under timerLock
-
 // Where the running timer's ticks come from.
 enum class TimerHost { none, mainThread, ownThread };
-std::mutex timerControlLock;
-TimerHost timerHost = TimerHost::none;  // under timerControlLock
+Mutex timerControlLock;
+TimerHost timerHost SUPPORTLIB_GUARDED_BY(timerControlLock) = TimerHost::none;
 
-// The timer's own thread; joined when the program ends. Under
-// timerControlLock.
+Mutex timerLock SUPPORTLIB_ACQUIRED_AFTER(timerControlLock);
+std::condition_variable timerWake;  // wakes the timer's own thread at a stop
+unsigned timerGeneration SUPPORTLIB_GUARDED_BY(timerLock) = 0;
+int timerCount SUPPORTLIB_GUARDED_BY(timerLock) = -1;
+bool timerRunning SUPPORTLIB_GUARDED_BY(timerLock) = false;
+
+// The timer's own thread; joined when the program ends, when no other
+// thread starts or stops the timer any more.
 struct TimerThread {
     std::thread thread;
     ~TimerThread() {
         {
-            std::lock_guard<std::mutex> hold(timerLock);
+            MutexLock hold(timerLock);
             ++timerGeneration;
         }
         timerWake.notify_all();
         if (thread.joinable()) thread.join();
     }
-} timerThread;
+};
+TimerThread timerThread SUPPORTLIB_GUARDED_BY(timerControlLock);
 
 // TimerTicked with timerLock held.
-bool tickWhileLocked(unsigned generation) {
+bool tickWhileLocked(unsigned generation) SUPPORTLIB_REQUIRES(timerLock) {
     if (generation != timerGeneration) return false;
     postEvent(GTimerEvent(TIMER_TICKED));
     if (timerCount > 0) --timerCount;
@@ -86,17 +87,20 @@ bool tickWhileLocked(unsigned generation) {
 // until its generation is no longer current.
 void runTimerThread(unsigned generation, TimePoint firstDue, Period period) {
     TimePoint next = firstDue;
-    std::unique_lock<std::mutex> hold(timerLock);
-    auto stopped = [generation] { return generation != timerGeneration; };
-    while (!timerWake.wait_until(hold, next, stopped) && tickWhileLocked(generation)) {
+    MutexLock hold(timerLock);
+    auto stopped = [generation] {
+        timerLock.assertHeld();
+        return generation != timerGeneration;
+    };
+    while (!timerLock.waitUntil(timerWake, next, stopped) && tickWhileLocked(generation)) {
         next += period;
     }
 }
 
 // Ends whatever ticks the timer, with timerControlLock held.
-void stopTimerHost() {
+void stopTimerHost() SUPPORTLIB_REQUIRES(timerControlLock) {
     {
-        std::lock_guard<std::mutex> hold(timerLock);
+        MutexLock hold(timerLock);
         ++timerGeneration;
         timerRunning = false;
     }
@@ -118,7 +122,7 @@ Period timerPeriod(double milliseconds) {
 }
 
 bool TimerTicked(unsigned generation) {
-    std::lock_guard<std::mutex> hold(timerLock);
+    MutexLock hold(timerLock);
     return tickWhileLocked(generation);
 }
 
@@ -133,11 +137,11 @@ void startIntervalTimer(double milliseconds, int count) {
     TimePoint called = std::chrono::steady_clock::now();
     Period period = timerPeriod(milliseconds);
     TimePoint firstDue = called + period;
-    std::lock_guard<std::mutex> control(timerControlLock);
+    MutexLock control(timerControlLock);
     stopTimerHost();
     unsigned generation;
     {
-        std::lock_guard<std::mutex> hold(timerLock);
+        MutexLock hold(timerLock);
         timerCount = period.count() == 0 ? 0 : count;
         generation = ++timerGeneration;
         timerRunning = true;
@@ -151,11 +155,11 @@ void startIntervalTimer(double milliseconds, int count) {
 }
 
 void stopIntervalTimer() {
-    std::lock_guard<std::mutex> control(timerControlLock);
+    MutexLock control(timerControlLock);
     stopTimerHost();
 }
 
 bool intervalTimerRuns() {
-    std::lock_guard<std::mutex> hold(timerLock);
+    MutexLock hold(timerLock);
     return timerRunning;
 }

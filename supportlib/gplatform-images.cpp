@@ -54,9 +54,9 @@ struct SizeRun {
     int height;
 };
 
-std::mutex picsLock;
-std::vector<SizeRun> pics;  // under picsLock, in the order of firstIndex
-int picsCount = 0;          // under picsLock
+Mutex picsLock SUPPORTLIB_ACQUIRED_AFTER(gplatform::osLock);
+std::vector<SizeRun> pics SUPPORTLIB_GUARDED_BY(picsLock);  // in the order of firstIndex
+int picsCount SUPPORTLIB_GUARDED_BY(picsLock) = 0;
 
 // An absolute name is used as it is; any other is looked up in the working
 // directory, then in its folder "images".
@@ -79,7 +79,7 @@ QImage loadImageFile(const std::string& name) {
 
 // Appends picture's entry to the list; its index.
 int appendPicture(const QImage& picture) {
-    std::lock_guard<std::mutex> hold(picsLock);
+    MutexLock hold(picsLock);
     if (pics.empty() || pics.back().width != picture.width() ||
         pics.back().height != picture.height()) {
         pics.push_back(SizeRun{picsCount, picture.width(), picture.height()});
@@ -91,7 +91,7 @@ int openImageFile(const std::string& name) { return appendPicture(loadImageFile(
 
 // The size of the picture at index. Errors: "Selection index out of range".
 SizeRun sizeAt(int index) {
-    std::lock_guard<std::mutex> hold(picsLock);
+    MutexLock hold(picsLock);
     if (index < 0 || index >= picsCount) error("Selection index out of range");
     auto next = std::upper_bound(pics.begin(), pics.end(), index,
                                  [](int i, const SizeRun& run) { return i < run.firstIndex; });

@@ -66,11 +66,12 @@
  * be half drawn into.
  *
  * Shared state, and who touches it:
- * - initialized, windowed, windowWidth, windowHeight, xResolution,
- *   yResolution, buffer, bufferPainter, flushTimer: written by the user
- *   program's thread while it makes the window, before the flush can first
- *   run (runOnMainThread orders them for the main thread); read by both
- *   threads afterwards.
+ * - windowed, windowWidth, windowHeight, xResolution, yResolution, buffer,
+ *   bufferPainter, flushTimer: written by the user program's thread while
+ *   it makes the window, before the flush can first run (runOnMainThread
+ *   orders them for the main thread) and before it sets initialized, an
+ *   atomic that other threads read first (the event script's
+ *   contentContains); read by every thread afterwards.
  * - the pixels of buffer, latestFrame (pointer and pixels), bufferChanged,
  *   frameWaiting, flushRequested, painter, flushing: under osLock, the user
  *   program's thread (drawing, repaint, setPainter) and the main thread
@@ -128,10 +129,11 @@
 #include "windowplacement.h"
 
 namespace gplatform {
-std::recursive_timed_mutex osLock;
+RecursiveTimedMutex osLock;
 }  // namespace gplatform
 
 using gpixelrules::Round;
+using gplatform::DrawingLock;
 using gplatform::osLock;
 
 namespace {
@@ -142,38 +144,44 @@ const int kConsoleFrameHeight = 250;
 const int kMaxWindowSide = 16384;
 const QColor kWhite(255, 255, 255);
 
-bool initialized = false;
+std::atomic<bool> initialized{false};
 bool windowed = false;  // a real window on the console's event loop
 double windowWidth = 0.0;
 double windowHeight = 0.0;
 double xResolution = 0.0;
 double yResolution = 0.0;
 
-QImage* buffer = nullptr;  // what the program draws; pixels under osLock
-QPainter* bufferPainter = nullptr;
-bool bufferChanged = false;     // drawn into, or the painter changed, since the last frame
-QImage* latestFrame = nullptr;  // the buffer as at the latest repaint request
-bool frameWaiting = false;      // latestFrame is not yet on show
-bool flushRequested = false;    // the flush timer is armed
-QImage* shownImage = nullptr;   // what the window shows: a frame, then the painter
-QWidget* gWindow = nullptr;     // main thread only
+// What the program draws.
+QImage* buffer SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+QPainter* bufferPainter SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+// Drawn into, or the painter changed, since the last frame.
+bool bufferChanged SUPPORTLIB_GUARDED_BY(osLock) = false;
+// The buffer as at the latest repaint request.
+QImage* latestFrame SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+bool frameWaiting SUPPORTLIB_GUARDED_BY(osLock) = false;    // latestFrame is not yet on show
+bool flushRequested SUPPORTLIB_GUARDED_BY(osLock) = false;  // the flush timer is armed
+// What the window shows: a frame, then the painter. Written under osLock by
+// the flush only, and read on the flush's thread without it (see above).
+QImage* shownImage = nullptr;
+QWidget* gWindow = nullptr;  // main thread only
 MainThreadTimer* flushTimer = nullptr;
-bool flushing = false;  // under osLock
+bool flushing SUPPORTLIB_GUARDED_BY(osLock) = false;
 // The QPainter on what the window shows while this thread runs the painter.
 thread_local QPainter* paintSurface = nullptr;
-std::function<void()> painter;  // under osLock; empty without a painter
+// The painter; empty without one.
+std::function<void()> painter SUPPORTLIB_GUARDED_BY(osLock);
 
 // The window's first paint, which the window's maker waits for.
 const auto kLongestWaitForWindow = std::chrono::seconds(1);
 bool firstPaintDone = false;  // main thread only
-std::mutex exposedLock;
+Mutex exposedLock SUPPORTLIB_ACQUIRED_AFTER(osLock);
 std::condition_variable windowExposed;
-bool exposed = false;  // under exposedLock
+bool exposed SUPPORTLIB_GUARDED_BY(exposedLock) = false;
 
-std::mutex titleLock;
+Mutex titleLock SUPPORTLIB_ACQUIRED_AFTER(osLock);
 // The title, under titleLock; made at first use, so that a window made
 // before main() starts keeps the title it is given.
-std::string& windowTitle() {
+std::string& windowTitle() SUPPORTLIB_REQUIRES(titleLock) {
     static auto* title = new std::string("Graphics Window");
     return *title;
 }
@@ -195,13 +203,13 @@ void startPainter(QPainter& p, QImage* image) {
 // Composing what the window shows: the buffer copied unchanged, then the
 // painter drawing on the copy through a window with id -1. A painter that
 // fails is reported once and removed.
-void reportPainterFailure(const std::string& message) {
+void reportPainterFailure(const std::string& message) SUPPORTLIB_REQUIRES(osLock) {
     std::string line = "Error: " + message + "\n";
     (void)!write(STDERR_FILENO, line.data(), line.size());
     painter = nullptr;
 }
 
-void runPainter(QPainter& onScreen) {
+void runPainter(QPainter& onScreen) SUPPORTLIB_REQUIRES(osLock) {
     gplatform::PaintPen ownPen;
     QPainter* saved = paintSurface;
     paintSurface = &onScreen;
@@ -222,7 +230,7 @@ void runPainter(QPainter& onScreen) {
 // it changed since the last frame or a painter needs a frame to draw on
 // afresh. True when the flush timer must be armed for it. Call with osLock
 // held.
-bool offerFrame() {
+bool offerFrame() SUPPORTLIB_REQUIRES(osLock) {
     if (bufferChanged || (painter && !frameWaiting)) {
         std::memcpy(latestFrame->bits(), buffer->constBits(), size_t(buffer->sizeInBytes()));
         bufferChanged = false;
@@ -236,7 +244,7 @@ bool offerFrame() {
 // The flush's work: the latest frame goes on show, by a swap, and the
 // painter draws over it. True when a new picture shows. Call with osLock
 // held, on the thread that shows the window.
-bool showLatestFrame() {
+bool showLatestFrame() SUPPORTLIB_REQUIRES(osLock) {
     flushRequested = false;
     if (!frameWaiting) return false;
     std::swap(latestFrame, shownImage);
@@ -253,15 +261,19 @@ bool showLatestFrame() {
 void noteFirstPaint() {
     firstPaintDone = true;
     {
-        std::lock_guard<std::mutex> hold(exposedLock);
+        MutexLock hold(exposedLock);
         exposed = true;
     }
     windowExposed.notify_all();
 }
 
 void waitUntilExposed() {
-    std::unique_lock<std::mutex> hold(exposedLock);
-    windowExposed.wait_for(hold, kLongestWaitForWindow, [] { return exposed; });
+    MutexLock hold(exposedLock);
+    exposedLock.waitUntil(windowExposed, std::chrono::steady_clock::now() + kLongestWaitForWindow,
+                          [] {
+                              exposedLock.assertHeld();
+                              return exposed;
+                          });
 }
 
 // The window's content: it puts what the window shows on the screen, with
@@ -293,7 +305,7 @@ protected:
 void CopyBitsOnscreen() {
     bool changed;
     {
-        std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+        DrawingLock hold(osLock);
         changed = showLatestFrame();
     }
     if (changed && gWindow != nullptr) gWindow->update();
@@ -314,7 +326,7 @@ void ShowWindows() {
 constexpr qsizetype kShownTitleLength = 4096;
 
 void UpdateTitle() {
-    std::lock_guard<std::mutex> hold(titleLock);
+    MutexLock hold(titleLock);
     if (gWindow == nullptr) return;
     gWindow->setWindowTitle(QString::fromStdString(windowTitle()).left(kShownTitleLength));
 }
@@ -346,6 +358,7 @@ double queryResolution(bool horizontal) {
 }
 
 void createWindow() {
+    DrawingLock hold(osLock);  // taken by no other thread yet: for the analysis
     int w = windowSide(windowWidth), h = windowSide(windowHeight);
     auto* image = w > 0 && h > 0 ? new QImage(w, h, QImage::Format_RGB32) : nullptr;
     if (image == nullptr || image->isNull()) {
@@ -381,7 +394,7 @@ void prepareSnapshotWriter() {
 // error() would end the process inside the exit handler, before the
 // snapshot is written: the painter's error is caught, reported and the
 // painter removed, as in the console. Call with osLock held.
-void showFinalFrame() {
+void showFinalFrame() SUPPORTLIB_REQUIRES(osLock) {
     bool plain = !_errorsAreCatchable;
     if (plain) _errorsAreCatchable = true;
     offerFrame();
@@ -393,14 +406,19 @@ void showFinalFrame() {
 // failure (a missing folder, a directory, a full disk) is seen. The picture
 // is the buffer as at the end, with the painter's drawing: the snapshot runs
 // on the thread that shows the window, or on the ending thread without one.
-void writeSnapshotFile(const std::string& path) {
+//
+// It waits at most two seconds for osLock and then encodes without it, since
+// a stopped thread of the program may hold it for good: outside the
+// analysis.
+void writeSnapshotFile(const std::string& path) SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
     QByteArray png;
     {
-        std::unique_lock<std::recursive_timed_mutex> hold(osLock, std::chrono::seconds(2));
-        if (hold.owns_lock() && !flushing) showFinalFrame();
+        bool held = osLock.tryLockFor(std::chrono::seconds(2));
+        if (held && !flushing) showFinalFrame();
         QBuffer encoded(&png);
         encoded.open(QIODevice::WriteOnly);
         shownImage->save(&encoded, "PNG");
+        if (held) osLock.unlock();
     }
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool written = fd >= 0 && writeFully(fd, png.toStdString());
@@ -426,7 +444,7 @@ void writeSnapshotAtExit(int status, void*) {
 // the lock.
 PixelCopy copyPixels(QImage* const& image) {
     PixelCopy copy;
-    std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+    DrawingLock hold(osLock);
     if (image == nullptr) return copy;
     copy.width = image->width();
     copy.height = image->height();
@@ -442,7 +460,7 @@ PixelCopy copyPixels(QImage* const& image) {
 
 // The C library's mutex names the thread that holds it: a plain read, which
 // a signal handler may make.
-bool drawingLockHeldByThisThread() { return osLock.native_handle()->__data.__owner == gettid(); }
+bool drawingLockHeldByThisThread() { return osLock.nativeHandle()->__data.__owner == gettid(); }
 
 namespace gplatform {
 
@@ -452,13 +470,16 @@ void initCheck(int id) {
     if (host().isEnding()) _exit(0);
 }
 
-DrawingScope::DrawingScope(int id, bool always) : locked(always || id >= 0) {
+// Negative ids hold the lock through the flush: outside the analysis, which
+// takes the scope as holding the lock in every case.
+DrawingScope::DrawingScope(int id, bool always) SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS
+    : locked(always || id >= 0) {
     if (!locked) return;
     osLock.lock();
     if (paintSurface == nullptr) bufferChanged = true;
 }
 
-DrawingScope::~DrawingScope() {
+DrawingScope::~DrawingScope() SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
     if (locked) osLock.unlock();
 }
 
@@ -538,14 +559,14 @@ double GPlatform::getWindowHeight(int id) {
 
 void GPlatform::setWindowTitle(int, std::string title) {
     {
-        std::lock_guard<std::mutex> hold(titleLock);
+        MutexLock hold(titleLock);
         windowTitle() = title;
     }
     runOnMainThread(UpdateTitle);
 }
 
 std::string GPlatform::getWindowTitle(int) {
-    std::lock_guard<std::mutex> hold(titleLock);
+    MutexLock hold(titleLock);
     return windowTitle();
 }
 
@@ -554,7 +575,7 @@ std::string GPlatform::getWindowTitle(int) {
 // flush that runs it run it again, for ever.
 void GPlatform::repaint(int) {
     if (!initialized || paintSurface != nullptr) return;
-    std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+    DrawingLock hold(osLock);
     if (windowed) {
         if (offerFrame()) flushTimer->start(0);
     } else if (!flushing) {
@@ -581,7 +602,7 @@ void GPlatform::pause(double milliseconds) {
 
 // The next frame shows without the old painter's drawing.
 void GPlatform::setPainter(std::function<void()> newPainter) {
-    std::lock_guard<std::recursive_timed_mutex> hold(osLock);
+    DrawingLock hold(osLock);
     painter = std::move(newPainter);
     bufferChanged = true;
 }

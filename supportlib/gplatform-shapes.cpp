@@ -43,12 +43,12 @@ using gplatform::penQColor;
 namespace {
 
 // The pen for outlines and the brush for fills, both in the pen colour.
-void outlinePen(QPainter& p) {
+void outlinePen(QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) {
     p.setPen(QPen(penQColor(), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
 }
 
-void fillBrush(QPainter& p) {
+void fillBrush(QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) {
     p.setPen(Qt::NoPen);
     p.setBrush(penQColor());
 }
@@ -67,7 +67,7 @@ template <typename Draw>
 void drawInBox(int id, double x, double y, double width, double height, Draw draw) {
     ShapeBox box(x, y, width, height);
     if (box.empty()) return;
-    drawShape(id, [&](QPainter& p) { draw(p, box); });
+    drawShape(id, [&](QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) { draw(p, box); });
 }
 
 // The surface's pixels, which every surface (the buffer, what the window
@@ -131,7 +131,7 @@ PixelFill pixelFill() {
 // within it.
 class RunFiller {
 public:
-    explicit RunFiller(QPainter& p)
+    explicit RunFiller(QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock)
         : pixels(surfaceImage(p).bits()),
           linePixels(surfaceImage(p).bytesPerLine() / qsizetype(sizeof(QRgb))),
           columns(surfaceImage(p).width()),
@@ -167,13 +167,15 @@ using BoxRule = void (*)(const ShapeBox&, bool, int, int, const gpixelrules::Run
 // drawing protocol.
 void drawBoxRuns(int id, double x, double y, double width, double height, BoxRule rule,
                  bool outline) {
-    drawInBox(id, x, y, width, height, [&](QPainter& p, const ShapeBox& box) {
-        RunFiller fill(p);
-        rule(box, outline, fill.width(), fill.height(), std::cref(fill));
-    });
+    drawInBox(id, x, y, width, height,
+              [&](QPainter& p, const ShapeBox& box) SUPPORTLIB_REQUIRES(gplatform::osLock) {
+                  RunFiller fill(p);
+                  rule(box, outline, fill.width(), fill.height(), std::cref(fill));
+              });
 }
 
-void drawArcOn(QPainter& p, const ShapeBox& box, const ArcRange& range, bool wedge) {
+void drawArcOn(QPainter& p, const ShapeBox& box, const ArcRange& range, bool wedge)
+    SUPPORTLIB_REQUIRES(gplatform::osLock) {
     RunFiller fill(p);
     gpixelrules::arcRuns(box, range, wedge, fill.width(), fill.height(), std::cref(fill));
 }
@@ -200,7 +202,7 @@ QPolygon surfacePolygon(const Vector<GPoint>& points, double dx, double dy) {
 void GPlatform::drawLine(int id, double x0, double y0, double x1, double y1) {
     PointD from{x0, y0}, to{x1, y1};
     if (!gpixelrules::clipSegment(from, to)) return;
-    drawShape(id, [&](QPainter& p) {
+    drawShape(id, [&](QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) {
         outlinePen(p);
         p.drawLine(surfacePoint(from), surfacePoint(to));
     });
@@ -231,21 +233,23 @@ void GPlatform::drawArc(int id, double x, double y, double width, double height,
                         double sweep) {
     ArcRange range(start, sweep);
     drawInBox(id, x, y, width, height,
-              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, false); });
+              [&](QPainter& p, const ShapeBox& box)
+                  SUPPORTLIB_REQUIRES(gplatform::osLock) { drawArcOn(p, box, range, false); });
 }
 
 void GPlatform::fillArc(int id, double x, double y, double width, double height, double start,
                         double sweep) {
     ArcRange range(start, sweep);
     drawInBox(id, x, y, width, height,
-              [&](QPainter& p, const ShapeBox& box) { drawArcOn(p, box, range, true); });
+              [&](QPainter& p, const ShapeBox& box)
+                  SUPPORTLIB_REQUIRES(gplatform::osLock) { drawArcOn(p, box, range, true); });
 }
 
 void GPlatform::drawPolygon(int id, const Vector<GPoint>& points, double dx, double dy) {
     if (points.size() <= 1) return;
     QPolygon polygon = surfacePolygon(points, dx, dy);
     if (polygon.size() <= 1) return;
-    drawShape(id, [&](QPainter& p) {
+    drawShape(id, [&](QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) {
         outlinePen(p);
         p.drawPolygon(polygon);
     });
@@ -255,7 +259,7 @@ void GPlatform::fillPolygon(int id, const Vector<GPoint>& points, double dx, dou
     if (points.size() <= 1) return;
     QPolygon polygon = surfacePolygon(points, dx, dy);
     if (polygon.size() <= 1) return;
-    drawShape(id, [&](QPainter& p) {
+    drawShape(id, [&](QPainter& p) SUPPORTLIB_REQUIRES(gplatform::osLock) {
         fillBrush(p);
         p.drawPolygon(polygon, Qt::OddEvenFill);
         outlinePen(p);

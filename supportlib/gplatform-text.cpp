@@ -69,7 +69,7 @@ using gplatform::Pen;
 // before main() starts, by an object at file scope, sets it before this
 // file's own objects are made; never destroyed, since the painter also runs
 // for the snapshot at exit.
-Pen& programPen() {
+Pen& programPen() SUPPORTLIB_REQUIRES(osLock) {
     static Pen* made = new Pen;
     return *made;
 }
@@ -78,7 +78,7 @@ thread_local Pen* paintPen = nullptr;  // the paint's, while this thread runs on
 
 // The pen of this thread's drawing: the paint's during a paint, else the
 // program's. Call with osLock held.
-Pen& pen() { return paintPen != nullptr ? *paintPen : programPen(); }
+Pen& pen() SUPPORTLIB_REQUIRES(osLock) { return paintPen != nullptr ? *paintPen : programPen(); }
 
 // The family aliases of font strings, tried in this order.
 const struct {
@@ -145,7 +145,7 @@ int getFontNumber(std::string name) {
 
 // prepareToDrawText: the current font, invalid at a size no font has. Call
 // with osLock held.
-QRawFont selectedFont() {
+QRawFont selectedFont() SUPPORTLIB_REQUIRES(osLock) {
     const Pen& current = pen();
     int number = getFontNumber(current.font);
     if (number == -1) error("Internal error: illegal font");
@@ -165,7 +165,7 @@ gfontdb::Metrics fontMetrics(int id) {
 
 // One entry of a ';' list: the current font changed as it says, or nothing
 // when its family is unknown. Call with osLock held.
-bool acceptFontEntry(const std::string& entry) {
+bool acceptFontEntry(const std::string& entry) SUPPORTLIB_REQUIRES(osLock) {
     size_t start = entry.find_first_not_of(" \t\n\v\f\r");
     Pen& current = pen();
     std::string family = current.font;

@@ -11,6 +11,8 @@
 #include <deque>
 #include <mutex>
 
+#include "private/threadsafetypriv.h"
+
 namespace {
 
 // The calls on their way to the main thread, oldest first. Each travels
@@ -18,11 +20,11 @@ namespace {
 // the calls themselves cross under a lock of our own that the receiver
 // takes before it looks at the event, so that race checkers, which do not
 // see inside Qt, see the handoff.
-std::mutex pendingCallsLock;
+Mutex pendingCallsLock;
 
 // Never destroyed: calls still pending when the program ends stay where
 // they were, as Qt's own queue keeps its events.
-std::deque<std::function<void()>>& pendingCalls() {
+std::deque<std::function<void()>>& pendingCalls() SUPPORTLIB_REQUIRES(pendingCallsLock) {
     static auto* calls = new std::deque<std::function<void()>>;
     return *calls;
 }
@@ -34,7 +36,7 @@ const QEvent::Type kRunPendingCall = QEvent::Type(QEvent::User + 0x5C1);
 class PendingCallRunner : public QObject {
 public:
     bool event(QEvent* e) override {
-        std::unique_lock<std::mutex> hold(pendingCallsLock);
+        MutexLock hold(pendingCallsLock);
         if (e->type() != kRunPendingCall) {
             hold.unlock();
             return QObject::event(e);
@@ -68,7 +70,7 @@ void runOnMainThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
     PendingCallRunner* runner = pendingCallRunner(app);
-    std::lock_guard<std::mutex> hold(pendingCallsLock);
+    MutexLock hold(pendingCallsLock);
     pendingCalls().push_back(std::move(call));
     QCoreApplication::postEvent(runner, new QEvent(kRunPendingCall));
 }

@@ -50,6 +50,7 @@
 #include <string>
 
 #include "error.h"
+#include "private/threadsafetypriv.h"
 #include "sound.h"
 #include "strlib.h"
 
@@ -59,8 +60,8 @@ std::atomic<bool> soundsOn{true};
 
 // GStreamer is started once, by whichever thread plays first, and the sink
 // chosen then; both under startLock (any thread that plays).
-std::mutex startLock;
-bool initialized = false;
+Mutex startLock;
+bool initialized SUPPORTLIB_GUARDED_BY(startLock) = false;
 
 // The factory of the sink that reaches an audio output; empty for the silent
 // fake sink. Written once under startLock before initialized is set.
@@ -141,7 +142,7 @@ GstElement* makeAudioSink() {
 
 // Starts GStreamer unless it has been; an error leaves it to the next call.
 void initializeOnce() {
-    std::lock_guard<std::mutex> hold(startLock);
+    MutexLock hold(startLock);
     if (initialized) return;
     GError* started = nullptr;
     if (!gst_init_check(nullptr, nullptr, &started)) {

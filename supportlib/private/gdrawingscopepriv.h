@@ -31,7 +31,8 @@
 #include <QColor>
 #include <QPainter>
 #include <memory>
-#include <mutex>
+
+#include "private/threadsafetypriv.h"
 
 namespace gplatform {
 
@@ -40,10 +41,10 @@ namespace gplatform {
 /// because the painter draws while the flush holds it. Taken by the user
 /// program's thread for each drawing step and by the main thread for the
 /// flush; see docs/conventions.md for the order of the locks.
-extern std::recursive_timed_mutex osLock;
+extern RecursiveTimedMutex osLock;
 
 /// Holds osLock for one step that reads or changes the pen.
-using DrawingLock = std::lock_guard<std::recursive_timed_mutex>;
+using DrawingLock = RecursiveLock;
 
 /// The entry check: "initGraphics has not been called" before the first
 /// window, "Graphics window has been closed" for id 0; once the application
@@ -53,10 +54,10 @@ void initCheck(int id);
 /// beginDrawing and endDrawing: for ids 0 and above (and always when asked)
 /// the scope holds osLock; negative ids come from the painter, whose flush
 /// holds it already. The lock is left also when an error leaves the scope.
-class DrawingScope {
+class SUPPORTLIB_SCOPED_CAPABILITY DrawingScope {
 public:
-    explicit DrawingScope(int id, bool always = false);
-    ~DrawingScope();
+    explicit DrawingScope(int id, bool always = false) SUPPORTLIB_ACQUIRE(osLock);
+    ~DrawingScope() SUPPORTLIB_RELEASE();
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
@@ -69,7 +70,7 @@ private:
 
 /// The pen colour, through the surface's 16-bit form, 257 x c. Call with
 /// osLock held.
-QColor penQColor();
+QColor penQColor() SUPPORTLIB_REQUIRES(osLock);
 
 /// The pen colour as one opaque pixel of the surface, penQColor().rgb()
 /// without the colour's round trip through 16 bits a channel. Call with
@@ -110,8 +111,8 @@ struct Pen;
 /// that runs the paint.
 class PaintPen {
 public:
-    PaintPen();
-    ~PaintPen();
+    PaintPen() SUPPORTLIB_REQUIRES(osLock);
+    ~PaintPen() SUPPORTLIB_REQUIRES(osLock);
     PaintPen(const PaintPen&) = delete;
     PaintPen& operator=(const PaintPen&) = delete;
 
