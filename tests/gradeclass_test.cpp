@@ -360,6 +360,25 @@ TEST_F(ClassGrading, TwoShardsMergedAreTheWholeRun) {
         fs::exists(fs::path(out("one")) / "index.html"));  // a shard leaves the report to the merge
 }
 
+TEST_F(ClassGrading, AReferenceThatDoesNotBuildStopsTheGrading) {
+    fs::path folder = *scratch_ / "broken";
+    fs::create_directories(folder / "class");
+    writeFile(folder / "reference.cpp", "int Main() { return 0 }\n");
+    writeFile(folder / "class" / "any.cpp", "int Main() { return 0; }\n");
+    std::string output;
+    EXPECT_EQ(run(shellQuoted(GRADER) + " -o " + shellQuoted((folder / "out").string()) + " " +
+                      shellQuoted((folder / "reference.cpp").string()) + " " +
+                      shellQuoted((kFixtures / "tests.txt").string()) + " " +
+                      shellQuoted((folder / "class").string()),
+                  &output),
+              2);
+    EXPECT_NE(output.find("supportlib-grade: the reference does not build:"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("reference.cpp:1:22: error: expected"), std::string::npos) << output;
+    EXPECT_EQ(output.find("any.cpp:"), std::string::npos) << "a line for a submission not graded";
+    EXPECT_FALSE(fs::exists(folder / "out" / "index.html"));
+}
+
 // The page in a real browser: headless Chromium's view of the page has a
 // row per submission, and a screenshot of it is kept beside the results.
 TEST_F(ClassGrading, TheReportOpensInABrowser) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -186,8 +187,19 @@ public:
             fs::create_directory(out_ / folder);
             keepFromPrograms(out_ / folder, true);
         }
-        gradeReference();
-        gradeAll(shareOf(listSubmissions()));
+        std::vector<Submission> share = shareOf(listSubmissions());
+        // The reference runs beside the first builds; a submission's runs
+        // wait for it only to be judged.
+        referenceDone_ = std::async(std::launch::async, [this] {
+                             try {
+                                 gradeReference();
+                             } catch (...) {
+                                 referenceFailed_ = true;
+                                 throw;
+                             }
+                         }).share();
+        gradeAll(share);
+        referenceDone_.get();  // the reference's own failure ends the grading
         for (const char* folder : {"reference", "submissions"})
             keepFromPrograms(out_ / folder, false);
         if (options_.writeReports) writeReports(out_.string());
@@ -561,6 +573,7 @@ private:
             }
             fs::path testKeep = keep / test.name;
             RunResult run = runTest(built, test, work, testKeep, slot);
+            referenceDone_.get();
             result.tests.push_back(judge(test, reference_.tests[i], run, testKeep));
         }
     }
@@ -571,8 +584,9 @@ private:
         std::mutex printing;
         bool terminal = isatty(2);
         auto worker = [&](int slot) {
-            for (size_t i; (i = next++) < submissions.size();) {
+            for (size_t i; !referenceFailed_ && (i = next++) < submissions.size();) {
                 SubmissionResult result = gradeOne(submissions[i], slot);
+                if (referenceFailed_) break;
                 std::lock_guard<std::mutex> lock(printing);
                 if (terminal) std::fputs("\r\033[K", stderr);
                 std::printf("%s\n", summaryLine(result).c_str());
@@ -594,6 +608,8 @@ private:
     std::vector<TestCase> tests_;
     fs::path out_;
     SubmissionResult reference_;
+    std::shared_future<void> referenceDone_;
+    std::atomic<bool> referenceFailed_{false};  // then no submission is graded
     std::atomic<bool> ungraded_{false};
 };
 
