@@ -42,6 +42,7 @@
 #include "displayprobe.h"
 #include "gwindow.h"
 #include "mainthread.h"
+#include "private/commandlinepriv.h"
 #include "private/gplatform.h"
 #include "private/scriptclockpriv.h"
 #include "private/scriptstartpriv.h"
@@ -568,6 +569,7 @@ void startApplicationAhead() {
 }
 
 void startupMain(int argc, char** argv) {
+    rememberCommandLine(argc, argv);
     installFrameHost();
     openEventScriptAndRecord();
     if (std::getenv("NOCONSOLE") != nullptr) {

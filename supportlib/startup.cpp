@@ -2,6 +2,7 @@
 
 #include "crashreport.h"
 #include "error.h"
+#include "private/commandlinepriv.h"
 #include "private/stacktracepriv.h"
 
 int _mainFlags = 0;
@@ -17,6 +18,7 @@ char** aheadArgv = nullptr;
 }  // namespace
 
 void expectStartupMain(int argc, char** argv) {
+    rememberCommandLine(argc, argv);
     aheadArgc = argc;
     aheadArgv = argv;
 }

@@ -21,8 +21,13 @@ bool waitFor(const std::function<bool()>& check) {
 }
 
 GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::string& program,
-                                 const std::map<std::string, std::string>& environment)
+                                 const std::map<std::string, std::string>& environment,
+                                 const std::vector<std::string>& arguments)
     : display(display) {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     char pattern[] = "/tmp/graphicsprogram.XXXXXX";
     scratch = mkdtemp(pattern);
     pid = fork();
@@ -39,7 +44,7 @@ GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::strin
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "xdisplay.h"
 
@@ -24,7 +25,8 @@ bool waitFor(const std::function<bool()>& check);
 class GraphicsProgram {
 public:
     GraphicsProgram(const VirtualDisplay& display, const std::string& program,
-                    const std::map<std::string, std::string>& environment = {});
+                    const std::map<std::string, std::string>& environment = {},
+                    const std::vector<std::string>& arguments = {});
     ~GraphicsProgram();
     GraphicsProgram(const GraphicsProgram&) = delete;
     GraphicsProgram& operator=(const GraphicsProgram&) = delete;
