@@ -214,11 +214,12 @@ void GPlatform::drawRect(int id, double x, double y, double width, double height
 
 // A filled rectangle is filled whole, in one call, rather than row by row.
 void GPlatform::fillRect(int id, double x, double y, double width, double height) {
-    drawInBox(id, x, y, width, height, [](QPainter& p, const ShapeBox& box) {
-        RunFiller fill(p);
-        gpixelrules::PixelRect rect;
-        if (gpixelrules::clipBox(box, fill.width(), fill.height(), rect)) fill(rect);
-    });
+    drawInBox(id, x, y, width, height,
+              [](QPainter& p, const ShapeBox& box) SUPPORTLIB_REQUIRES(gplatform::osLock) {
+                  RunFiller fill(p);
+                  gpixelrules::PixelRect rect;
+                  if (gpixelrules::clipBox(box, fill.width(), fill.height(), rect)) fill(rect);
+              });
 }
 
 void GPlatform::drawOval(int id, double x, double y, double width, double height) {

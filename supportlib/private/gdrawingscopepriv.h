@@ -75,7 +75,7 @@ QColor penQColor() SUPPORTLIB_REQUIRES(osLock);
 /// The pen colour as one opaque pixel of the surface, penQColor().rgb()
 /// without the colour's round trip through 16 bits a channel. Call with
 /// osLock held.
-QRgb penPixel();
+QRgb penPixel() SUPPORTLIB_REQUIRES(osLock);
 
 /// The pen's current point, (0, 0): nothing moves it.
 constexpr int kPenX = 0;
