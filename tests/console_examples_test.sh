@@ -2,7 +2,8 @@
 # Runs each console example of the README's gallery in plain mode, in the
 # folder where the build put it (beside its data files), and compares what
 # it prints with the text block that the README shows for it: the one
-# after the line "<!-- examples/<name> prints -->".
+# after the line "<!-- examples/<name> prints -->". An example's standard
+# input is the <name>.input beside it, when there is one.
 # usage: console_examples_test.sh <README.md> <examples-build-dir> <name>...
 set -eu
 readme=$1 examples=$2
@@ -14,7 +15,9 @@ for name in "$@"; do
         found && /^```/ { if (inside) exit; inside = 1; next }
         inside { print }' "$readme")
     [ -n "$expected" ] || { echo "the README shows no output of examples/$name"; status=1; continue; }
-    actual=$(cd "$examples" && NOCONSOLE= "./$name" 2>&1) || { echo "examples/$name failed: $actual"; status=1; continue; }
+    input=/dev/null
+    [ ! -f "$examples/$name.input" ] || input="$examples/$name.input"
+    actual=$(cd "$examples" && NOCONSOLE= "./$name" < "$input" 2>&1) || { echo "examples/$name failed: $actual"; status=1; continue; }
     if [ "$actual" != "$expected" ]; then
         echo "examples/$name printed:"
         echo "$actual"
