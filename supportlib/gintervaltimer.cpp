@@ -9,7 +9,8 @@
  * |                          | thread's event loop (gplatform-timer.cpp), started and   |
  * |                          | stopped there in the order called; no display or         |
  * |                          | NOCONSOLE: a thread of its own; no tick after a stop     |
- * |                          | returns                                                  |
+ * |                          | returns; under script time a thread of its own that      |
+ * |                          | sleeps on the script clock (scriptclock.cpp)             |
  * | periods                  | exact to the nanosecond, a positive period at least one  |
  * |                          | microsecond, at most 2^31 - 1 milliseconds               |
  *
@@ -32,6 +33,7 @@
 #include "private/gintervaltimerpriv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -41,13 +43,15 @@
 #include "gevents.h"
 #include "private/geventspriv.h"
 #include "private/hostpriv.h"
+#include "private/scriptclockpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gintervaltimer {
 namespace {
 
-// Where the running timer's ticks come from.
-enum class TimerHost { none, mainThread, ownThread };
+// Where the running timer's ticks come from: under script time a thread of
+// the timer's own that sleeps on the script clock.
+enum class TimerHost { none, mainThread, ownThread, scriptClock };
 Mutex timerControlLock;
 TimerHost timerHost SUPPORTLIB_GUARDED_BY(timerControlLock) = TimerHost::none;
 
@@ -56,6 +60,17 @@ std::condition_variable timerWake;  // wakes the timer's own thread at a stop
 unsigned timerGeneration SUPPORTLIB_GUARDED_BY(timerLock) = 0;
 int timerCount SUPPORTLIB_GUARDED_BY(timerLock) = -1;
 bool timerRunning SUPPORTLIB_GUARDED_BY(timerLock) = false;
+
+// Set to stop the timer's own thread under script time, which then wakes.
+std::atomic<bool> scriptTimerCancelled{false};
+
+// Wakes the timer's own thread, in either of its forms, to see that it is
+// stopped.
+void wakeTimerThread() {
+    timerWake.notify_all();
+    scriptTimerCancelled = true;
+    wakeScriptTimer();
+}
 
 // The timer's own thread; joined when the program ends, when no other
 // thread starts or stops the timer any more.
@@ -66,7 +81,7 @@ struct TimerThread {
             MutexLock hold(timerLock);
             ++timerGeneration;
         }
-        timerWake.notify_all();
+        wakeTimerThread();
         if (thread.joinable()) thread.join();
     }
 };
@@ -97,6 +112,16 @@ void runTimerThread(unsigned generation, TimePoint firstDue, Period period) {
     }
 }
 
+// The timer's own thread under script time: a tick when the script clock
+// reaches firstDue and every period after it (milliseconds), until it is
+// stopped or has given its count.
+void runScriptTimerThread(unsigned generation, double firstDue, double period) {
+    ScriptTimer timer;
+    for (double next = firstDue; timer.sleepUntil(next, scriptTimerCancelled); next += period) {
+        if (!TimerTicked(generation)) return;
+    }
+}
+
 // Ends whatever ticks the timer, with timerControlLock held.
 void stopTimerHost() SUPPORTLIB_REQUIRES(timerControlLock) {
     {
@@ -105,8 +130,8 @@ void stopTimerHost() SUPPORTLIB_REQUIRES(timerControlLock) {
         timerRunning = false;
     }
     if (timerHost == TimerHost::mainThread) host().stopMainThreadTicks();
-    if (timerHost == TimerHost::ownThread) {
-        timerWake.notify_all();
+    if (timerHost == TimerHost::ownThread || timerHost == TimerHost::scriptClock) {
+        wakeTimerThread();
         timerThread.thread.join();
     }
     timerHost = TimerHost::none;
@@ -146,7 +171,14 @@ void startIntervalTimer(double milliseconds, int count) {
         generation = ++timerGeneration;
         timerRunning = true;
     }
-    if (host().startMainThreadTicks(generation, firstDue, period)) {
+    if (scriptTimeIsOn()) {
+        timerHost = TimerHost::scriptClock;
+        scriptTimerCancelled = false;
+        expectScriptTimer();
+        double milliseconds = std::chrono::duration<double, std::milli>(period).count();
+        timerThread.thread = std::thread(runScriptTimerThread, generation,
+                                         scriptTimeNow() + milliseconds, milliseconds);
+    } else if (host().startMainThreadTicks(generation, firstDue, period)) {
         timerHost = TimerHost::mainThread;
     } else {
         timerHost = TimerHost::ownThread;

@@ -523,6 +523,11 @@ void writeGraphicsSnapshot() {
     writeSnapshotFile(path);
 }
 
+void writeSnapshotAtMainsEnd() {
+    std::string path = recordPath("GWINDOW_SNAPSHOT");
+    if (!path.empty() && initialized) writeWindowPicture(path);
+}
+
 int GPlatform::createGWindow(double width, double height) {
     if (initialized) return 1;
     windowWidth = width;

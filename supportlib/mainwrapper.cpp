@@ -377,8 +377,10 @@ struct Glue {
         int status = runMain();
         if (!claimReturnFromMain()) stopHereForGood();
         // What the program drew shows, also when it asked for no repaint
-        // or its window is gone.
+        // or its window is gone, and is in the snapshot before the finish
+        // line, so that a script needs no RETURN to get it.
         GPlatform().repaint(1);
+        writeSnapshotAtMainsEnd();
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
         runOnMainThread([status] { programCompleted(status); });

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "subprocess.h"
 
@@ -210,6 +212,45 @@ TEST_F(ScriptedRun, ASnapshotAfterThreeClicksShowsThemInEveryRun) {
         std::string bytes = contentsOf(directory / "dots.png");
         if (i == 0) first = bytes;
         EXPECT_EQ(bytes, first);
+    }
+}
+
+// Under script time an animation's picture after frame N is the same in
+// every run, however many run side by side: the clock moves only while the
+// program and the script wait, straight to the next deadline. The script's
+// lines at a moment come before the program's, so the snapshot after wait
+// 16 * 50 shows frames 0 to 49.
+TEST_F(ScriptedRun, UnderScriptTimeAnAnimationsPictureAfterFrameNRepeats) {
+    for (const char* action : {"frames", "ticks"}) {
+        SCOPED_TRACE(action);
+        ProcessOptions run = options("clock script\nwait 800\nsnapshot at50.png\n");
+        run.environment["EVENTS_ACTION"] = action;
+        std::vector<std::future<ProcessResult>> runs;
+        for (int i = 0; i < 10; ++i) {
+            fs::path folder = directory / (std::string(action) + std::to_string(i));
+            fs::create_directories(folder);
+            fs::copy_file(directory / "script.txt", folder / "script.txt",
+                          fs::copy_options::overwrite_existing);
+            run.workingDirectory = folder.string();
+            runs.push_back(std::async(std::launch::async, runProcess,
+                                      std::vector<std::string>{EVENTS_PROGRAM}, run));
+        }
+        std::string first;
+        for (int i = 0; i < 10; ++i) {
+            ProcessResult result = runs[size_t(i)].get();
+            EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+            fs::path folder = directory / (std::string(action) + std::to_string(i));
+            QImage at50(QString::fromStdString((folder / "at50.png").string()), "PNG"),
+                end(QString::fromStdString((folder / "end.png").string()), "PNG");
+            ASSERT_EQ(at50.size(), QSize(500, 300)) << i;
+            EXPECT_EQ(pixel(at50, 98, 100), 0x000000u) << i;
+            EXPECT_EQ(pixel(at50, 100, 100), 0xFFFFFFu) << i;
+            EXPECT_EQ(pixel(end, 478, 100), 0x000000u) << i;
+            EXPECT_EQ(pixel(end, 480, 100), 0xFFFFFFu) << i;
+            std::string bytes = contentsOf(folder / "at50.png");
+            if (i == 0) first = bytes;
+            EXPECT_EQ(bytes, first) << i;
+        }
     }
 }
 

@@ -227,4 +227,29 @@ TEST_F(ScriptsWithWindows, IdleAndSnapshotInTheConsoleWaitAsInTheTerminal) {
     }
 }
 
+// Under script time the console gives the terminal's picture after frame
+// N; and the picture of GWINDOW_SNAPSHOT is written when Main returns, with
+// no RETURN to close the console.
+TEST_F(ScriptsWithWindows, ScriptTimeAndTheEndSnapshotInTheConsole) {
+    fs::path at50 = directory / "at50.png";
+    std::ofstream(directory / "frames.txt")
+        << "clock script\nwait 800\nsnapshot " << at50.string() << "\n";
+    {
+        GraphicsProgram frames(
+            *server, EVENTS_PROGRAM,
+            {{"EVENTS_ACTION", "frames"}, {"GWINDOW_EVENTS", (directory / "frames.txt").string()}});
+        ASSERT_TRUE(waitFor([&] { return QImage(at50.c_str(), "PNG").size() == QSize(500, 300); }));
+        EXPECT_EQ(frames.stopWith(SIGTERM), SIGTERM);
+    }
+    QImage picture(at50.c_str(), "PNG");
+    EXPECT_EQ(picture.pixel(98, 100) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.pixel(100, 100) & 0xFFFFFF, 0xFFFFFFu);
+    GraphicsProgram square(*server, EVENTS_PROGRAM, {{"EVENTS_ACTION", "square"}});
+    fs::path end = square.scratchFile("snapshot.png");
+    ASSERT_TRUE(waitFor([&] { return QImage(end.c_str(), "PNG").size() == QSize(500, 300); }));
+    QImage shown(end.c_str(), "PNG");
+    EXPECT_EQ(shown.pixel(20, 20) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(square.stopWith(SIGTERM), SIGTERM);
+}
+
 }  // namespace

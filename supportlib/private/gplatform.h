@@ -147,6 +147,12 @@ struct GState {
 /// be written is reported through reportUnwritableRecord.
 void writeGraphicsSnapshot();
 
+/// Writes what the window shows to the file that GWINDOW_SNAPSHOT names, as
+/// writeWindowPicture does, without counting as the snapshot at the end,
+/// which writes the file again. Nothing when it is unset or no window
+/// exists. For the console when Main has returned.
+void writeSnapshotAtMainsEnd();
+
 /// Writes what the window shows now (the buffer with the painter's drawing
 /// over it) as PNG to path, as the snapshot at the end does; on the main
 /// thread when a window is on the screen (the call waits for it), else on

@@ -15,6 +15,10 @@
 // - "endless": draws a black square at (10, 10), prints three lines and then
 //   never ends, for a grader's timeout.
 // - "dots": draws a black square of 5 x 5 pixels round each click, for ever.
+// - "frames": an animation of 240 frames, each followed by pause(16): frame k
+//   draws a black column at x = 2k. "ticks": the same with a tick of a 16 ms
+//   interval timer after each frame instead of the pause.
+// - "square": draws a black square at (10, 10) and returns.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -151,6 +155,21 @@ void readRepaints() {
     }
 }
 
+void drawFrames(bool withTimer) {
+    GWindow gw;
+    const int frames = 240;
+    if (withTimer) startIntervalTimer(16, frames);
+    for (int frame = 0; frame < frames; ++frame) {
+        gw.fillRect(2 * frame, 0, 1, 300);
+        if (withTimer) {
+            GEvent tick;
+            waitForEvent(tick);
+        } else {
+            pause(16);
+        }
+    }
+}
+
 }  // namespace
 
 int Main() {
@@ -165,5 +184,7 @@ int Main() {
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
     if (which == "dots") drawDots();
+    if (which == "frames" || which == "ticks") drawFrames(which == "ticks");
+    if (which == "square") GWindow().fillRect(10, 10, 20, 20);
     return 0;
 }
