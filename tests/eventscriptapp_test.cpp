@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,21 +224,20 @@ TEST_F(ScriptedRun, UnderScriptTimeAnAnimationsPictureAfterFrameNRepeats) {
         SCOPED_TRACE(action);
         ProcessOptions run = options("clock script\nwait 800\nsnapshot at50.png\n");
         run.environment["EVENTS_ACTION"] = action;
-        std::vector<std::future<ProcessResult>> runs;
+        std::string sideBySide;
         for (int i = 0; i < 10; ++i) {
             fs::path folder = directory / (std::string(action) + std::to_string(i));
             fs::create_directories(folder);
             fs::copy_file(directory / "script.txt", folder / "script.txt",
                           fs::copy_options::overwrite_existing);
-            run.workingDirectory = folder.string();
-            runs.push_back(std::async(std::launch::async, runProcess,
-                                      std::vector<std::string>{EVENTS_PROGRAM}, run));
+            sideBySide += "(cd '" + folder.string() + "' && \"$0\"; echo $? > status) & ";
         }
+        ProcessResult all = runProcess({"/bin/sh", "-c", sideBySide + "wait", EVENTS_PROGRAM}, run);
+        EXPECT_EQ(all.standardError, "");
         std::string first;
         for (int i = 0; i < 10; ++i) {
-            ProcessResult result = runs[size_t(i)].get();
-            EXPECT_EQ(result.exitStatus, 0) << result.standardError;
             fs::path folder = directory / (std::string(action) + std::to_string(i));
+            EXPECT_EQ(contentsOf(folder / "status"), "0\n") << i;
             QImage at50(QString::fromStdString((folder / "at50.png").string()), "PNG"),
                 end(QString::fromStdString((folder / "end.png").string()), "PNG");
             ASSERT_EQ(at50.size(), QSize(500, 300)) << i;
