@@ -410,7 +410,7 @@ void showFinalFrame() SUPPORTLIB_REQUIRES(osLock) {
 // It waits at most two seconds for osLock and then encodes without it, since
 // a stopped thread of the program may hold it for good: outside the
 // analysis.
-void writeSnapshotFile(const std::string& path) SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
+bool writeSnapshotFile(const std::string& path) SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
     QByteArray png;
     {
         bool held = osLock.tryLockFor(std::chrono::seconds(2));
@@ -428,6 +428,7 @@ void writeSnapshotFile(const std::string& path) SUPPORTLIB_NO_THREAD_SAFETY_ANAL
         error = errno;
     }
     if (!written) reportUnwritableRecord("graphics window snapshot", path, std::strerror(error));
+    return written;
 }
 
 // At the end of the process without a console: a snapshot that cannot be
@@ -491,22 +492,23 @@ QPainter* DrawingScope::surface() const {
 
 PixelCopy copyBufferPixels() { return copyPixels(buffer); }
 
+// Writes the picture to path where the window's picture is taken: on the
+// main thread when a window is on the screen (waiting for it), else on this
+// one. False when it could not be written.
+bool writePictureFromItsThread(const std::string& path) {
+    if (!windowed || isMainThread()) return writeSnapshotFile(path);
+    auto written = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = written->get_future();
+    runOnMainThread([written, path] { written->set_value(writeSnapshotFile(path)); });
+    return done.get();
+}
+
 void writeWindowPicture(const std::string& path) {
     if (!initialized) {
         reportUnwritableRecord("graphics window snapshot", path, "the program has no window");
         return;
     }
-    if (!windowed || isMainThread()) {
-        writeSnapshotFile(path);
-        return;
-    }
-    auto written = std::make_shared<std::promise<void>>();
-    std::future<void> done = written->get_future();
-    runOnMainThread([written, path] {
-        writeSnapshotFile(path);
-        written->set_value();
-    });
-    done.wait();
+    writePictureFromItsThread(path);
 }
 
 bool contentContains(int x, int y) {
@@ -523,9 +525,11 @@ void writeGraphicsSnapshot() {
     writeSnapshotFile(path);
 }
 
+// A file that cannot be written is said once: the end does not try again.
 void writeSnapshotAtMainsEnd() {
     std::string path = recordPath("GWINDOW_SNAPSHOT");
-    if (!path.empty() && initialized) writeWindowPicture(path);
+    if (path.empty() || !initialized || snapshotWritten) return;
+    if (!writePictureFromItsThread(path)) snapshotWritten = true;
 }
 
 int GPlatform::createGWindow(double width, double height) {

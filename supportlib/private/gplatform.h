@@ -149,7 +149,8 @@ void writeGraphicsSnapshot();
 
 /// Writes what the window shows to the file that GWINDOW_SNAPSHOT names, as
 /// writeWindowPicture does, without counting as the snapshot at the end,
-/// which writes the file again. Nothing when it is unset or no window
+/// which writes the file again; a file that cannot be written is reported
+/// here and not again at the end. Nothing when it is unset or no window
 /// exists. For the console when Main has returned.
 void writeSnapshotAtMainsEnd();
 
