@@ -748,8 +748,14 @@ void ConsoleTextView::typeLine(const QString& text) {
     pressReturn();
 }
 
-// Sends the uncommitted text up to position `end` and commits it.
+// Sends the uncommitted text up to position `end` and commits it. What the
+// program wrote before it is read first, so that a record of the text
+// (textArrived) has it before the input whenever the console's reads came.
 void ConsoleTextView::sendInputUpTo(int end) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&ConsoleTextView::textArrived))) {
+        readAvailable(_out, Stream::Output);
+        readAvailable(_err, Stream::Error);
+    }
     QTextCursor line(document());
     line.setPosition(_committedLen);
     line.setPosition(end, QTextCursor::KeepAnchor);

@@ -3,13 +3,16 @@
  * file as text arrives (see the README for its lines).
  *
  *     TranscriptFile record("/tmp/run.txt");
- *     record.append("output", "hello\n");
+ *     record.append("output", "hel");
+ *     record.append("output", "lo\n");     // one record: output "hello\n"
  *     record.appendLines("completed 1\n");
  *
  * Free of the window toolkit.
  */
 #ifndef SUPPORTLIB_TRANSCRIPT_H
 #define SUPPORTLIB_TRANSCRIPT_H
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -29,31 +32,47 @@ constexpr size_t transcriptLineBytes(size_t kindLength, size_t textLength) {
 /// them, without allocating (safe in a signal handler); returns its length.
 size_t transcriptLineInto(const char* kind, const char* text, size_t size, char* line);
 
-/// A record file, emptied when opened and then only appended to, each line
-/// in one write, so that what was recorded stays even if the process ends
-/// at once. A file that cannot be opened or written is reported once
-/// through reportUnwritableRecord (records.h), and nothing more is written.
+/// A record file, emptied when opened. Output and error text that follows
+/// text of the same kind joins its record, so that one run gives the same
+/// records whatever pieces its text arrived in: a record ends where the
+/// kind changes, where input is sent, before state lines, and when it holds
+/// kRecordBytes bytes (cut between characters). The open record is in the
+/// file from its first text on, written again in its place, whole, as it
+/// grows, so that what was recorded stays even if the process ends at once;
+/// other lines are appended after it, each in one write. A file that cannot
+/// be opened or written is reported once through reportUnwritableRecord
+/// (records.h), and nothing more is written.
 class TranscriptFile {
 public:
+    /// The most bytes of text one record holds.
+    static constexpr size_t kRecordBytes = 4096;
+
     /// Opens the file at path, empty.
     explicit TranscriptFile(const std::string& path);
     ~TranscriptFile();
     TranscriptFile(const TranscriptFile&) = delete;
     TranscriptFile& operator=(const TranscriptFile&) = delete;
 
-    /// Appends transcriptLine(kind, text); nothing for empty text.
+    /// Adds text of kind "output" or "error" to the record it joins, or
+    /// appends an "input" record; nothing for empty text.
     void append(const std::string& kind, const std::string& text);
-    /// Appends lines as they are.
+    /// Ends the open record, then appends lines as they are.
     void appendLines(const std::string& lines);
-    /// The open file's descriptor, or -1 when it could not be opened.
+    /// The open file's descriptor, or -1 when it could not be opened; its
+    /// offset is the end of what has been recorded.
     int descriptor() const { return fd; }
 
 private:
+    void endRecord();
+    void writeAt(off_t at, const std::string& lines);
     void fail();
 
     std::string path;
     int fd;
     bool failed = false;
+    off_t recordStart = 0;  // where the open record, and then what follows, is written
+    std::string record;     // the open record's text
+    bool recordIsError = false;
 };
 
 #endif

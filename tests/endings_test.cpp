@@ -350,7 +350,7 @@ TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
     const Row rows[] = {
         {"drawing:throw", 1,
          "error \"Error: unexpected exception std::runtime_error: helper gave up\\n"},
-        {"drawing:exit", 5, "output \"\\n\\n[Program finished"},
+        {"drawing:exit", 5, "\\n\\n[Program finished -- Hit RETURN to exit] \"\n"},
         {"drawing:crash", 128 + SIGSEGV, "error \"The program crashed: segmentation fault\\n"},
     };
     constexpr int kRuns = 8;

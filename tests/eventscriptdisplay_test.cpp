@@ -252,4 +252,23 @@ TEST_F(ScriptsWithWindows, ScriptTimeAndTheEndSnapshotInTheConsole) {
     EXPECT_EQ(square.stopWith(SIGTERM), SIGTERM);
 }
 
+// Two runs of one program with one script give the same transcript, byte
+// for byte, however the console happened to read the program's output.
+TEST_F(ScriptsWithWindows, TwoRunsOfOneScriptGiveTheSameTranscript) {
+    std::ofstream(directory / "name.txt") << "idle\ninput Ann\nidle\ninput\n";
+    std::string transcripts[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::path transcript = directory / ("transcript-" + std::to_string(run) + ".txt");
+        GraphicsProgram lines(*server, EVENTS_PROGRAM,
+                              {{"EVENTS_ACTION", "lines"},
+                               {"CONSOLE_TRANSCRIPT", transcript.string()},
+                               {"GWINDOW_EVENTS", (directory / "name.txt").string()}});
+        EXPECT_EQ(lines.exitStatus(), 0) << run;
+        transcripts[run] = contentsOf(transcript);
+    }
+    EXPECT_NE(transcripts[0].find("output \"Hello, Ann\\n\"\nerror \"done\\n\""), std::string::npos)
+        << transcripts[0];
+    EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 //   draws a black column at x = 2k. "ticks": the same with a tick of a 16 ms
 //   interval timer after each frame instead of the pause.
 // - "square": draws a black square at (10, 10) and returns.
+// - "lines": prints 3,000 numbered lines, asks for a name, greets it and
+//   says "done" on standard error.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -170,6 +172,15 @@ void drawFrames(bool withTimer) {
     }
 }
 
+void printLinesThenGreet() {
+    for (int i = 1; i <= 3000; ++i) std::cout << "line " << i << "\n";
+    std::cout << "Name? " << std::flush;
+    std::string name;
+    std::getline(std::cin, name);
+    std::cout << "Hello, " << name << std::endl;
+    std::cerr << "done" << std::endl;
+}
+
 }  // namespace
 
 int Main() {
@@ -186,5 +197,6 @@ int Main() {
     if (which == "dots") drawDots();
     if (which == "frames" || which == "ticks") drawFrames(which == "ticks");
     if (which == "square") GWindow().fillRect(10, 10, 20, 20);
+    if (which == "lines") printLinesThenGreet();
     return 0;
 }
