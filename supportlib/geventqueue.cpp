@@ -446,8 +446,8 @@ void handOver(HandOver when) {
 
 // Makes the event of an input, and MOUSE_CLICKED after it by the click rule,
 // in this thread's batch. The click rule is written out here rather than
-// shared with enqueuePostedLocked: as a call it made the script's every
-// mouse event an eighth slower.
+// shared with enqueuePostedLocked, so that the batch's loop makes no call
+// for it.
 void makeInBatch(HeldBack& held, const InputEvent& input) {
     if (held.made++ % kEventsPerStamp == 0) held.time = eventClockNow();
     held.events->enqueue(MadeEvent(input, held.time));

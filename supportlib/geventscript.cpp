@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -39,6 +38,7 @@
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/scriptclockpriv.h"
+#include "private/strlibpriv.h"
 #include "private/threadsafetypriv.h"
 #include "records.h"
 
@@ -146,17 +146,6 @@ const struct {
                  {"PageUp", PAGE_UP_KEY},  {"PageDown", PAGE_DOWN_KEY},
                  {"Delete", DELETE_KEY},   {"End", END_KEY}};
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The length of the UTF-8 sequence at text[at], with its code point in
 // point; 0 when the bytes there are not UTF-8: a stray or missing
 // continuation byte, an overlong form, a surrogate or a code point past
@@ -212,9 +201,9 @@ std::string utf8(int point) {
 // The press of the key a name names; throws BadLine for an unknown name.
 KeyStroke keyNamed(const std::string& name) {
     if (name.empty()) throw BadLine{"missing key"};
-    if (sameIgnoringCase(name, "space")) return {KeyStroke::Press, ' ', true};
+    if (strlib_private::equalsIgnoringAsciiCase(name, "space")) return {KeyStroke::Press, ' ', true};
     for (const auto& key : kKeyNames) {
-        if (sameIgnoringCase(name, key.name)) return {KeyStroke::Press, key.code};
+        if (strlib_private::equalsIgnoringAsciiCase(name, key.name)) return {KeyStroke::Press, key.code};
     }
     if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
         int number = 0;

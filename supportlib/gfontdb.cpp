@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "private/strlibpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gfontdb {
@@ -79,14 +80,6 @@ std::string asciiLowerCase(std::string text) {
     return text;
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; i++) {
-        if (asciiLowerCase(a[i]) != asciiLowerCase(b[i])) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 // In plain bytes, as every cache here made at first use is, unless it is
 // never destroyed: at exit the snapshot's painter may still set fonts after
 // the objects made since the window opened are gone.
@@ -103,7 +96,7 @@ bool faceIsInstalled(int face) {
 
 int tableFamilyNumber(const std::string& name) {
     for (const TableFamily& family : kTableFamilies) {
-        if (equalsIgnoringCase(name, family.name)) {
+        if (strlib_private::equalsIgnoringAsciiCase(name, family.name)) {
             return faceIsInstalled(family.face) ? family.face + 1 : 0;
         }
     }

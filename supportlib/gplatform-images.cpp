@@ -98,7 +98,7 @@ SizeRun sizeAt(int index) {
     return *(next - 1);
 }
 
-// getPictHandle: the picture from the folder "Pictures", decoded for one call.
+// The picture from the folder "Pictures", decoded for one call.
 QImage namedPicture(const std::string& name) {
     std::optional<gimagecache::ImageFile> file = gimagecache::find("Pictures/" + name);
     if (!file) {

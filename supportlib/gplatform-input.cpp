@@ -127,8 +127,8 @@ void keyReleased(const QKeyEvent& event) {
 }
 
 // The platform's mouse and key notifications for the window's content,
-// handed to MouseEventHandler and postKeyStroke; the events go on to the
-// window as before.
+// handed to MouseEventHandler and postKeyStroke; the window still gets
+// them too.
 class InputForwarder : public QObject {
 public:
     using QObject::QObject;

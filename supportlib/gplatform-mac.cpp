@@ -1,89 +1,44 @@
 /*
- * gplatform-mac.cpp - the graphics platform layer on Qt 6: the one window,
- * its drawing buffer, the lock round every drawing step, the flush that
- * shows the buffer, and the snapshot. The layer's other concerns have
- * sources of their own:
+ * gplatform-mac.cpp - the graphics platform on Qt 6: the one window, its
+ * drawing buffer and the frames made of it, the flush that shows them, the
+ * snapshot, pause and the screen. The platform's other sources, one concern
+ * each, are listed on the conventions page (docs/conventions.md, "The
+ * graphics platform's sources").
  *
- *     private/gdrawingscopepriv.h   the drawing lock, scope and surfaces, shared
- *     gplatform-shapes.cpp      lines, rectangles, polygons, ovals, arcs
- *     gpixelrules.cpp           the shapes' pixel rules (no Qt)
- *     gplatform-text.cpp        the pen: colour, font, saved states; text
- *     gplatform-images.cpp      image files, the picture list, pictures
- *     geventqueue.cpp           the event queue, its waits, clicks (no Qt)
- *     gplatform-input.cpp       mouse and key notifications into events; key codes
- *     gintervaltimer.cpp        the interval timer's schedule (no Qt)
- *     gplatform-timer.cpp       its kernel timer on the main thread
+ * Three pictures: the buffer (a QImage of the content size, RGB32, erased to
+ * white) is what the program draws into; on a repaint request offerFrame
+ * copies it into the latest frame when it changed (or a painter needs a
+ * frame to draw on afresh); the flush (CopyBitsOnscreen, on the main thread,
+ * armed by a MainThreadTimer: any number of requests before it fires give
+ * one flush) swaps the latest frame in as what the window shows and runs the
+ * painter over it with a pen of its own. The paint event puts that picture
+ * on the screen, and GWINDOW_SNAPSHOT writes it as PNG. Every picture shown
+ * is therefore the buffer as at one repaint request, whole: the flush never
+ * reads the buffer.
  *
- * How the layer's platform services are given here:
- *
- * | Service                  | Here                                                     |
- * |--------------------------|----------------------------------------------------------|
- * | picture on request       | writeWindowPicture: the snapshot's writer, on the main   |
- * |                          | thread (the flush's) when a window shows, else here      |
- * | the platform window      | a top-level QWidget, content exactly the window size,    |
- * |                          | fixed size, content's top-left corner at (0, 60) of the  |
- * |                          | primary screen, no title until setWindowTitle; a close   |
- * |                          | request from the window system quits as the console's    |
- * |                          | does                                                     |
- * | offscreen buffer         | a QImage of the content size, RGB32, erased to white     |
- * | the frame                | a second QImage: a repaint request copies the buffer     |
- * |                          | into it on the asking thread, under osLock, when the     |
- * |                          | buffer changed since the last frame (or a painter needs  |
- * |                          | a fresh frame to draw on)                                |
- * | what the window shows    | a third QImage: the flush swaps the latest frame in and  |
- * |                          | lets the painter draw over it; the paint event puts it   |
- * |                          | on the screen (and GWINDOW_SNAPSHOT writes it as PNG)    |
- * | osLock                   | a re-entrant mutex                                       |
- * | current surface          | the buffer's QPainter; on the thread that runs the       |
- * |                          | painter, whatever it calls, the QPainter on what the     |
- * |                          | window shows in that flush                               |
- * | the painter's pen        | its own for each paint: the program's colour and font at |
- * |                          | the flush, no saved states; the program's pen untouched  |
- * | flush timer              | a MainThreadTimer armed by repaint from any thread; any  |
- * |                          | number of requests before it fires give one flush, and   |
- * |                          | the latest frame wins                                    |
- * | pauseSema                | pauseProgram (scriptclock.cpp): a sleep that no signal   |
- * |                          | shortens, or a wait on the script clock                  |
- * | showing the window       | on the main thread; the console goes where               |
- * |                          | windowplacement.h says, wholly on the primary screen;    |
- * |                          | the window's maker waits until it is first painted (at   |
- * |                          | most a second) rather than a fixed time                  |
- * | title                    | UTF-8; the window shows at most 4,096 characters of it   |
- * | screen size, resolution  | the primary QScreen (72 dots per inch without one)       |
+ * The window is a top-level QWidget exactly the content's size, its top-left
+ * corner at (0, 60) of the primary screen, shown on the main thread, with
+ * the console where windowplacement.h says; its maker waits for the first
+ * paint (at most a second). A close request quits as the console's does;
+ * the title shows at most 4,096 characters. The screen's size and
+ * resolution are the primary screen's (72 dots per inch without one).
+ * pause sleeps through pauseProgram (scriptclock.cpp).
  *
  * Without a console (NOCONSOLE, or no display) there is no window and no
- * event loop: the layer makes an offscreen QGuiApplication on the calling
- * (main) thread, the buffer works as always, and a repaint runs the flush at
- * once on the calling thread.
+ * event loop: an offscreen QGuiApplication serves fonts and images, and a
+ * repaint runs the flush at once on the calling thread.
  *
  * Entry checks: "initGraphics has not been called" before the first window,
- * "Graphics window has been closed" for id 0; once the application is
- * terminating they end the process with status 0.
+ * "Graphics window has been closed" for id 0; once the program is ending
+ * they end the process with status 0.
  *
- * Every picture the window shows is therefore the buffer as it was at one
- * repaint request, whole, however the program's drawing and the flush
- * interleave: the flush never reads the buffer, which the next frame may
- * be half drawn into.
- *
- * Shared state, and who touches it:
- * - windowed, windowWidth, windowHeight, xResolution, yResolution, buffer,
- *   bufferPainter, flushTimer: written by the user program's thread while
- *   it makes the window, before the flush can first run (runOnMainThread
- *   orders them for the main thread) and before it sets initialized, an
- *   atomic that other threads read first (the event script's
- *   contentContains); read by every thread afterwards.
- * - the pixels of buffer, latestFrame (pointer and pixels), bufferChanged,
- *   frameWaiting, flushRequested, painter, flushing: under osLock, the user
- *   program's thread (drawing, repaint, setPainter) and the main thread
- *   (the flush, the painter).
- * - shownImage (pointer and pixels): written under osLock by the flush
- *   only, which runs on the main thread (or, without a window, on the
- *   thread that asks); read there without the lock (the paint event) and
- *   under osLock anywhere else.
- * - paintSurface: per thread (set only while the thread runs the painter).
- * - firstPaintDone: main thread only; exposed: under exposedLock.
- * - snapshotWritten: atomic, any thread.
- * - windowTitle(): under titleLock, any thread; gWindow: main thread only.
+ * Shared state: what osLock guards says so (SUPPORTLIB_GUARDED_BY). The
+ * thread that makes the window writes windowed, the sizes, the resolutions,
+ * buffer, bufferPainter and flushTimer before it sets the atomic
+ * initialized, which other threads read first (the event script's
+ * contentContains). shownImage is written under osLock by the flush only
+ * and read on the flush's thread without it (the paint event); paintSurface
+ * is per thread; firstPaintDone and gWindow are the main thread's.
  */
 #include <fcntl.h>
 #include <unistd.h>

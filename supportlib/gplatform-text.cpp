@@ -143,8 +143,7 @@ int getFontNumber(std::string name) {
     return number == 0 ? -1 : number;
 }
 
-// prepareToDrawText: the current font, invalid at a size no font has. Call
-// with osLock held.
+// The current font, invalid at a size no font has. Call with osLock held.
 QRawFont selectedFont() SUPPORTLIB_REQUIRES(osLock) {
     const Pen& current = pen();
     int number = getFontNumber(current.font);

@@ -74,14 +74,7 @@ int descriptorRead(void* cookie, char* buf, int n) {
 }
 
 int descriptorWrite(void* cookie, const char* buf, int n) {
-    int done = 0;
-    while (done < n) {
-        ssize_t put = write(*static_cast<int*>(cookie), buf + done, size_t(n - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return -1;
-        done += int(put);
-    }
-    return n;
+    return writeFully(*static_cast<int*>(cookie), buf, size_t(n)) ? n : -1;
 }
 
 int stdinDescriptor = STDIN_FILENO;

@@ -5,8 +5,8 @@
  *
  * startupMain() (startup.h) calls CustomApplicationMain() in console mode;
  * the console settings (console.h) reach the window through
- * mmSetConsoleProps(), and the graphics window moves the console with
- * CocoaConsoleResize() and ends the program with TerminateApp():
+ * mmSetConsoleProps(); the layers below reach the frame through the Host
+ * that installFrameHost() installs (private/hostpriv.h):
  *
  *     CocoaConsoleResize(0, 100, 500, 250);
  *     TerminateApp();

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "records.h"
+
 namespace {
 
 // The terminal's standard error, kept before the console takes the stream
@@ -33,13 +35,7 @@ thread_local int mutedDepth = 0;
 // error, but for the muted threads.
 ssize_t forwardUnlessMuted(void*, const char* buf, size_t size) {
     if (toolkitOutputMuted()) return ssize_t(size);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = write(STDERR_FILENO, buf + done, size - done);
-        if (put < 0) return done > 0 ? ssize_t(done) : -1;
-        done += size_t(put);
-    }
-    return ssize_t(size);
+    return writeFully(STDERR_FILENO, buf, size) ? ssize_t(size) : -1;
 }
 
 // The console puts a stream of its own in stderr's place, which asks

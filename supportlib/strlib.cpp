@@ -79,6 +79,14 @@ bool parseReal(const std::string& str, double& value) {
     return skipWhiteSpace(last, end) == end;
 }
 
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lowerByte(a[i]) != lowerByte(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace strlib_private
 
 std::string integerToString(int n) {
@@ -119,11 +127,7 @@ std::string toLowerCase(std::string str) {
 }
 
 bool equalsIgnoreCase(std::string s1, std::string s2) {
-    if (s1.size() != s2.size()) return false;
-    for (size_t i = 0; i < s1.size(); ++i) {
-        if (lowerByte(s1[i]) != lowerByte(s2[i])) return false;
-    }
-    return true;
+    return strlib_private::equalsIgnoringAsciiCase(s1, s2);
 }
 
 bool startsWith(std::string str, std::string prefix) {

@@ -584,7 +584,7 @@ TEST_F(ConsoleApp, TheRedLineStartsOnAFreshLine) {
 // red line name the function and the line where it went wrong, then the
 // call that led there; the finish line follows. Where the place cannot be
 // read (a stripped copy, libdw that cannot be loaded), the finish line
-// follows the red line as it did before places were shown.
+// follows the red line at once.
 TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
     auto at = [](const std::string& function, const std::string& marker) {
         return "  at " + function +

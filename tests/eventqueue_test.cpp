@@ -634,8 +634,8 @@ TEST(TimerPeriod, IsExactToTheNanosecondWithinItsBounds) {
     }
 }
 
-// Over 2 s a 16.67 ms timer gives 120 ticks and a 2.5 ms one 800 (117 and
-// 666 when periods were rounded to whole milliseconds). The ticks are due
+// Over 2 s a 16.67 ms timer gives 120 ticks and a 2.5 ms one 800 (periods
+// rounded to whole milliseconds would give 117 and 666). The ticks are due
 // counted from the start, so a late tick is made up and the count read at
 // any moment lacks only the ticks still on their way. From the tick due at
 // 2 s on, the count is read as each of ten more batches of ticks arrives:

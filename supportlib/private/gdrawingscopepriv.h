@@ -4,10 +4,10 @@
  * entry check, and the pen colour in the surface's form. Uses Qt; for the
  * platform sources (gplatform-*.cpp) only.
  *
- *     void GPlatform::fillRect(int id, ...) {
- *         DrawingScope scope(id);          // osLock held, the buffer chosen
+ *     void GPlatform::drawLine(int id, ...) {
+ *         DrawingScope scope(id);          // osLock held, the surface chosen
  *         QPainter* p = scope.surface();   // null before the first window
- *         if (p != nullptr) p->fillRect(area, penQColor());
+ *         if (p != nullptr) p->drawLine(from, to);
  *     }
  *
  * | Shared piece          | Here                                                  |
@@ -51,9 +51,9 @@ using DrawingLock = RecursiveLock;
 /// is terminating it ends the process with status 0.
 void initCheck(int id);
 
-/// beginDrawing and endDrawing: for ids 0 and above (and always when asked)
-/// the scope holds osLock; negative ids come from the painter, whose flush
-/// holds it already. The lock is left also when an error leaves the scope.
+/// One drawing step: for ids 0 and above (and always when asked) the scope
+/// holds osLock; negative ids come from the painter, whose flush holds it
+/// already. The lock is left also when an error leaves the scope.
 class SUPPORTLIB_SCOPED_CAPABILITY DrawingScope {
 public:
     explicit DrawingScope(int id, bool always = false) SUPPORTLIB_ACQUIRE(osLock);

@@ -1,11 +1,13 @@
 /*
- * strlibpriv.h - the number readers behind stringToInteger and stringToReal,
- * which answer instead of failing, for the library's own sources.
+ * strlibpriv.h - for the library's own sources: the number readers behind
+ * stringToInteger and stringToReal, which answer instead of failing, and
+ * the one comparison of text that ignores ASCII case.
  */
 #ifndef SUPPORTLIB_PRIVATE_STRLIBPRIV_H
 #define SUPPORTLIB_PRIVATE_STRLIBPRIV_H
 
 #include <string>
+#include <string_view>
 
 namespace strlib_private {
 
@@ -16,6 +18,10 @@ bool parseInteger(const std::string& str, int& value);
 /// Sets value and returns true when str spells a double as stringToReal
 /// accepts it; otherwise returns false.
 bool parseReal(const std::string& str, double& value);
+
+/// True when a and b are the same bytes but for the case of ASCII letters
+/// (other bytes compare as they are, whatever the locale).
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace strlib_private
 
