@@ -40,6 +40,7 @@ TEST(GradeTestFile, ReadsEverySetting) {
         "  end\n"
         "\n"
         "test second\n"
+        "  clock script\n"
         "  output regex\n"
         "  expect Hello, .*!\n");
     ASSERT_EQ(tests.size(), 2u);
@@ -66,6 +67,9 @@ TEST(GradeTestFile, ReadsEverySetting) {
     EXPECT_EQ(second.expectedLines, std::vector<std::string>{"Hello, .*!"});
     EXPECT_TRUE(second.compareStatus);
     EXPECT_DOUBLE_EQ(second.timeoutSeconds, 10);
+    EXPECT_FALSE(first.scriptClock);
+    EXPECT_TRUE(second.scriptClock);
+    EXPECT_EQ(second.script, "clock script\n");
 }
 
 struct BadFile {
@@ -87,6 +91,7 @@ TEST(GradeTestFile, RefusesWhatItCannotReadWithTheLine) {
         {"test a\n  points -1\n", "tests.txt, line 2: points wants a number of at least 0: -1"},
         {"test a\n  env =x\n", "tests.txt, line 2: env wants NAME=VALUE: =x"},
         {"test a\n  args\n", "tests.txt, line 2: args wants at least one argument"},
+        {"test a\n  clock fast\n", "tests.txt, line 2: clock is script or real: fast"},
         {"test a\n  output fuzzy\n",
          "tests.txt, line 2: output is exact, trailing-space, regex or ignore"},
         {"test a\n  status maybe\n", "tests.txt, line 2: status is compare or ignore: maybe"},
@@ -110,6 +115,14 @@ TEST(GradeTestFile, RefusesWhatItCannotReadWithTheLine) {
             EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
         }
     }
+}
+
+TEST(GradeTestFile, TheScriptClockLineComesFirstOnce) {
+    std::vector<TestCase> tests = parse(
+        "test given\n  clock script\n  script\n  # first\n  clock script\n  wait 16\n  end\n"
+        "test added\n  script\n  wait 16\n  end\n  clock script\n");
+    EXPECT_EQ(tests[0].script, "  # first\n  clock script\n  wait 16\n");
+    EXPECT_EQ(tests[1].script, "clock script\n  wait 16\n");
 }
 
 TEST(GradeTestFile, AFolderIsNoTestFile) {

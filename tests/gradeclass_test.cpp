@@ -360,23 +360,58 @@ TEST_F(ClassGrading, TwoShardsMergedAreTheWholeRun) {
         fs::exists(fs::path(out("one")) / "index.html"));  // a shard leaves the report to the merge
 }
 
+// Grades folder/class against folder/reference.cpp into folder/out; the
+// grader's status, and what it printed in output.
+int gradeFolder(const fs::path& folder, const fs::path& tests, std::string& output) {
+    return run(shellQuoted(GRADER) + " -o " + shellQuoted((folder / "out").string()) + " " +
+                   shellQuoted((folder / "reference.cpp").string()) + " " +
+                   shellQuoted(tests.string()) + " " + shellQuoted((folder / "class").string()),
+               &output);
+}
+
 TEST_F(ClassGrading, AReferenceThatDoesNotBuildStopsTheGrading) {
     fs::path folder = *scratch_ / "broken";
     fs::create_directories(folder / "class");
     writeFile(folder / "reference.cpp", "int Main() { return 0 }\n");
     writeFile(folder / "class" / "any.cpp", "int Main() { return 0; }\n");
     std::string output;
-    EXPECT_EQ(run(shellQuoted(GRADER) + " -o " + shellQuoted((folder / "out").string()) + " " +
-                      shellQuoted((folder / "reference.cpp").string()) + " " +
-                      shellQuoted((kFixtures / "tests.txt").string()) + " " +
-                      shellQuoted((folder / "class").string()),
-                  &output),
-              2);
+    EXPECT_EQ(gradeFolder(folder, kFixtures / "tests.txt", output), 2);
     EXPECT_NE(output.find("supportlib-grade: the reference does not build:"), std::string::npos)
         << output;
     EXPECT_NE(output.find("reference.cpp:1:22: error: expected"), std::string::npos) << output;
     EXPECT_EQ(output.find("any.cpp:"), std::string::npos) << "a line for a submission not graded";
     EXPECT_FALSE(fs::exists(folder / "out" / "index.html"));
+}
+
+// An animation graded under the script's clock: the picture after frame 50
+// is the one the reference drew then, in the submission's run as well.
+TEST_F(ClassGrading, AnAnimationIsGradedUnderTheScriptsClock) {
+    fs::path folder = *scratch_ / "animation";
+    fs::create_directories(folder / "class");
+    const char* animation =
+        "#include \"gwindow.h\"\n"
+        "int Main() {\n"
+        "    GWindow gw(100, 40);\n"
+        "    for (int frame = 0; frame < 240; ++frame) {\n"
+        "        gw.clear();\n"
+        "        gw.fillRect(frame % 90, 10, 10, 10);\n"
+        "        pause(16);\n"
+        "    }\n"
+        "    return 0;\n"
+        "}\n";
+    writeFile(folder / "reference.cpp", animation);
+    writeFile(folder / "class" / "same.cpp", animation);
+    writeFile(folder / "tests.txt",
+              "test frames\n  clock script\n  timeout 60\n  script\n    wait 800\n    snapshot "
+              "at50.png\n  end\n");
+    std::string output;
+    ASSERT_EQ(gradeFolder(folder, folder / "tests.txt", output), 0);
+    EXPECT_NE(output.find("same.cpp: 1 / 1 (1 of 1 passed)"), std::string::npos) << output;
+    QImage at50(
+        QString::fromStdString((folder / "out/reference/frames/pictures/at50.png").string()));
+    ASSERT_FALSE(at50.isNull());
+    EXPECT_EQ(at50.pixel(50 + 5, 15), qRgb(0, 0, 0));  // the square of frame 50
+    EXPECT_EQ(at50.pixel(5, 15), qRgb(255, 255, 255));
 }
 
 // The page in a real browser: headless Chromium's view of the page has a

@@ -48,6 +48,14 @@ bool readFileText(const std::string& path, std::string& text) {
     return true;
 }
 
+// A line without its surrounding blanks; empty for a comment.
+std::string withoutComment(const std::string& raw) {
+    std::string line = trim(raw);
+    return line.empty() || line[0] == '#' ? "" : line;
+}
+
+std::string firstCommand(const std::string& script);
+
 // Reads a test file line by line, with the place of each fault.
 class Reader {
 public:
@@ -74,11 +82,6 @@ public:
 private:
     [[noreturn]] void fail(int line, const std::string& reason) const {
         throw std::runtime_error(name_ + ", line " + std::to_string(line) + ": " + reason);
-    }
-
-    static std::string withoutComment(const std::string& raw) {
-        std::string line = trim(raw);
-        return line.empty() || line[0] == '#' ? "" : line;
     }
 
     void takeScriptLine(const std::string& raw) {
@@ -111,6 +114,7 @@ private:
         if (word == "status") return void(test.compareStatus = onOrOff(rest, word));
         if (word == "pictures") return void(test.comparePictures = onOrOff(rest, word));
         if (word == "tolerance") return takeTolerance(test, rest);
+        if (word == "clock") return takeClock(test, rest);
         fail(lineNumber_, "unknown setting \"" + word + "\"");
     }
 
@@ -138,6 +142,8 @@ private:
             fail(test.line, "test " + test.name + ": \"output regex\" needs \"expect\" lines");
         if (test.output != OutputRule::Regex && !test.expectedLines.empty())
             fail(test.line, "test " + test.name + ": \"expect\" lines go with \"output regex\"");
+        if (test.scriptClock && firstCommand(test.script) != "clock script")
+            test.script = "clock script\n" + test.script;
         try {
             test.snapshots = snapshotNames(test.script);
         } catch (const std::runtime_error& e) {
@@ -169,6 +175,12 @@ private:
         test.arguments.clear();
         for (std::string word; in >> word;) test.arguments.push_back(word);
         if (test.arguments.empty()) fail(lineNumber_, "args wants at least one argument");
+    }
+
+    void takeClock(TestCase& test, const std::string& clock) {
+        if (clock != "script" && clock != "real")
+            fail(lineNumber_, "clock is script or real: " + clock);
+        test.scriptClock = clock == "script";
     }
 
     void takeOutputRule(TestCase& test, const std::string& rule) {
@@ -221,6 +233,15 @@ private:
     int scriptLine_ = 0;
     std::string script_;
 };
+
+// The first line of a script that is not blank or a comment, trimmed.
+std::string firstCommand(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!withoutComment(line).empty()) return withoutComment(line);
+    return "";
+}
 
 }  // namespace
 

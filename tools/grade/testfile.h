@@ -7,6 +7,7 @@
 //       env PAINT_TICKS=5
 //       args --level 2            # the program's arguments
 //       output trailing-space     # exact (default), trailing-space, regex, ignore
+//       clock script              # the program's time is the script's
 //       points 2
 //
 // A block begins with "test NAME" and runs to the next one. A script can also
@@ -39,6 +40,7 @@ struct TestCase {
     long tolerancePixels = 0;   // differing pixels allowed
     int toleranceDistance = 0;  // a channel may differ by this much
     double points = 1;
+    bool scriptClock = false;  // the script's time (its first line "clock script")
 };
 
 // Reads the test file at path; on a fault throws std::runtime_error with
