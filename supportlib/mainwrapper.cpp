@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ext/stdio_sync_filebuf.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -510,6 +511,29 @@ void runMainPlainly() {
     }
 }
 
+// The folder that holds the executable, which the console works in; "" when
+// it cannot be read.
+std::string executableFolder() {
+    std::error_code failed;
+    std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", failed);
+    return failed ? "" : program.parent_path().string();
+}
+
+// Main on this thread without a window, by the console's rules: errors can
+// be caught, one escaping Main shows its red line, and its status is the
+// console's; the working directory and the failure places are as in the
+// console. With the event script if there is one.
+[[noreturn]] void runMainByConsoleRules() {
+    std::string folder = executableFolder();
+    std::error_code unchanged;  // the console too stays where it is then
+    if (!folder.empty()) std::filesystem::current_path(folder, unchanged);
+    showPlaceInReports();
+    reportCrashesWithoutConsole();
+    keepOutputOnStopSignals(writeGraphicsSnapshot, false);
+    startScriptPlainly();
+    std::exit(runMain());
+}
+
 // Set once makeConsoleApplication has looked for a display; main thread only.
 bool consoleDecided = false;
 
@@ -579,8 +603,7 @@ void CustomApplicationMain(int argc, char** argv) {
     if (!makeConsoleApplication(argc, argv)) {
         std::fprintf(stderr, "The program runs in the terminal: no console window (%s).\n",
                      noDisplayReason().c_str());
-        runMainPlainly();
-        return;
+        runMainByConsoleRules();
     }
     ChdirToAppDirectory();
     showPlaceInReports();

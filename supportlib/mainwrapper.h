@@ -45,9 +45,12 @@ extern int gEndOfInput;
 /// finish line follows each of these, and the program's threads write
 /// nothing more. A crash of the main thread writes its red line on the
 /// terminal's standard error (gTerminalError, records.h) and into the
-/// transcript and ends the process. Returns only
-/// when no display can be reached: it then writes one line saying why on
-/// standard error and has run Main() in plain mode.
+/// transcript and ends the process. When no display can be reached it
+/// writes one line saying why on standard error and runs Main() in the
+/// terminal by the console's rules: in the executable's folder, errors
+/// catchable, an ErrorException escaping Main shown as in the console, the
+/// failure places shown, and the process ends with the console's status
+/// (0, or 1 when an exception escaped Main).
 void CustomApplicationMain(int argc, char** argv);
 
 /// Gives the console window (gConsoleView's) its menu bar: the application

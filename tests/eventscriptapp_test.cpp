@@ -252,4 +252,48 @@ TEST_F(ScriptedRun, UnderScriptTimeAnAnimationsPictureAfterFrameNRepeats) {
     }
 }
 
+// Without a display and without NOCONSOLE the program runs by the
+// console's rules: an input-checking loop catches its error and asks again,
+// an uncaught error shows its red line and gives the console's status 1,
+// and the program works in its own folder; a script's input lines are read
+// the same way. NOCONSOLE keeps the plain mode: the first error ends it.
+TEST_F(ScriptedRun, WithoutADisplayTheProgramRunsByTheConsolesRules) {
+    const std::string notice =
+        "The program runs in the terminal: no console window (DISPLAY and WAYLAND_DISPLAY are "
+        "not set).\n";
+    const std::string folder = fs::path(EVENTS_PROGRAM).parent_path().string();
+    const std::string asked =
+        "Number? again: stringToInteger: Illegal integer format (x)\n"
+        "Number? got 12 in " +
+        folder + "\n";
+    const struct {
+        const char* name;
+        bool noConsole;
+        const char* script;  // "" for none: the input is standard input's
+        const char* input;
+        int status;
+        std::string output, error;
+    } rows[] = {
+        {"caught", false, "", "x\n12\n", 0, asked, notice},
+        {"scripted", false, "input x\ninput 12\n", "", 0, asked, notice},
+        {"uncaught", false, "", "x\n", 1,
+         "Number? again: stringToInteger: Illegal integer format (x)\nNumber? ",
+         notice + "Error: no number given\n"},
+        {"plain", true, "", "x\n12\n", 1, "Number? ",
+         "Error: stringToInteger: Illegal integer format (x)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProcessOptions run = options(row.script);
+        if (*row.script == '\0') run.environment.erase("GWINDOW_EVENTS");
+        if (!row.noConsole) run.environment["NOCONSOLE"] = std::nullopt;
+        run.environment["EVENTS_ACTION"] = "ask";
+        run.input = row.input;
+        ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+        EXPECT_EQ(result.exitStatus, row.status);
+        EXPECT_EQ(result.standardOutput, row.output);
+        EXPECT_EQ(result.standardError.substr(0, row.error.size()), row.error);
+    }
+}
+
 }  // namespace

@@ -21,13 +21,19 @@
 // - "square": draws a black square at (10, 10) and returns.
 // - "lines": prints 3,000 numbered lines, asks for a name, greets it and
 //   says "done" on standard error.
+// - "ask": asks for a whole number until a line is one (a line that is not
+//   one is caught as an ErrorException and said), then prints it and the
+//   working directory; at the end of input an uncaught error.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "error.h"
 #include "gevents.h"
 #include "gwindow.h"
+#include "strlib.h"
 
 namespace {
 
@@ -181,6 +187,22 @@ void printLinesThenGreet() {
     std::cerr << "done" << std::endl;
 }
 
+void askForANumber() {
+    while (true) {
+        std::cout << "Number? " << std::flush;
+        std::string line;
+        if (!std::getline(std::cin, line)) error("no number given");
+        try {
+            int number = stringToInteger(line);
+            std::cout << "got " << number << " in " << std::filesystem::current_path().string()
+                      << std::endl;
+            return;
+        } catch (ErrorException& e) {
+            std::cout << "again: " << e.getMessage() << std::endl;
+        }
+    }
+}
+
 }  // namespace
 
 int Main() {
@@ -198,5 +220,6 @@ int Main() {
     if (which == "frames" || which == "ticks") drawFrames(which == "ticks");
     if (which == "square") GWindow().fillRect(10, 10, 20, 20);
     if (which == "lines") printLinesThenGreet();
+    if (which == "ask") askForANumber();
     return 0;
 }
