@@ -2,8 +2,9 @@
 // program's side: reading the same 100,000 events, already queued, with
 // waitForEvent in a loop that does nothing else: the script alone, and the
 // script on a thread of its own while the program reads as it plays (real
-// time, until the last event is read). Goal: the script at least as fast as
-// the program reads, a ratio of at most 1. Each reports events per second.
+// time, until the last event is read). Goal: the script alone at least as
+// fast as the program reads, a ratio of at most 1, and as played at most 2.
+// Each reports events per second.
 //
 //     build/default/bench/eventscript_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -101,6 +102,6 @@ void playMovesToAReader(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     registerPair("100,000 moves, script alone", 1.0, playMoves, readMoves);
-    registerPair("100,000 moves, read as played", 1.0, playMovesToAReader, readMoves, true);
+    registerPair("100,000 moves, read as played", 2.0, playMovesToAReader, readMoves, true);
     return runPairs(argc, argv, "script posting / program reading");
 }

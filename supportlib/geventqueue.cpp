@@ -17,15 +17,12 @@
  * | an idle program          | scriptclock.cpp, told under eventQueueLock whenever a    |
  * |                          | reader starts to wait on the empty queue                 |
  * | batches (EventBatch)     | a thread's own Queue of the events it made, one time     |
- * |                          | stamp for 64, handed over whole in place of the empty    |
- * |                          | queue (a swap of the two under eventQueueLock): when a   |
- * |                          | reader has found the queue empty and 512 are made, and   |
- * |                          | when the batch ends, once the program has read what the  |
- * |                          | queue held (10 ms without a read: at once), after what   |
- * |                          | the queue holds then                                     |
- * | a reader and the script  | a reader that finds the queue empty while the event      |
- * |                          | script runs looks again for some microseconds before it  |
- * |                          | sleeps                                                   |
+ * |                          | stamp for 64, handed over after what the queue holds,    |
+ * |                          | whole in place of the queue when that is empty (a swap   |
+ * |                          | of the two under eventQueueLock): when 512 are made and  |
+ * |                          | a reader has found the queue empty since the last        |
+ * |                          | hand-over (or waits since before the batch), when 65,536 |
+ * |                          | are made, and when the batch ends                        |
  * | no more input            | once start-up says no person can give input (no window   |
  * |                          | on a screen), a wait on the empty queue with no interval |
  * |                          | timer and no event script running fails through error   |
@@ -51,12 +48,12 @@
  * the event queue's memory and gives its own back at each hand-over.
  *
  * Shared state, all under eventQueueLock and touched by every thread: the
- * queue, the spare Queue, burst, ringGrown, lastLargeBurst, reads,
- * waitingForQueue, batchesWaiting, lastMouseEvent (the click rule's memory:
- * mouse input comes from the main thread and from the event script's
- * thread), and whether input can still come (a person, the event script);
- * foundEmpty is written under the lock and read by batches without it. A
- * batch's own Queue belongs to its thread until it is handed over.
+ * queue, burst, ringGrown, lastLargeBurst, waitingForQueue, lastMouseEvent
+ * (the click rule's memory: mouse input comes from the main thread and from
+ * the event script's thread), and whether input can still come (a person,
+ * the event script); readerFoundEmpty is written under the lock and read by
+ * batches without it. A batch's own Queue belongs to its thread (and is kept
+ * for the thread's next batch) until a hand-over swaps it in.
  * Whether the interval timer runs is asked before eventQueueLock is taken,
  * since the timer's lock comes first.
  */
@@ -65,6 +62,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -102,40 +100,19 @@ private:
     bool available = false;  // under lock
 };
 
-// A batch hands over no fewer events than this before it ends, so that the
-// reader takes them in long runs: the reader's cache fetches a run's events
-// ahead of it.
-const int kSmallestHandOver = 512;
+// A batch that a reader waits for hands its events over once it has made
+// this many, so that the reader gets a long batch's events while it runs and
+// the batch takes the event queue's lock once for all of them.
+const int kHandOverSize = 512;
 
 // A batch that holds this many events hands them over as when it ends, so
 // that a script of long drags stays this far ahead of a program that reads:
 // the events that wait are then at most the program's unread ones and this.
 const int kMostHeldBack = 65536;
 
-// How long a batch that ends waits for the program to read before it takes
-// the program for one that reads no more now.
-const auto kReaderPatience = std::chrono::milliseconds(10);
-
 // A batch reads the clock once for this many events: each carries the time
 // at which the first of them was made.
 const int kEventsPerStamp = 64;
-
-// Lets the processor know that this thread waits in a loop.
-void relaxProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// How long a reader that finds the queue empty while the event script runs
-// looks again before it sleeps, in rounds of kScriptWaitSpins pauses (some
-// tens of microseconds in all): the script makes kSmallestHandOver events in
-// less, and a sleeping thread wakes only some tens of microseconds after it
-// is woken.
-const int kScriptWaitRounds = 64;
-const int kScriptWaitSpins = 32;
 
 // A queue that held more events than this at once is made anew when it
 // drains, since its ring keeps the largest size it ever had.
@@ -151,27 +128,23 @@ struct LastMouseEvent {
     double x = 0, y = 0, time = 0;
 };
 
-// The event queue and what goes with it. Made once and never destroyed, as
-// are the Queue objects it points to while they are its own.
+// The event queue and what goes with it. Made once and never destroyed.
 struct EventQueue {
     std::mutex eventQueueLock;
-    Queue<GEvent>* events = new Queue<GEvent>;  // the events posted, oldest first
-    Queue<GEvent>* spare = nullptr;             // an empty Queue for the next batch
+    std::unique_ptr<Queue<GEvent>> events = std::make_unique<Queue<GEvent>>();  // oldest first
     int burst = 0;           // the most events held since the queue was last empty
     bool ringGrown = false;  // the ring was made for a burst past kEventsKept
     std::chrono::steady_clock::time_point lastLargeBurst;  // when such a burst drained
-    long reads = 0;                                        // events taken out so far
     int waitingForQueue = 0;                               // readers that wait
-    int batchesWaiting = 0;  // ended batches that wait for the queue to drain
     LastMouseEvent lastMouseEvent;
     bool personGivesInput = true;
     bool scriptRuns = false;
     bool scriptWasGiven = false;
-    std::condition_variable drained;  // with eventQueueLock: a reader emptied the queue
     BinarySemaphore eventQueueSema;
-    // How many times a reader found the queue empty: read by the batches for
-    // every event they make, and so on a cache line of its own.
-    alignas(64) std::atomic<long> foundEmpty{0};
+    // Whether a reader found the queue empty since a batch last handed its
+    // events over: written under eventQueueLock, read by the batches without
+    // it for every event they make, and so on a cache line of its own.
+    alignas(64) std::atomic<bool> readerFoundEmpty{false};
 
     // With eventQueueLock held: whether an empty queue may still get events.
     bool inputMayCome(bool timerRuns) const { return timerRuns || personGivesInput || scriptRuns; }
@@ -199,22 +172,17 @@ bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     return e.time - last.time < 500;
 }
 
-// With eventQueueLock held, when the queue has just become empty: wakes the
-// batches that wait for that. A ring grown past kEventsKept is kept while
-// bursts that large come again within kGrownRingKept, so that long runs of
-// input that follow one another do not make and free it each time, and
-// given back at a drain after that, with the spare Queue, which the batches
-// grew as large.
+// With eventQueueLock held, when the queue has just become empty. A ring
+// grown past kEventsKept is kept while bursts that large come again within
+// kGrownRingKept, so that long runs of input that follow one another do not
+// make and free it each time, and given back at a drain after that.
 void burstDrained(EventQueue& q) {
-    if (q.batchesWaiting > 0) q.drained.notify_all();
     if (q.burst > kEventsKept) {
         q.ringGrown = true;
         q.lastLargeBurst = std::chrono::steady_clock::now();
     } else if (q.ringGrown &&
                std::chrono::steady_clock::now() - q.lastLargeBurst >= kGrownRingKept) {
         q.events->clear();
-        delete q.spare;
-        q.spare = nullptr;
         q.ringGrown = false;
     }
     q.burst = 0;
@@ -224,7 +192,6 @@ void burstDrained(EventQueue& q) {
 // not empty.
 GEvent takeOldest(EventQueue& q) {
     GEvent oldest = q.events->dequeue();
-    ++q.reads;
     if (q.events->isEmpty()) burstDrained(q);
     return oldest;
 }
@@ -249,23 +216,8 @@ bool enqueueLocked(EventQueue& q, GEvent&& e) {
 }
 
 // With eventQueueLock held, when a reader finds the queue empty: tells the
-// batches, which hand what they made over when they see it.
-void noteFoundEmpty(EventQueue& q) {
-    q.foundEmpty.store(q.foundEmpty.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-// With the lock held and the queue empty: tells the batches so, and while
-// the event script runs lets the lock go and takes it again, a few times, to
-// look for the script's events without sleeping.
-void lookForTheScript(std::unique_lock<std::mutex>& hold, EventQueue& q) {
-    noteFoundEmpty(q);
-    for (int round = 0; round < kScriptWaitRounds && q.scriptRuns && q.events->isEmpty(); ++round) {
-        hold.unlock();
-        for (int i = 0; i < kScriptWaitSpins; ++i) relaxProcessor();
-        hold.lock();
-        noteFoundEmpty(q);  // also for a batch that began since
-    }
-}
+// batches, which then hand over what they made.
+void noteFoundEmpty(EventQueue& q) { q.readerFoundEmpty.store(true, std::memory_order_relaxed); }
 
 // Takes the lock with hold and returns once the queue holds an event, with
 // the lock held. Fails when the queue is empty and no input can come.
@@ -275,8 +227,7 @@ void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) 
         bool timerRuns = intervalTimerRuns();
         hold.lock();
         if (!q.events->isEmpty()) return;
-        lookForTheScript(hold, q);
-        if (!q.events->isEmpty()) return;
+        noteFoundEmpty(q);
         if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
         ++q.waitingForQueue;
         programWaitBeganLocked();
@@ -375,72 +326,43 @@ bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time) {
     return enqueuePostedLocked(q, MadeEvent(input, time), &facts);
 }
 
-// What the batches on a thread have made and not yet handed over: events in
-// a Queue of the thread's own, the click rule's memory as of the last of
-// them, and the time they are stamped with.
+// What the batches on a thread have made and not yet handed over: the
+// events, the click rule's memory as of the last of them, and the time they
+// are stamped with. The Queue stays with the thread from one batch to the
+// next, so that its ring is not grown anew for each.
 struct HeldBack {
-    int batchDepth = 0;               // how many EventBatch objects live on the thread
-    Queue<GEvent>* events = nullptr;  // owned while a batch lives
+    int batchDepth = 0;                     // how many EventBatch objects live on the thread
+    std::unique_ptr<Queue<GEvent>> events;  // made by the thread's first batch
     LastMouseEvent lastMouseEvent;
     bool madeMouseEvents = false;  // since the last hand-over
     double time = 0;
-    long made = 0;          // events made since the outermost batch began
-    long foundEmpty = 0;    // the queue's foundEmpty when the batch last looked
-    long readsAtStart = 0;  // the queue's reads when the outermost batch began
+    long made = 0;  // events made since the outermost batch began
 };
 
 thread_local HeldBack heldBack;
 
-// When a batch hands what it made over to the event queue.
-enum class HandOver {
-    ifEmpty,      // now if the queue is empty, else not
-    whenDrained,  // once the program has read what the queue holds, else after it
-    now,          // now, after what the queue holds
-};
-
-// With eventQueueLock held by hold: returns once the queue is empty, or the
-// program has read what it held, or when the program has read nothing since
-// the batch began or nothing for kReaderPatience.
-void waitUntilDrained(std::unique_lock<std::mutex>& hold, EventQueue& q) {
-    long readAll = q.reads + q.events->size();
-    while (!q.events->isEmpty() && q.reads < readAll && q.reads != heldBack.readsAtStart) {
-        long reads = q.reads;
-        ++q.batchesWaiting;
-        q.drained.wait_for(hold, kReaderPatience);
-        --q.batchesWaiting;
-        if (q.reads == reads) return;
-    }
-}
-
-// With eventQueueLock held: puts the events of this thread's batch after
-// what the queue holds, taking the batch's Queue whole in place of an empty
-// one, or else (all true) one event at a time; false when it did neither.
-bool takeHeldBackLocked(EventQueue& q, bool all) {
+// Puts the events of this thread's batch after what the event queue holds:
+// in place of the queue when that is empty, the batch then taking the
+// queue's empty Queue for the events it makes next.
+void handOver() {
     HeldBack& held = heldBack;
-    if (q.events->isEmpty()) {
-        std::swap(q.events, held.events);
-    } else if (!all) {
-        return false;
-    } else {
-        while (!held.events->isEmpty()) q.events->enqueue(held.events->dequeue());
-    }
-    q.burst = std::max(q.burst, q.events->size());
-    if (held.madeMouseEvents) q.lastMouseEvent = held.lastMouseEvent;
-    held.lastMouseEvent = q.lastMouseEvent;
-    held.madeMouseEvents = false;
-    return true;
-}
-
-// Hands what this thread's batch made over to the event queue, as when says.
-void handOver(HandOver when) {
-    if (heldBack.events->isEmpty()) return;
+    if (held.events->isEmpty()) return;
     EventQueue& q = queue();
     bool wake;
     {
-        std::unique_lock<std::mutex> hold(q.eventQueueLock);
-        if (when == HandOver::whenDrained) waitUntilDrained(hold, q);
-        wake = takeHeldBackLocked(q, when != HandOver::ifEmpty) && q.waitingForQueue > 0;
+        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        q.readerFoundEmpty.store(false, std::memory_order_relaxed);
+        if (q.events->isEmpty()) {
+            std::swap(q.events, held.events);
+        } else {
+            while (!held.events->isEmpty()) q.events->enqueue(held.events->dequeue());
+        }
+        q.burst = std::max(q.burst, q.events->size());
+        if (held.madeMouseEvents) q.lastMouseEvent = held.lastMouseEvent;
+        held.lastMouseEvent = q.lastMouseEvent;
+        wake = q.waitingForQueue > 0;
     }
+    held.madeMouseEvents = false;
     if (wake) q.eventQueueSema.signal();
 }
 
@@ -462,25 +384,21 @@ void makeInBatch(HeldBack& held, const InputEvent& input) {
 }
 
 // Makes the event of an input in this thread's batch, and hands what the
-// batch made over once it is kSmallestHandOver events or more and a reader
-// has found the queue empty since the batch last looked.
+// batch made over once it is kHandOverSize events or more and a reader has
+// found the queue empty since the last hand-over, or kMostHeldBack events.
 void holdBack(const InputEvent& input) {
     HeldBack& held = heldBack;
     makeInBatch(held, input);
-    if (held.events->size() < kSmallestHandOver) return;
-    if (held.events->size() >= kMostHeldBack) {
-        handOver(HandOver::whenDrained);
-        return;
+    if (held.events->size() < kHandOverSize) return;
+    if (held.events->size() >= kMostHeldBack ||
+        queue().readerFoundEmpty.load(std::memory_order_relaxed)) {
+        handOver();
     }
-    long foundEmpty = queue().foundEmpty.load(std::memory_order_relaxed);
-    if (foundEmpty == held.foundEmpty) return;
-    held.foundEmpty = foundEmpty;
-    handOver(HandOver::ifEmpty);
 }
 
 // Posts an event made elsewhere, after what a batch on this thread made.
 void postOne(GEvent&& event, const MouseFacts* mouse) {
-    if (heldBack.batchDepth > 0) handOver(HandOver::now);
+    if (heldBack.batchDepth > 0) handOver();
     EventQueue& q = queue();
     bool wake;
     {
@@ -512,26 +430,19 @@ EventBatch::EventBatch() {
     HeldBack& held = heldBack;
     if (held.batchDepth++ > 0) return;
     held.made = 0;
+    if (held.events == nullptr) held.events = std::make_unique<Queue<GEvent>>();
     EventQueue& q = queue();
     std::lock_guard<std::mutex> hold(q.eventQueueLock);
-    held.events = q.spare != nullptr ? q.spare : new Queue<GEvent>;
-    q.spare = nullptr;
     held.lastMouseEvent = q.lastMouseEvent;
-    held.readsAtStart = q.reads;
-    // A reader that already sleeps on the empty queue has found it empty.
-    long foundEmpty = q.foundEmpty.load(std::memory_order_relaxed);
-    held.foundEmpty = q.waitingForQueue > 0 ? foundEmpty - 1 : foundEmpty;
+    // A reader that found the queue empty before the batch began counts only
+    // while it still waits.
+    q.readerFoundEmpty.store(q.waitingForQueue > 0, std::memory_order_relaxed);
 }
 
 EventBatch::~EventBatch() {
     HeldBack& held = heldBack;
     if (--held.batchDepth > 0) return;
-    handOver(HandOver::whenDrained);
-    EventQueue& q = queue();
-    std::lock_guard<std::mutex> hold(q.eventQueueLock);
-    std::swap(q.spare, held.events);
-    delete held.events;
-    held.events = nullptr;
+    handOver();
 }
 
 void MouseEventHandler(int kind, double x, double y, bool insideContent) {

@@ -413,6 +413,26 @@ TEST_F(EventQueue, ALongBatchReachesAWaitingReaderWhileItRuns) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// A reader that already sleeps on the empty queue when a batch begins gets
+// the batch's events once it has made a run of them, not only when it ends.
+// This thread reads too, so that it sees the hand-over whether or not the
+// reader has woken yet: between them they get the first two moves.
+TEST_F(EventQueue, AReaderAsleepBeforeABatchBeginsGetsItsEventsWhileItRuns) {
+    GEvent readerGot, thisGot;
+    std::thread reader([&] { waitForEvent(readerGot); });
+    while (readersWaitingForEvents() == 0) std::this_thread::yield();
+    {
+        EventBatch batch;
+        for (int i = 0; i < 512; ++i) MouseEventHandler(MOUSE_MOVED, i, 0, true);
+        EXPECT_TRUE(getNextEvent(thisGot)) << "the batch still holds its 512 moves";
+    }
+    reader.join();
+    std::vector<std::string> got = {readerGot.toString(), thisGot.toString()};
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"GMouseEvent:MOUSE_MOVED(0, 0)",
+                                             "GMouseEvent:MOUSE_MOVED(1, 0)"}));
+}
+
 // A batch that ends while the program reads nothing puts its events after
 // what the queue holds.
 TEST_F(EventQueue, ABatchThatEndsBehindUnreadEventsPostsAfterThem) {

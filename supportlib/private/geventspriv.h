@@ -50,12 +50,10 @@ void postMouseEvent(GMouseEvent e);
 /// event queue's lock, and hands them over in order: the whole of them at
 /// once in place of the event queue when that is empty, which is how a run
 /// of the event script's lines keeps ahead of a program that reads as fast
-/// as it can. It hands them over when a reader has found the event queue
-/// empty and 512 or more are made, and when 65,536 are made or the outermost
-/// batch ends: once
-/// the program has read what the queue held then (at once when it has read
-/// nothing since the batch began, and after 10 ms without a read), after
-/// whatever the queue holds by that time.
+/// as it can. It hands them over, after whatever the queue holds, when 512
+/// or more are made and a reader has found the event queue empty since the
+/// last hand-over (a reader that already waits when the batch begins
+/// counts), when 65,536 are made, and when the outermost batch ends.
 /// Each event carries the time at which it, or up to 63 events before it,
 /// was made; the click rule holds among the batch's mouse events as if each
 /// were posted alone, starting from the event queue's memory. An event made
