@@ -99,6 +99,31 @@ TEST_F(ScriptedRun, AScriptLineThatCannotBeReadStopsTheProgramBeforeItRuns) {
               "Error: GWINDOW_EVENTS: cannot read absent.txt: No such file or directory\n");
 }
 
+// A record variable set to the empty string is as if it were not set: no
+// script, no snapshot, no record, and no complaint about an unwritable one.
+TEST_F(ScriptedRun, ARecordVariableSetEmptyIsAsIfUnset) {
+    struct Row {
+        const char* variable;
+        const char* error;  // what the program's last wait says
+    };
+    const Row rows[] = {
+        {"GWINDOW_EVENTS",
+         "Error: waitForEvent: no more input: no window on the screen and no event script\n"},
+        {"GWINDOW_SNAPSHOT", "Error: waitForEvent: no more input: the event script has ended\n"},
+        {"GWINDOW_RECORD", "Error: waitForEvent: no more input: the event script has ended\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variable);
+        ProcessOptions run = options("click 40 50\n");
+        run.environment["EVENTS_ACTION"] = "log";
+        run.environment["EVENTS_LOG"] = "events.log";
+        run.environment[row.variable] = "";
+        ProcessResult result = runProcess({EVENTS_PROGRAM}, run);
+        EXPECT_EQ(result.standardError, row.error);
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+}
+
 // Standard input comes from the script alone and ends with it.
 TEST_F(ScriptedRun, InputLinesAreWhatTheProgramReadsOnStandardInput) {
     ProcessOptions run = options("input one\nwait 20\ninput  two \ninput\n");

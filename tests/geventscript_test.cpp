@@ -18,6 +18,7 @@
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "records.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -155,6 +156,14 @@ TEST_F(EventScriptTest, ADragMovesTenTimesUnlessToldOtherwise) {
     EXPECT_EQ(drags.back(), "GMouseEvent:MOUSE_DRAGGED(100, 0)");
 }
 
+// A drag of the most moves there may be is read; one more is refused (in
+// the table below).
+TEST_F(EventScriptTest, ADragOfTheMostMovesIsRead) {
+    EventScript script = parseEventScript("drag 0 0 1 0 100000\n", "s.txt");
+    ASSERT_EQ(script.lines.size(), 1u);
+    EXPECT_EQ(script.lines[0].steps, 100000);
+}
+
 TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
     struct Row {
         const char* script;
@@ -172,6 +181,9 @@ TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
         {"drag 1 2 3 4 1000000000\n",
          "GWINDOW_EVENTS: s.txt, line 1: the number of moves must be at most 100000: "
          "drag 1 2 3 4 1000000000"},
+        {"drag 1 2 3 4 100001\n",
+         "GWINDOW_EVENTS: s.txt, line 1: the number of moves must be at most 100000: "
+         "drag 1 2 3 4 100001"},
         {"wait -5\n", "GWINDOW_EVENTS: s.txt, line 1: the pause must not be negative: wait -5"},
         {"wait 99999999999999999999\n",
          "GWINDOW_EVENTS: s.txt, line 1: the pause is not a whole number (99999999999999999999): "
@@ -365,6 +377,35 @@ TEST_F(EventScriptTest, ARecordIsAScriptOfTheSameEventsWithItsPauses) {
               "GMouseEvent:MOUSE_DRAGGED(12, 10)\nKEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"
               "KEY_PRESSED 32\nKEY_TYPED 32\nKEY_PRESSED 233\nKEY_TYPED 233\nKEY_PRESSED 283\n"
               "KEY_PRESSED 1\nKEY_RELEASED 264\n");
+}
+
+// The waits of a record add up to the time it took, though each is rounded
+// to a millisecond: forty moves 1.4 ms apart give waits of 1 and 2 ms that
+// add up to 56, not forty waits of 1.
+TEST_F(EventScriptTest, ARecordsWaitsAddUpToTheTimeItTook) {
+    using Clock = std::chrono::steady_clock;
+    fs::path file = fs::temp_directory_path() / ("waits-" + std::to_string(getpid()) + ".txt");
+    Clock::time_point before = Clock::now();
+    startEventRecord(file.string());
+    Clock::time_point started = Clock::now();
+    const int moves = 40;
+    const auto apart = std::chrono::microseconds(1400);
+    for (int i = 1; i <= moves; ++i) {
+        while (Clock::now() < started + i * apart) {
+        }
+        recordMouse(MOUSE_MOVED, i, 0, true);
+    }
+    Clock::time_point ended = Clock::now();
+    std::string text = fileContents(file);
+    fs::remove(file);
+    double waited = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("wait ", 0) == 0) waited += std::stol(line.substr(5));
+    }
+    std::chrono::duration<double, std::milli> least = moves * apart, most = ended - before;
+    EXPECT_GE(waited, least.count() - 0.5) << text;
+    EXPECT_LE(waited, most.count() + 0.5) << text;
 }
 
 // A record that cannot be written makes a successful end fail.
