@@ -2,8 +2,6 @@
 // needed): where files are looked up, the formats and the messages, the
 // pixels drawn, and the decode that repeated loads of a file share. Every
 // image is written by the tests themselves into a scratch working directory.
-#include "private/gimagecachepriv.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,10 +18,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catchable.h"
 #include "gwindow.h"
 #include "heapusage.h"
+#include "private/gimagecachepriv.h"
 #include "private/gplatform.h"
 
 namespace {
@@ -135,6 +135,25 @@ TEST_F(Images, EveryOpenAppendsAnEntry) {
     EXPECT_EQ(getImageWidth(first), 40) << "closing does nothing";
     EXPECT_EQ(errorMessageOf([&] { getImageWidth(first + 5); }), "Selection index out of range");
     EXPECT_EQ(errorMessageOf([] { getImageHeight(-1); }), "Selection index out of range");
+}
+
+// Pictures opened one after another keep their own sizes, whichever of
+// width and height they share with the one before.
+TEST_F(Images, EachOpenedPictureKeepsItsOwnSize) {
+    struct Row {
+        const char* file;
+        int width, height;
+    } rows[] = {{"a.png", 40, 30}, {"b.png", 60, 30}, {"c.png", 60, 20}, {"d.png", 60, 20}};
+    std::vector<int> indices;
+    for (const Row& row : rows) {
+        writeImage("images/" + std::string(row.file), row.width, row.height, Qt::red);
+        indices.push_back(openImage(row.file));
+    }
+    for (size_t i = 0; i < indices.size(); ++i) {
+        SCOPED_TRACE(rows[i].file);
+        EXPECT_EQ(getImageWidth(indices[i]), rows[i].width);
+        EXPECT_EQ(getImageHeight(indices[i]), rows[i].height);
+    }
 }
 
 // The message of the error that call raises, when it ends within 5 s on a

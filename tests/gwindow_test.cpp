@@ -440,6 +440,19 @@ TEST_F(Drawing, AClosedHandleStillDrawsButItsQueriesFail) {
     EXPECT_EQ(inked().size(), 11u + 4u);
 }
 
+// The content is the window's 500 x 300 pixels: the column at x = 500 and
+// the row at y = 300 lie outside it.
+TEST_F(Drawing, TheContentEndsBeforeTheWindowsWidthAndHeight) {
+    struct Row {
+        int x, y;
+        bool inside;
+    } rows[] = {{0, 0, true},    {499, 299, true}, {500, 0, false},
+                {0, 300, false}, {-1, 0, false},   {0, -1, false}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(contentContains(row.x, row.y), row.inside) << row.x << ", " << row.y;
+    }
+}
+
 TEST_F(Drawing, ALaterWindowKeepsTheFirstSizeAndBecomesCurrent) {
     GWindow later(800, 600);
     EXPECT_EQ(later.getWidth(), 500);
@@ -457,6 +470,15 @@ TEST_F(Drawing, PauseRefusesNegativeTimesAndSleepsTheRest) {
     pause(0.9);
     pause(250);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
+// pause shows what was drawn before it.
+TEST_F(Drawing, PauseShowsWhatWasDrawn) {
+    window->repaint();
+    window->fillRect(40, 40, 1, 1);
+    ASSERT_EQ(copyShownPixels().at(40, 40), 0xFFFFFFu) << "drawing alone showed the square";
+    pause(0);
+    EXPECT_EQ(copyShownPixels().at(40, 40), 0x000000u);
 }
 
 TEST_F(Drawing, TheTitleIsKeptAsGiven) {
@@ -573,6 +595,18 @@ TEST_F(Drawing, PolygonsOfFewerThanTwoPointsTakeNoLock) {
         << "the lock is held";
     lock.release();
     blocked.wait();
+}
+
+// A closed handle's drawing waits for the drawing lock like any other.
+TEST_F(Drawing, AClosedHandleDrawsUnderTheDrawingLock) {
+    GWindow other;
+    other.close();
+    LockHeldByAPainter lock(window);
+    auto drawn = std::async(std::launch::async, [&] { other.fillRect(20, 20, 1, 1); });
+    EXPECT_EQ(drawn.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "it drew while a painter held the lock";
+    lock.release();
+    drawn.wait();
 }
 
 // Files are found and decoded before the drawing lock is taken: while a
