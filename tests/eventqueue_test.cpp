@@ -632,6 +632,30 @@ TEST_P(IntervalTimer, TheTicksAreDueCountedFromTheStartCall) {
     });
 }
 
+// Ticks missed while the main thread's loop is busy come together once it
+// is free, one for each: here all ten ticks of a 5 ms timer are due before
+// the loop gets to arming it.
+TEST_P(IntervalTimer, TicksThatPileUpWhileTheLoopIsBusyComeTogether) {
+    if (GetParam() != TimerHome::mainLoop) GTEST_SKIP() << "only the main thread's loop is busy";
+    runProgram([] {
+        keepTheLoopBusy(100);
+        startIntervalTimer(5, 10);
+        std::vector<double> times = tickTimes(10);
+        ASSERT_EQ(times.size(), 10u);
+        EXPECT_LT(times[9] - times[0], 5.0) << "the missed ticks came a period apart";
+    });
+}
+
+// A period of 0 gives one tick, and then the timer no longer runs.
+TEST_P(IntervalTimer, APeriodOfZeroTicksOnce) {
+    runProgram([] {
+        startIntervalTimer(0);
+        EXPECT_EQ(tickTimes(1).size(), 1u);
+        EXPECT_FALSE(intervalTimerRuns());
+        stopIntervalTimer();
+    });
+}
+
 // Periods are kept to the nanosecond: rounding to whole milliseconds made
 // a 60 Hz timer (16.67 ms) tick 59 times a second and a 2.5 ms one 333.
 TEST(TimerPeriod, IsExactToTheNanosecondWithinItsBounds) {

@@ -259,6 +259,14 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
     }
 }
 
+// A crash writes out first what standard output, a pipe, still had in its
+// buffer.
+TEST(PlainMode, ACrashKeepsTheOutputLeftInTheBuffer) {
+    ProcessResult result = runFaults(FAULTS_PROGRAM, "bufferedcrash", {});
+    EXPECT_EQ(result.standardOutput, "start\nbuffered\n");
+    EXPECT_EQ(result.signal, SIGSEGV);
+}
+
 // Where the place cannot be read, the report is exactly as without a place,
 // although ERROR_PLACE asks for it: no frame of the library or of the C++
 // runtime stands in for the program's own, and the program ends as usual.

@@ -7,6 +7,8 @@
 //   TEST_ACTION=ownthrow     an exception that the program throws
 //   TEST_ACTION=threadcrash  a null pointer in a std::thread of the program
 //   TEST_ACTION=threadthrow  an exception escaping a std::thread of the program
+//   TEST_ACTION=bufferedcrash  a line left in standard output's buffer, then
+//                              a write through a null pointer
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -58,5 +60,9 @@ int Main() {
     if (action == "ownthrow") std::cout << parseGrade("Q") << std::endl;  // line: main-throw
     if (action == "threadcrash") std::thread(storeOnThread, nowhere).join();
     if (action == "threadthrow") std::thread(gradeOnThread).join();
+    if (action == "bufferedcrash") {
+        std::cout << "buffered\n";
+        store(nowhere, 3);
+    }
     return 0;
 }
