@@ -345,6 +345,23 @@ TEST_F(ConsoleApp, LinesTypedBeforeTheProgramReadsAllArrive) {
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+// A line and then Ctrl+D, both typed before the program reads: the line
+// comes first, then the end of input, as in a terminal.
+TEST_F(ConsoleApp, ALineAndCtrlDTypedAheadArriveInTheirOrder) {
+    ConsoleProgram program(*server, "typeaheadend");
+    ASSERT_TRUE(program.waitUntilShown("ready")) << program.log();
+    program.type("one");
+    program.key("Return");
+    program.key("ctrl+d");
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(program.runs(),
+              "output \"ready\\n\"\n"
+              "input \"one\\n\"\n"
+              "output \"got [one] []\\n\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 // A megabyte on the clipboard, short lines and one of 500,000 characters,
 // pasted and sent with RETURN: the program reads every byte of it, once.
 TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
@@ -508,6 +525,28 @@ TEST_F(ConsoleApp, ReadingAgainBringsTheConsoleForwardAsTheKeyWindow) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(focused(), first.window());
+}
+
+// The console takes the keyboard when it first shows, and not again when
+// it shows anew later (here unmapped and mapped while another window has
+// the keyboard).
+TEST_F(ConsoleApp, AConsoleShownAgainLeavesTheKeyboardWhereItIs) {
+    ConsoleProgram first(*server, "block");
+    ASSERT_TRUE(first.waitUntilReading()) << first.log();
+    std::string shownAgain = first.window();
+    ConsoleProgram second(*server, "block");
+    ASSERT_TRUE(second.waitUntilReading()) << second.log();
+    std::string other = second.window();
+    ASSERT_FALSE(other.empty());
+    first.xdotool({"windowunmap", "--sync", shownAgain});
+    first.xdotool({"windowmap", "--sync", shownAgain});
+    std::string focused;
+    auto until = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < until && focused != shownAgain) {
+        std::istringstream(first.xdotool({"getwindowfocus"})) >> focused;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(focused, other);
 }
 
 // How a program ends: what the console shows after its output, and the
@@ -942,6 +981,23 @@ TEST_F(ConsoleApp, RecordsGoWhereTheProgramStartedAndFailuresAreSaid) {
             EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once: " << log;
         }
     }
+}
+
+// A record of a console session holds each line typed once, as an input
+// line.
+TEST_F(ConsoleApp, ARecordHoldsEachTypedLineOnce) {
+    ConsoleProgram program(*server, "reread", "", CONSOLE_PROGRAM,
+                           {{"GWINDOW_RECORD", "record.txt"}});
+    ASSERT_TRUE(program.waitUntilReading()) << program.log();
+    program.type("Ada");
+    program.key("Return");
+    ASSERT_TRUE(program.waitUntilShown("first Ada")) << program.log();
+    std::istringstream lines(readFile(program.scratchFile("record.txt")));
+    std::string inputs;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("wait ", 0) != 0) inputs += line + "\n";
+    }
+    EXPECT_EQ(inputs, "input Ada\n");
 }
 
 // A copy of quillet with no data file beside it says so in red and fails.

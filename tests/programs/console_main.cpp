@@ -47,6 +47,9 @@
 //                          every 50 ms, then echoes it
 //   TEST_ACTION=typeahead  prints "ready", waits until the file TEST_GATE
 //                          exists, then reads two lines and echoes them
+//   TEST_ACTION=typeaheadend  prints "ready", waits until the console has
+//                          given an end of input, then reads two lines and
+//                          echoes them
 //   TEST_ACTION=pasteback  writes each line it reads into the file TEST_GATE
 //                          until the line "end", then prints how many
 //   TEST_ACTION=locale     prints 2.5 through printf, std::stod and
@@ -59,6 +62,7 @@
 //   TEST_ACTION=window     draws in a graphics window and prints one line
 //   anything else          prints one line
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -125,6 +129,18 @@ int reread() {
 int typeAhead() {
     std::cout << "ready" << std::endl;
     waitForGate();
+    std::string first, second;
+    std::getline(std::cin, first);
+    std::getline(std::cin, second);
+    std::cout << "got [" << first << "] [" << second << "]" << std::endl;
+    return 0;
+}
+
+int typeAheadThenEnd() {
+    std::cout << "ready" << std::endl;
+    pollfd end{gEndOfInput, POLLIN, 0};
+    while (poll(&end, 1, 20) == 0) {
+    }
     std::string first, second;
     std::getline(std::cin, first);
     std::getline(std::cin, second);
@@ -337,6 +353,7 @@ int Main() {
     if (what == "pick") return pick();
     if (what == "reread") return reread();
     if (what == "typeahead") return typeAhead();
+    if (what == "typeaheadend") return typeAheadThenEnd();
     if (what == "pasteback") return pasteBack();
     if (what == "locale") return numbersAndCase();
     if (what == "loop") {
