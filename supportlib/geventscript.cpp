@@ -37,6 +37,7 @@
 #include "gevents.h"
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
+#include "private/gkeyspriv.h"
 #include "private/scriptclockpriv.h"
 #include "private/strlibpriv.h"
 #include "private/threadsafetypriv.h"
@@ -134,18 +135,6 @@ void readDrag(LineReader& reader, ScriptLine& line) {
 
 // ---- Keys ----
 
-const struct {
-    const char* name;
-    int code;
-} kKeyNames[] = {{"Escape", ESCAPE_KEY},   {"Backspace", BACKSPACE_KEY},
-                 {"Tab", TAB_KEY},         {"Return", RETURN_KEY},
-                 {"Clear", CLEAR_KEY},     {"Enter", ENTER_KEY},
-                 {"Up", UP_ARROW_KEY},     {"Down", DOWN_ARROW_KEY},
-                 {"Left", LEFT_ARROW_KEY}, {"Right", RIGHT_ARROW_KEY},
-                 {"Help", HELP_KEY},       {"Home", HOME_KEY},
-                 {"PageUp", PAGE_UP_KEY},  {"PageDown", PAGE_DOWN_KEY},
-                 {"Delete", DELETE_KEY},   {"End", END_KEY}};
-
 // The length of the UTF-8 sequence at text[at], with its code point in
 // point; 0 when the bytes there are not UTF-8: a stray or missing
 // continuation byte, an overlong form, a surrogate or a code point past
@@ -201,18 +190,9 @@ std::string utf8(int point) {
 // The press of the key a name names; throws BadLine for an unknown name.
 KeyStroke keyNamed(const std::string& name) {
     if (name.empty()) throw BadLine{"missing key"};
-    if (strlib_private::equalsIgnoringAsciiCase(name, "space")) return {KeyStroke::Press, ' ', true};
-    for (const auto& key : kKeyNames) {
-        if (strlib_private::equalsIgnoringAsciiCase(name, key.name)) return {KeyStroke::Press, key.code};
-    }
-    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-        int number = 0;
-        auto [end, failed] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
-        if (failed == std::errc() && end == name.data() + name.size() && number >= 1 &&
-            number <= 15) {
-            return {KeyStroke::Press, F1_KEY + number - 1};
-        }
-    }
+    if (strlib_private::equalsIgnoringAsciiCase(name, "space"))
+        return {KeyStroke::Press, ' ', true};
+    if (const SpecialKey* key = specialKeyNamed(name)) return {KeyStroke::Press, key->code};
     if (name.size() > 2 && name.compare(0, 2, "U+") == 0) {
         int code = 0;
         auto [end, failed] = std::from_chars(name.data() + 2, name.data() + name.size(), code, 16);
@@ -228,12 +208,7 @@ KeyStroke keyNamed(const std::string& name) {
 
 // A name of the key of a stroke that keyNamed reads back as the same key.
 std::string nameOfKey(const KeyStroke& stroke) {
-    for (const auto& key : kKeyNames) {
-        if (stroke.key == key.code) return key.name;
-    }
-    if (stroke.key >= F1_KEY && stroke.key <= F15_KEY) {
-        return "F" + std::to_string(stroke.key - F1_KEY + 1);
-    }
+    if (const SpecialKey* key = specialKeyOfCode(stroke.key)) return key->name;
     if (stroke.key == ' ') return "space";
     if (stroke.key > ' ' && stroke.key != 127 && stroke.key <= 0x10FFFF) return utf8(stroke.key);
     char code[16];

@@ -1,7 +1,6 @@
 /*
  * gplatform-input.cpp - the graphics window's input on Qt 6: the window
- * system's mouse and key notifications turned into events, and the table of
- * key codes.
+ * system's mouse and key notifications turned into events.
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
@@ -11,8 +10,9 @@
  * |                          | the content, whole pixels; a release or drag outside the |
  * |                          | content gives nothing; events posted on the main thread  |
  * | key handler              | the same filter, on the content that takes the focus:    |
- * |                          | the key code from the typed text or the table of special |
- * |                          | keys below; keys with neither (modifiers, dead keys,     |
+ * |                          | the key code from the key's X key symbol by the table of |
+ * |                          | special keys (private/gkeyspriv.h), else from the typed  |
+ * |                          | text; keys with neither (modifiers, dead keys,           |
  * |                          | media keys) give nothing; an auto-repeat's release is    |
  * |                          | dropped (on X the server is asked to send none); a       |
  * |                          | release carries the code its press had; Ctrl+Q quits,    |
@@ -21,7 +21,6 @@
  * | focus                    | the content takes the keyboard focus by click and by Tab |
  * | a person's record        | each mouse notification and key stroke goes to           |
  * |                          | GWINDOW_RECORD's record first (geventscript.cpp)         |
- * | key codes                | convertKeyCode: the fixed table of virtual keys below    |
  *
  * Shared state: keysDown, confined to the main thread. The handlers run on
  * the main thread and post through geventqueue.cpp's MouseEventHandler and
@@ -45,6 +44,7 @@
 #include "gwindow.h"
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
+#include "private/gkeyspriv.h"
 #include "private/hostpriv.h"
 
 namespace {
@@ -54,47 +54,16 @@ namespace {
 // before the letter) still carries its press's code. Main thread only.
 std::map<quint32, int> keysDown;
 
-// The library's code for a key that types no character, 0 for other keys.
-int specialKeyCode(int qtKey) {
-    static const struct {
-        int qtKey, code;
-    } keys[] = {{Qt::Key_Escape, ESCAPE_KEY},
-                {Qt::Key_Backspace, BACKSPACE_KEY},
-                {Qt::Key_Tab, TAB_KEY},
-                {Qt::Key_Backtab, TAB_KEY},
-                {Qt::Key_Return, RETURN_KEY},
-                {Qt::Key_Clear, CLEAR_KEY},
-                {Qt::Key_Enter, ENTER_KEY},
-                {Qt::Key_Up, UP_ARROW_KEY},
-                {Qt::Key_Down, DOWN_ARROW_KEY},
-                {Qt::Key_Left, LEFT_ARROW_KEY},
-                {Qt::Key_Right, RIGHT_ARROW_KEY},
-                {Qt::Key_Help, HELP_KEY},
-                {Qt::Key_Home, HOME_KEY},
-                {Qt::Key_PageUp, PAGE_UP_KEY},
-                {Qt::Key_PageDown, PAGE_DOWN_KEY},
-                {Qt::Key_Delete, DELETE_KEY},
-                {Qt::Key_End, END_KEY}};
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F15) return F1_KEY + (qtKey - Qt::Key_F1);
-    for (const auto& key : keys) {
-        if (key.qtKey == qtKey) return key.code;
-    }
-    return 0;
-}
-
-// The toolkit's key of a notification. It reports X's Clear key (keysym
-// 0xFF0B, the native virtual key on X and Wayland) as Delete; the keysym
-// tells the two apart.
-int toolkitKey(const QKeyEvent& event) {
-    const quint32 clearKeysym = 0xFF0B;
-    return event.nativeVirtualKey() == clearKeysym ? int(Qt::Key_Clear) : event.key();
-}
+// The library's code for a key that types no character, 0 for other keys:
+// by the X key symbol, which is the notification's native virtual key on X
+// and on Wayland. (The toolkit's own key names X's Clear key Delete.)
+int specialKeyCode(const QKeyEvent& event) { return specialKeyOfKeysym(event.nativeVirtualKey()); }
 
 // The key stroke of a press, with key 0 for a key that posts nothing. A key
 // of the table wins over its text (Return types "\r", Escape "\x1b"); a
 // control character (Ctrl+A gives 1) is the key code but types nothing.
 KeyStroke pressOf(const QKeyEvent& event) {
-    int special = specialKeyCode(toolkitKey(event));
+    int special = specialKeyCode(event);
     if (special != 0) return {KeyStroke::Press, special};
     QList<uint> text = event.text().toUcs4();
     if (text.isEmpty()) return {KeyStroke::Press, 0};
@@ -213,21 +182,4 @@ void installInputHandlers(QWidget* content) {
     content->setMouseTracking(true);
     content->setFocusPolicy(Qt::StrongFocus);
     content->installEventFilter(new InputForwarder(content));
-}
-
-int convertKeyCode(int code) {
-    static const struct {
-        int virtualKey, result;
-    } keys[] = {{0x35, 256}, {0x33, 257}, {0x30, 258}, {0x24, 259}, {0x47, 260}, {0x4C, 261},
-                {0x7E, 262}, {0x7D, 263}, {0x7B, 264}, {0x7C, 265}, {0x72, 266}, {0x73, 267},
-                {0x74, 268}, {0x79, 269}, {0x75, 270}, {0x77, 271}, {0x7A, 272}, {0x78, 273},
-                {0x63, 274}, {0x76, 275}, {0x60, 276}, {0x61, 277}, {0x62, 278}, {0x64, 279},
-                {0x65, 280}, {0x6D, 281}, {0x67, 282}, {0x6F, 283}, {0x69, 284}, {0x6B, 285},
-                {0x71, 286}};
-    if ((unsigned(code) & 0xFFFF00FFu) != 0x6B730000u) return 0;
-    int virtualKey = code >> 8 & 0xFF;
-    for (const auto& key : keys) {
-        if (key.virtualKey == virtualKey) return key.result;
-    }
-    return 0;
 }

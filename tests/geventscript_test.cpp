@@ -15,8 +15,10 @@
 
 #include "catchable.h"
 #include "gevents.h"
+#include "gwindow.h"
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
+#include "private/gkeyspriv.h"
 #include "records.h"
 #include "subprocess.h"
 
@@ -406,6 +408,34 @@ TEST_F(EventScriptTest, ARecordsWaitsAddUpToTheTimeItTook) {
     std::chrono::duration<double, std::milli> least = moves * apart, most = ended - before;
     EXPECT_GE(waited, least.count() - 0.5) << text;
     EXPECT_LE(waited, most.count() + 0.5) << text;
+}
+
+// Every key of the one table of keys that type no character, in the order
+// of its codes: its name reads back as its code in a script line, and a
+// record writes the key by that name; its X key symbol and its virtual key
+// give its code.
+TEST_F(EventScriptTest, EveryKeyOfTheTableGoesBothWaysByNameKeySymbolAndVirtualKey) {
+    fs::path file = fs::temp_directory_path() / ("keys-" + std::to_string(getpid()) + ".txt");
+    startEventRecord(file.string());
+    std::string names;
+    for (int i = 0; i < kSpecialKeyCount; ++i) {
+        const SpecialKey& key = kSpecialKeys[i];
+        SCOPED_TRACE(key.name);
+        EXPECT_EQ(key.code, ESCAPE_KEY + i);
+        EventScript script = parseEventScript(std::string("keydown ") + key.name + "\n", "s.txt");
+        EXPECT_EQ(script.lines.at(0).keys.at(0).key, key.code);
+        EXPECT_EQ(specialKeyOfKeysym(key.keysym), key.code);
+        EXPECT_EQ(convertKeyCode(0x6B730000 | key.virtualKey << 8), key.code);
+        recordKey({KeyStroke::Press, key.code});
+        names += std::string("keydown ") + key.name + "\n";
+    }
+    std::string recorded;
+    std::istringstream lines(fileContents(file));
+    fs::remove(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("wait ", 0) != 0) recorded += line + "\n";
+    }
+    EXPECT_EQ(recorded, names);
 }
 
 // A record that cannot be written makes a successful end fail.
