@@ -423,7 +423,7 @@ TEST_F(EventScriptTest, EveryKeyOfTheTableGoesBothWaysByNameKeySymbolAndVirtualK
         SCOPED_TRACE(key.name);
         EXPECT_EQ(key.code, ESCAPE_KEY + i);
         EventScript script = parseEventScript(std::string("keydown ") + key.name + "\n", "s.txt");
-        EXPECT_EQ(script.lines.at(0).keys.at(0).key, key.code);
+        EXPECT_EQ(script.keys.at(size_t(script.lines.at(0).extra)).at(0).key, key.code);
         EXPECT_EQ(specialKeyOfKeysym(key.keysym), key.code);
         EXPECT_EQ(convertKeyCode(0x6B730000 | key.virtualKey << 8), key.code);
         recordKey({KeyStroke::Press, key.code});
