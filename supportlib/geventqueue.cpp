@@ -17,12 +17,16 @@
  * | an idle program          | scriptclock.cpp, told under eventQueueLock whenever a    |
  * |                          | reader starts to wait on the empty queue                 |
  * | batches (EventBatch)     | a thread's own Queue of the events it made, one time     |
- * |                          | stamp for 64, handed over after what the queue holds,    |
- * |                          | whole in place of the queue when that is empty (a swap   |
- * |                          | of the two under eventQueueLock): when 512 are made and  |
+ * |                          | stamp for 64, handed over whole after what the queue     |
+ * |                          | holds: in place of the queue's Queue when that is empty  |
+ * |                          | (a swap of the two under eventQueueLock), else queued    |
+ * |                          | behind it, to be read after it: when 512 are made and    |
  * |                          | a reader has found the queue empty since the last        |
  * |                          | hand-over (or waits since before the batch), when 65,536 |
  * |                          | are made, and when the batch ends                        |
+ * | a reader and the script  | a reader that finds the queue empty while the event      |
+ * |                          | script runs looks again for some microseconds before it  |
+ * |                          | sleeps                                                   |
  * | no more input            | once start-up says no person can give input (no window   |
  * |                          | on a screen), a wait on the empty queue with no interval |
  * |                          | timer and no event script running fails through error   |
@@ -42,16 +46,17 @@
  *
  * The event script makes its events much as a person's are made, but
  * faster than a program reads them: a batch makes them in a Queue of its
- * own, without the lock, and hands that Queue over whole when the event
- * queue is empty, so that the reader takes the lock for every event and the
- * script almost never. The click rule of a batch's mouse events starts from
- * the event queue's memory and gives its own back at each hand-over.
+ * own, without the lock, and hands that Queue over whole, in place of the
+ * event queue's when that is empty and behind it otherwise, so that the
+ * reader takes the lock for every event and the script almost never. The click rule of a batch's
+ * mouse events starts from the event queue's memory and gives its own back at each hand-over.
  *
  * Shared state, all under eventQueueLock and touched by every thread: the
- * queue, burst, ringGrown, lastLargeBurst, waitingForQueue, lastMouseEvent
- * (the click rule's memory: mouse input comes from the main thread and from
- * the event script's thread), and whether input can still come (a person,
- * the event script); readerFoundEmpty is written under the lock and read by
+ * queue (its Queue, the Queues handed over behind it, the spare), burst,
+ * ringGrown, lastLargeBurst, waitingForQueue, lastMouseEvent (the click
+ * rule's memory: mouse input comes from the main thread and from the event
+ * script's thread), and whether input can still come (a person, the event
+ * script); readerFoundEmpty is written under the lock and read by
  * batches without it. A batch's own Queue belongs to its thread (and is kept
  * for the thread's next batch) until a hand-over swaps it in.
  * Whether the interval timer runs is asked before eventQueueLock is taken,
@@ -62,6 +67,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -110,6 +116,12 @@ const int kHandOverSize = 512;
 // the events that wait are then at most the program's unread ones and this.
 const int kMostHeldBack = 65536;
 
+// How long a reader that finds the queue empty while the event script runs
+// looks again before it sleeps, in rounds of kScriptWaitSpins pauses: some
+// tens of microseconds in all.
+const int kScriptWaitRounds = 64;
+const int kScriptWaitSpins = 32;
+
 // A batch reads the clock once for this many events: each carries the time
 // at which the first of them was made.
 const int kEventsPerStamp = 64;
@@ -132,8 +144,12 @@ struct LastMouseEvent {
 struct EventQueue {
     std::mutex eventQueueLock;
     std::unique_ptr<Queue<GEvent>> events = std::make_unique<Queue<GEvent>>();  // oldest first
-    int burst = 0;           // the most events held since the queue was last empty
-    bool ringGrown = false;  // the ring was made for a burst past kEventsKept
+    // Batches' Queues handed over whole while events held some, in order,
+    // each to be read after events; empty whenever events is.
+    std::deque<std::unique_ptr<Queue<GEvent>>> later;
+    std::unique_ptr<Queue<GEvent>> spare;  // the last one read, empty, for a batch
+    int burst = 0;                         // the most events held since the queue was last empty
+    bool ringGrown = false;                // the ring was made for a burst past kEventsKept
     std::chrono::steady_clock::time_point lastLargeBurst;  // when such a burst drained
     int waitingForQueue = 0;                               // readers that wait
     LastMouseEvent lastMouseEvent;
@@ -175,7 +191,8 @@ bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
 // With eventQueueLock held, when the queue has just become empty. A ring
 // grown past kEventsKept is kept while bursts that large come again within
 // kGrownRingKept, so that long runs of input that follow one another do not
-// make and free it each time, and given back at a drain after that.
+// make and free it each time, and given back at a drain after that, with
+// the spare Queue, which may have grown as large.
 void burstDrained(EventQueue& q) {
     if (q.burst > kEventsKept) {
         q.ringGrown = true;
@@ -183,6 +200,7 @@ void burstDrained(EventQueue& q) {
     } else if (q.ringGrown &&
                std::chrono::steady_clock::now() - q.lastLargeBurst >= kGrownRingKept) {
         q.events->clear();
+        q.spare.reset();
         q.ringGrown = false;
     }
     q.burst = 0;
@@ -192,14 +210,20 @@ void burstDrained(EventQueue& q) {
 // not empty.
 GEvent takeOldest(EventQueue& q) {
     GEvent oldest = q.events->dequeue();
+    if (q.events->isEmpty() && !q.later.empty()) {
+        q.spare = std::move(q.events);
+        q.events = std::move(q.later.front());
+        q.later.pop_front();
+    }
     if (q.events->isEmpty()) burstDrained(q);
     return oldest;
 }
 
 // Adds e, with eventQueueLock held; true when a reader waits to be woken.
 bool enqueueLocked(EventQueue& q, GEvent&& e) {
-    q.events->enqueue(std::move(e));
-    q.burst = std::max(q.burst, q.events->size());
+    Queue<GEvent>& newest = q.later.empty() ? *q.events : *q.later.back();
+    newest.enqueue(std::move(e));
+    q.burst = std::max(q.burst, newest.size());
     return q.waitingForQueue > 0;
 }
 
@@ -219,6 +243,29 @@ bool enqueueLocked(EventQueue& q, GEvent&& e) {
 // batches, which then hand over what they made.
 void noteFoundEmpty(EventQueue& q) { q.readerFoundEmpty.store(true, std::memory_order_relaxed); }
 
+// Lets the processor know that this thread waits in a loop.
+void relaxProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// With the lock held and the queue empty while the event script runs: lets
+// the lock go and takes it again, a few times, to look for the script's
+// events before the reader sleeps, since a sleeping thread wakes only some
+// tens of microseconds after it is woken, in which the script makes
+// thousands.
+void lookForTheScript(std::unique_lock<std::mutex>& hold, EventQueue& q) {
+    for (int round = 0; round < kScriptWaitRounds && q.scriptRuns && q.events->isEmpty(); ++round) {
+        hold.unlock();
+        for (int i = 0; i < kScriptWaitSpins; ++i) relaxProcessor();
+        hold.lock();
+        noteFoundEmpty(q);  // also for a batch that began since
+    }
+}
+
 // Takes the lock with hold and returns once the queue holds an event, with
 // the lock held. Fails when the queue is empty and no input can come.
 void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) {
@@ -228,6 +275,8 @@ void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) 
         hold.lock();
         if (!q.events->isEmpty()) return;
         noteFoundEmpty(q);
+        lookForTheScript(hold, q);
+        if (!q.events->isEmpty()) return;
         if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
         ++q.waitingForQueue;
         programWaitBeganLocked();
@@ -341,9 +390,10 @@ struct HeldBack {
 
 thread_local HeldBack heldBack;
 
-// Puts the events of this thread's batch after what the event queue holds:
-// in place of the queue when that is empty, the batch then taking the
-// queue's empty Queue for the events it makes next.
+// Puts the events of this thread's batch after what the event queue holds,
+// its Queue whole: in place of the queue's when that is empty, the batch
+// then taking the queue's empty Queue for the events it makes next, else
+// after the Queues the queue holds, the batch taking a new one.
 void handOver() {
     HeldBack& held = heldBack;
     if (held.events->isEmpty()) return;
@@ -352,12 +402,13 @@ void handOver() {
     {
         std::lock_guard<std::mutex> hold(q.eventQueueLock);
         q.readerFoundEmpty.store(false, std::memory_order_relaxed);
+        q.burst = std::max(q.burst, held.events->size());
         if (q.events->isEmpty()) {
             std::swap(q.events, held.events);
         } else {
-            while (!held.events->isEmpty()) q.events->enqueue(held.events->dequeue());
+            q.later.push_back(std::move(held.events));
+            held.events = q.spare ? std::move(q.spare) : std::make_unique<Queue<GEvent>>();
         }
-        q.burst = std::max(q.burst, q.events->size());
         if (held.madeMouseEvents) q.lastMouseEvent = held.lastMouseEvent;
         held.lastMouseEvent = q.lastMouseEvent;
         wake = q.waitingForQueue > 0;

@@ -47,10 +47,10 @@ void postMouseEvent(GMouseEvent e);
 
 /// While it lives, makes the events of the input that its thread gives
 /// (MouseEventHandler, postKeyStroke) in a queue of its own, without the
-/// event queue's lock, and hands them over in order: the whole of them at
-/// once in place of the event queue when that is empty, which is how a run
-/// of the event script's lines keeps ahead of a program that reads as fast
-/// as it can. It hands them over, after whatever the queue holds, when 512
+/// event queue's lock, and hands them over in order, the whole of them at
+/// once: in place of the event queue when that is empty, else behind what it
+/// holds, which is how a run of the event script's lines keeps ahead of a
+/// program that reads as fast as it can. It hands them over when 512
 /// or more are made and a reader has found the event queue empty since the
 /// last hand-over (a reader that already waits when the batch begins
 /// counts), when 65,536 are made, and when the outermost batch ends.
