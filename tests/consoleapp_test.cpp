@@ -61,6 +61,14 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+// Whether a system call number is that of poll or ppoll.
+bool isPoll(long number) {
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
 // A program started in console mode on the display, in a scratch directory
 // that is its home and working directory and holds its transcript (named
 // relative to it, "transcript" unless `environment` names another) and its
@@ -149,16 +157,19 @@ public:
     // True once a thread of the program is blocked reading standard input,
     // and the time a person takes to see the prompt has passed. The console's
     // read waits in poll() on two descriptors, the input pipe and the end of
-    // input, without a timeout; the event loop polls more.
+    // input, without a timeout; the event loop polls more. poll() is the
+    // system call ppoll where the processor has no poll of its own; the
+    // count of descriptors is the second argument of both.
     bool waitUntilReading() {
         bool reading = waitFor([&] {
             std::string tasks = "/proc/" + std::to_string(pid) + "/task";
             std::error_code error;
             for (const auto& task : fs::directory_iterator(tasks, error)) {
                 std::istringstream call(readFile(task.path() / "syscall"));
-                std::string number, fds, count;
+                long number = -1;
+                std::string fds, count;
                 call >> number >> fds >> count;
-                if (number == "7" && count == "0x2") return true;
+                if (isPoll(number) && count == "0x2") return true;
             }
             return false;
         });
