@@ -248,7 +248,7 @@ TEST_F(ClassGrading, EverySubmissionGetsItsResult) {
         {"wrong-pixel.cpp", "failed", "failed: picture final.png: 1 pixel differs", 0},
         {"wrong-line", "failed",
          "failed: output: line 1: expected \"Hello, Ada!\", got \"Hi, Ada!\"", 0},
-        {"hangs.cpp", "timed out", "timed out: did not end within 3 s", 0},
+        {"hangs.cpp", "timed out", "timed out: did not end within 8 s", 0},
         {"crashes.cpp", "crashed", "crashed: ended by signal 11", 0},
         {"floods.cpp", "failed", "failed: printed more than 1 MiB", 0},
         {"does-not-build.cpp", "did not build", "did not build: the build failed", 0},
@@ -339,7 +339,7 @@ TEST_F(ClassGrading, TheResultFilesFollowTheirSchemas) {
                   0);
     }
     std::string junit = readAll(whole / "junit.xml");
-    EXPECT_NE(junit.find("<error message=\"did not end within 3 s\" type=\"timed out\">"),
+    EXPECT_NE(junit.find("<error message=\"did not end within 8 s\" type=\"timed out\">"),
               std::string::npos);
     EXPECT_NE(junit.find("<failure message=\"output: line 1"), std::string::npos);
 }
@@ -369,7 +369,7 @@ int gradeFolder(const fs::path& folder, const fs::path& tests, std::string& outp
                &output);
 }
 
-TEST_F(ClassGrading, AReferenceThatDoesNotBuildStopsTheGrading) {
+TEST_F(ClassGrading, AReferenceThatDoesNotBuildOrIsNotThereStopsTheGrading) {
     fs::path folder = *scratch_ / "broken";
     fs::create_directories(folder / "class");
     writeFile(folder / "reference.cpp", "int Main() { return 0 }\n");
@@ -381,6 +381,10 @@ TEST_F(ClassGrading, AReferenceThatDoesNotBuildStopsTheGrading) {
     EXPECT_NE(output.find("reference.cpp:1:22: error: expected"), std::string::npos) << output;
     EXPECT_EQ(output.find("any.cpp:"), std::string::npos) << "a line for a submission not graded";
     EXPECT_FALSE(fs::exists(folder / "out" / "index.html"));
+
+    fs::remove(folder / "reference.cpp");
+    EXPECT_EQ(gradeFolder(folder, kFixtures / "tests.txt", output), 2);
+    EXPECT_NE(output.find("reference.cpp: no reference there"), std::string::npos) << output;
 }
 
 // An animation graded under the script's clock: the picture after frame 50

@@ -177,6 +177,10 @@ public:
                 throw std::runtime_error(
                     options_.testFile + ", line " + std::to_string(test.line) +
                     ": final.png is the grader's name for the picture at the end");
+        fs::file_status reference = fs::status(options_.reference);
+        if (!fs::is_regular_file(reference) && !fs::is_directory(reference))
+            throw std::runtime_error(options_.reference +
+                                     ": no reference there (a source file, a folder or a program)");
         out_ = fs::absolute(options_.out);
         std::vector<TestSummary> summaries;
         for (const TestCase& test : tests_) summaries.push_back({test.name, test.points});
