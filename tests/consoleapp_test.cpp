@@ -54,13 +54,6 @@ std::string withoutPlaces(std::string runs) {
     return runs;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Whether a system call number is that of poll or ppoll.
 bool isPoll(long number) {
 #ifdef SYS_poll
@@ -165,7 +158,7 @@ public:
             std::string tasks = "/proc/" + std::to_string(pid) + "/task";
             std::error_code error;
             for (const auto& task : fs::directory_iterator(tasks, error)) {
-                std::istringstream call(readFile(task.path() / "syscall"));
+                std::istringstream call(fileContents(task.path() / "syscall"));
                 long number = -1;
                 std::string fds, count;
                 call >> number >> fds >> count;
@@ -196,12 +189,12 @@ public:
     // True while the program has not ended.
     bool running() { return status == kRunning && waitpid(pid, &status, WNOHANG) == 0; }
 
-    std::string transcript() const { return readFile(scratch / transcriptName); }
+    std::string transcript() const { return fileContents(scratch / transcriptName); }
     // A file in the program's scratch directory.
     fs::path scratchFile(const std::string& name) const { return scratch / name; }
     // The file that the reread program waits for.
     fs::path gate() const { return scratch / "gate"; }
-    std::string log() const { return readFile(scratch / "log"); }
+    std::string log() const { return fileContents(scratch / "log"); }
 
     // The lines of the transcript that show the runs of text, those of one
     // kind in a row joined into one.
@@ -392,7 +385,7 @@ TEST_F(ConsoleApp, APastedMegabyteArrivesByteForByte) {
         program.paste(lines + (endsWithNewline ? "end\n" : "end"));
         if (!endsWithNewline) program.key("Return");
         ASSERT_TRUE(program.waitUntilCompleted(120)) << program.log();
-        std::string copy = readFile(program.gate());
+        std::string copy = fileContents(program.gate());
         EXPECT_EQ(copy.size(), lines.size());
         EXPECT_TRUE(copy == lines) << "the program read other bytes than were pasted";
         long count = std::count(lines.begin(), lines.end(), '\n');
@@ -1003,7 +996,7 @@ TEST_F(ConsoleApp, ARecordHoldsEachTypedLineOnce) {
     program.type("Ada");
     program.key("Return");
     ASSERT_TRUE(program.waitUntilShown("first Ada")) << program.log();
-    std::istringstream lines(readFile(program.scratchFile("record.txt")));
+    std::istringstream lines(fileContents(program.scratchFile("record.txt")));
     std::string inputs;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("wait ", 0) != 0) inputs += line + "\n";

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) { return fileContents(path.string()); }
-
 uint32_t pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // A scratch directory for the run's script, log and pictures; the program
@@ -63,7 +61,7 @@ TEST_F(ScriptedRun, TheProgramReadsTheScriptsEventsAndItsLastWaitFails) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError,
               "Error: waitForEvent: no more input: the event script has ended\n");
-    EXPECT_EQ(contentsOf(directory / "events.log"),
+    EXPECT_EQ(fileContents(directory / "events.log"),
               "GMouseEvent:MOUSE_PRESSED(40, 50) current\n"
               "GMouseEvent:MOUSE_RELEASED(40, 50) current\n"
               "GMouseEvent:MOUSE_CLICKED(40, 50) current\n"
@@ -233,7 +231,7 @@ TEST_F(ScriptedRun, ASnapshotAfterThreeClicksShowsThemInEveryRun) {
         for (QPoint click : {QPoint(10, 10), QPoint(40, 20), QPoint(70, 30)}) {
             EXPECT_EQ(pixel(dots, click.x(), click.y()), 0x000000u) << click.x();
         }
-        std::string bytes = contentsOf(directory / "dots.png");
+        std::string bytes = fileContents(directory / "dots.png");
         if (i == 0) first = bytes;
         EXPECT_EQ(bytes, first);
     }
@@ -262,7 +260,7 @@ TEST_F(ScriptedRun, UnderScriptTimeAnAnimationsPictureAfterFrameNRepeats) {
         std::string first;
         for (int i = 0; i < 10; ++i) {
             fs::path folder = directory / (std::string(action) + std::to_string(i));
-            EXPECT_EQ(contentsOf(folder / "status"), "0\n") << i;
+            EXPECT_EQ(fileContents(folder / "status"), "0\n") << i;
             QImage at50(QString::fromStdString((folder / "at50.png").string()), "PNG"),
                 end(QString::fromStdString((folder / "end.png").string()), "PNG");
             ASSERT_EQ(at50.size(), QSize(500, 300)) << i;
@@ -270,7 +268,7 @@ TEST_F(ScriptedRun, UnderScriptTimeAnAnimationsPictureAfterFrameNRepeats) {
             EXPECT_EQ(pixel(at50, 100, 100), 0xFFFFFFu) << i;
             EXPECT_EQ(pixel(end, 478, 100), 0x000000u) << i;
             EXPECT_EQ(pixel(end, 480, 100), 0xFFFFFFu) << i;
-            std::string bytes = contentsOf(folder / "at50.png");
+            std::string bytes = fileContents(folder / "at50.png");
             if (i == 0) first = bytes;
             EXPECT_EQ(bytes, first) << i;
         }

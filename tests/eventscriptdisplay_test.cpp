@@ -21,10 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) { return fileContents(path.string()); }
-
 size_t lineCount(const fs::path& path) {
-    std::string text = contentsOf(path);
+    std::string text = fileContents(path);
     return size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -82,8 +80,8 @@ TEST_F(ScriptsWithWindows, ARecordedSessionReplayedWithoutADisplayGivesTheSameEv
         for (const auto& step : session) server->xdotool(step);
         // The last move is the last line of the log.
         ASSERT_TRUE(waitFor([&] {
-            return contentsOf(live).find("MOUSE_MOVED(470, 100)") != std::string::npos;
-        })) << contentsOf(live);
+            return fileContents(live).find("MOUSE_MOVED(470, 100)") != std::string::npos;
+        })) << fileContents(live);
     }  // killed: the record is written line by line
     fs::path replayed = directory / "replayed.log";
     ProcessResult result =
@@ -92,8 +90,8 @@ TEST_F(ScriptsWithWindows, ARecordedSessionReplayedWithoutADisplayGivesTheSameEv
                                                      {"GWINDOW_EVENTS", record.string()}}));
     EXPECT_EQ(result.standardError,
               "Error: waitForEvent: no more input: the event script has ended\n");
-    EXPECT_GE(lineCount(live), 20u) << contentsOf(live);
-    EXPECT_EQ(contentsOf(replayed), contentsOf(live)) << contentsOf(record);
+    EXPECT_GE(lineCount(live), 20u) << fileContents(live);
+    EXPECT_EQ(fileContents(replayed), fileContents(live)) << fileContents(record);
 }
 
 // Pixels that the paint example's blinking cursor may cover are not
@@ -113,7 +111,7 @@ int differingPixels(const QImage& a, const QImage& b, const std::vector<QPoint>&
 
 // The paint example's script with its snapshots in folder.
 std::string paintScriptInto(const fs::path& folder) {
-    std::istringstream lines(contentsOf(PAINT_SCRIPT));
+    std::istringstream lines(fileContents(PAINT_SCRIPT));
     std::string script;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("snapshot ", 0) == 0)
@@ -162,13 +160,13 @@ TEST_F(ScriptsWithWindows, WithAWindowTheProgramWaitsOnAfterTheScriptHasEnded) {
                             {"GWINDOW_EVENTS", (directory / "script.txt").string()}});
     std::string window = events.window("Events");
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(waitFor([&] { return lineCount(log) == 3; })) << contentsOf(log);
+    ASSERT_TRUE(waitFor([&] { return lineCount(log) == 3; })) << fileContents(log);
     server->xdotool({"mousemove", "--window", window, "60", "70", "click", "1"});
     ASSERT_TRUE(waitFor([&] {
-        return contentsOf(log).find("MOUSE_CLICKED(60, 70)") != std::string::npos;
-    })) << contentsOf(log);
-    EXPECT_NE(contentsOf(transcript).find("input \"hello\\n\""), std::string::npos)
-        << contentsOf(transcript);
+        return fileContents(log).find("MOUSE_CLICKED(60, 70)") != std::string::npos;
+    })) << fileContents(log);
+    EXPECT_NE(fileContents(transcript).find("input \"hello\\n\""), std::string::npos)
+        << fileContents(transcript);
 }
 
 // A grader's timeout in the console: the picture and the transcript are
@@ -181,9 +179,9 @@ TEST_F(ScriptsWithWindows, AStopSignalInTheConsoleWritesTheSnapshotAndTheTranscr
             {{"EVENTS_ACTION", "endless"}, {"CONSOLE_TRANSCRIPT", transcript.string()}});
         ASSERT_FALSE(endless.window("Console Window").empty()) << signal;
         EXPECT_EQ(endless.stopWith(signal), signal);
-        EXPECT_NE(contentsOf(transcript).find("three\\n"), std::string::npos)
-            << contentsOf(transcript);
-        EXPECT_NE(contentsOf(transcript).find("completed 0"), std::string::npos) << signal;
+        EXPECT_NE(fileContents(transcript).find("three\\n"), std::string::npos)
+            << fileContents(transcript);
+        EXPECT_NE(fileContents(transcript).find("completed 0"), std::string::npos) << signal;
         QImage picture = endless.snapshot();
         ASSERT_EQ(picture.size(), QSize(500, 300)) << signal;
         EXPECT_EQ(picture.pixel(20, 20) & 0xFFFFFF, 0x000000u) << signal;
@@ -210,8 +208,8 @@ TEST_F(ScriptsWithWindows, IdleAndSnapshotInTheConsoleWaitAsInTheTerminal) {
         std::string log = greet.log();
         EXPECT_NE(log.find(said), std::string::npos) << log;
         EXPECT_EQ(log.find(said), log.rfind(said)) << "said once";
-        EXPECT_NE(contentsOf(transcript).find("Hello, Ann"), std::string::npos)
-            << contentsOf(transcript);
+        EXPECT_NE(fileContents(transcript).find("Hello, Ann"), std::string::npos)
+            << fileContents(transcript);
     }
     std::ofstream(directory / "dots.txt")
         << "idle\nclick 10 10\nclick 40 20\nclick 70 30\nsnapshot " << dots.string() << "\n";
@@ -264,7 +262,7 @@ TEST_F(ScriptsWithWindows, TwoRunsOfOneScriptGiveTheSameTranscript) {
                                {"CONSOLE_TRANSCRIPT", transcript.string()},
                                {"GWINDOW_EVENTS", (directory / "name.txt").string()}});
         EXPECT_EQ(lines.exitStatus(), 0) << run;
-        transcripts[run] = contentsOf(transcript);
+        transcripts[run] = fileContents(transcript);
     }
     EXPECT_NE(transcripts[0].find("output \"Hello, Ann\\n\"\nerror \"done\\n\""), std::string::npos)
         << transcripts[0];

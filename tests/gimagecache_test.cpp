@@ -25,6 +25,7 @@
 #include "heapusage.h"
 #include "private/gimagecachepriv.h"
 #include "private/gplatform.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ void writeImage(const std::string& path, int width, int height, QColor color,
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // A GIF of one red pixel, written out by hand (Qt has no GIF writer).
@@ -175,7 +171,7 @@ std::optional<std::string> errorWithin5Seconds(const std::function<void()>& call
 
 TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
     writeImage("whole.png", 64, 64, Qt::red);
-    std::string png = readBytes("whole.png");
+    std::string png = fileContents("whole.png");
     fs::create_directory("images/folder.png");
     ASSERT_EQ(mkfifo("images/fifo.png", 0600), 0);
     fs::create_symlink("/dev/zero", "images/zero.png");
@@ -368,12 +364,12 @@ TEST_F(Images, AChangedFileIsReadAgain) {
 // change time tells.
 TEST_F(Images, AFileRewrittenWithItsOldStampIsReadAgain) {
     writeImage("images/stamp.png", 2, 2, Qt::red);
-    std::string red = readBytes("images/stamp.png");
+    std::string red = fileContents("images/stamp.png");
     struct stat status {};
     ASSERT_EQ(stat("images/stamp.png", &status), 0);
     window->drawImage("stamp.png", 0, 0);
     writeImage("other.png", 2, 2, Qt::blue);
-    std::string blue = readBytes("other.png");
+    std::string blue = fileContents("other.png");
     ASSERT_EQ(blue.size(), red.size());
     {
         std::fstream file("images/stamp.png", std::ios::in | std::ios::out | std::ios::binary);
@@ -421,7 +417,7 @@ TEST_F(Images, NamedPicturesComeFromThePicturesFolderOnly) {
     writeImage("stray.png", 2, 2, Qt::red);
     writeImage("images/stray.png", 2, 2, Qt::red);
     writeBytes("Pictures/notes.png", "text\n");
-    std::string png = readBytes("stray.png");
+    std::string png = fileContents("stray.png");
     writeBytes("Pictures/half.png", png.substr(0, png.size() / 2));
     struct Row {
         const char* name;

@@ -23,6 +23,8 @@
 #include <map>
 #include <string>
 
+#include "subprocess.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,11 +56,6 @@ QJsonObject readJson(const fs::path& path) {
     QFile file(QString::fromStdString(path.string()));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-std::string readAll(const fs::path& path) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 const char* const kHostileName = "-rf $(touch pwned) <b>\xC3\xA9.cpp";
@@ -131,7 +128,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 // The class folder: a submission for each fixture, and a link that leads out
 // of the folder (to the reference).
 void makeClass(const fs::path& folder) {
-    std::string reference = readAll(kFixtures / "reference/main.cpp");
+    std::string reference = fileContents(kFixtures / "reference/main.cpp");
     fs::create_directories(folder);
     for (const Fixture& fixture : kClass) {
         std::string text = reference;
@@ -276,16 +273,16 @@ TEST_F(ClassGrading, EverySubmissionGetsItsResult) {
 TEST_F(ClassGrading, ACrashShowsItsPlace) {
     std::string id = submission("whole", "crashes.cpp")["id"].toString().toStdString();
     std::string stderrText =
-        readAll(fs::path(out("whole")) / "submissions" / id / "greeting/stderr.txt");
+        fileContents(fs::path(out("whole")) / "submissions" / id / "greeting/stderr.txt");
     EXPECT_NE(stderrText.find("(crashes.cpp:"), std::string::npos) << stderrText;
-    std::string page = readAll(fs::path(out("whole")) / "submissions" / id / "greeting.html");
+    std::string page = fileContents(fs::path(out("whole")) / "submissions" / id / "greeting.html");
     EXPECT_NE(page.find("(crashes.cpp:"), std::string::npos);
 }
 
 TEST_F(ClassGrading, NoProcessOutlivesItsTestAndNoneReachesTheNetworkOrTheExpectedOutput) {
     std::string id = submission("whole", "sneaky.cpp")["id"].toString().toStdString();
     std::string stderrText =
-        readAll(fs::path(out("whole")) / "submissions" / id / "greeting/stderr.txt");
+        fileContents(fs::path(out("whole")) / "submissions" / id / "greeting/stderr.txt");
     size_t at = stderrText.find("left process ");
     ASSERT_NE(at, std::string::npos) << stderrText;
     pid_t left = pid_t(std::atoi(stderrText.c_str() + at + 13));
@@ -300,7 +297,7 @@ TEST_F(ClassGrading, NoProcessOutlivesItsTestAndNoneReachesTheNetworkOrTheExpect
 TEST_F(ClassGrading, NoNameActsAsACommandOrAsMarkup) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*scratch_))
         EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
-    std::string index = readAll(fs::path(out("whole")) / "index.html");
+    std::string index = fileContents(fs::path(out("whole")) / "index.html");
     EXPECT_NE(index.find("-rf $(touch pwned) &lt;b&gt;\xC3\xA9.cpp"), std::string::npos);
     EXPECT_EQ(index.find("<b>"), std::string::npos);
 }
@@ -338,15 +335,15 @@ TEST_F(ClassGrading, TheResultFilesFollowTheirSchemas) {
                       " " + shellQuoted((kFixtures / "autograder.schema.json").string())),
                   0);
     }
-    std::string junit = readAll(whole / "junit.xml");
+    std::string junit = fileContents(whole / "junit.xml");
     EXPECT_NE(junit.find("<error message=\"did not end within 8 s\" type=\"timed out\">"),
               std::string::npos);
     EXPECT_NE(junit.find("<failure message=\"output: line 1"), std::string::npos);
 }
 
 TEST_F(ClassGrading, TwoShardsMergedAreTheWholeRun) {
-    EXPECT_EQ(readAll(fs::path(out("merged")) / "results.json"),
-              readAll(fs::path(out("whole")) / "results.json"));
+    EXPECT_EQ(fileContents(fs::path(out("merged")) / "results.json"),
+              fileContents(fs::path(out("whole")) / "results.json"));
     QJsonArray one = readJson(fs::path(out("one")) / "class.json")["tests"].toArray();
     EXPECT_EQ(one.size(), 1);
     size_t first = 0, second = 0;

@@ -94,13 +94,6 @@ std::string quoted(const std::string& bytes) {
     return out.str();
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 /// Errors throw; files go to a directory of the test's own.
 class LexiconTest : public CatchableErrors {
 protected:
@@ -832,7 +825,7 @@ TEST_F(LexiconTest, BuilderToolWritesTheExampleFileAndReports) {
               "Skipped 2 words not made of the letters a to z: \"\", \"it's\"\n"
               "2 words, 2 edges, 17 bytes written to " +
                   out + "\n");
-    EXPECT_EQ(readFile(out), kExampleFile);
+    EXPECT_EQ(fileContents(out), kExampleFile);
 }
 
 TEST_F(LexiconTest, BuilderToolFailures) {
