@@ -452,6 +452,7 @@ private:
             TestResult result = runFacts(test, run);
             result.score = test.points;
             reference.tests.push_back(result);
+            expectedOutputs_.push_back(run.out);
         }
         fs::create_directories(keep);
         writeSubmissionResult(keep.string(), reference);
@@ -470,7 +471,8 @@ private:
         return result;
     }
 
-    TestResult judge(const TestCase& test, const TestResult& expected, const RunResult& run,
+    TestResult judge(const TestCase& test, const TestResult& expected,
+                     const std::string& expectedOutput, const RunResult& run,
                      const fs::path& keep) const {
         TestResult result = runFacts(test, run);
         fs::path reference = out_ / "reference" / test.name;
@@ -489,7 +491,7 @@ private:
             result.message = "ended with status " + std::to_string(run.exitStatus) + ", expected " +
                              std::to_string(expected.exitStatus);
         }
-        OutputVerdict output = compareOutput(test, readText(reference / "stdout.txt"), run.out);
+        OutputVerdict output = compareOutput(test, expectedOutput, run.out);
         if (result.result == kPassed && !output.same) {
             result.result = kFailed;
             result.message = "output: " + output.message;
@@ -513,13 +515,6 @@ private:
             result.result = kFailed;
             result.message = "picture " + name + ": " + verdict.message;
         }
-    }
-
-    static std::string readText(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // Grades one submission; what stops the grader itself on it (a folder it
@@ -578,7 +573,8 @@ private:
             fs::path testKeep = keep / test.name;
             RunResult run = runTest(built, test, work, testKeep, slot);
             referenceDone_.get();
-            result.tests.push_back(judge(test, reference_.tests[i], run, testKeep));
+            result.tests.push_back(
+                judge(test, reference_.tests[i], expectedOutputs_[i], run, testKeep));
         }
     }
 
@@ -612,6 +608,7 @@ private:
     std::vector<TestCase> tests_;
     fs::path out_;
     SubmissionResult reference_;
+    std::vector<std::string> expectedOutputs_;  // the reference's standard output in each test
     std::shared_future<void> referenceDone_;
     std::atomic<bool> referenceFailed_{false};  // then no submission is graded
     std::atomic<bool> ungraded_{false};

@@ -188,11 +188,13 @@ void endDescendants(pid_t group, bool ownUser) {
     _exit(128 + signal);
 }
 
-}  // namespace
-
+// The user id that a worker's programs run as when the grader is root: one
+// of a block of kSlots that this grader process has to itself.
 uid_t sandboxUserId(int slot) {
     return uid_t(kFirstUserId + uint64_t(getpid()) * kSlots + uint64_t(slot % kSlots));
 }
+
+}  // namespace
 
 RunResult runSandboxed(const RunRequest& request) {
     static const std::string self = supervisorPath();

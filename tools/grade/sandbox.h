@@ -9,7 +9,6 @@
 // and, once it has ended, ends whatever the program left behind.
 #pragma once
 
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -43,9 +42,5 @@ RunResult runSandboxed(const RunRequest& request);
 // The supervisor's main: argv is "supportlib-grade-sandbox UID MEGABYTES
 // FOLDER -- PROGRAM ARGS...".
 int sandboxMain(int argc, char** argv);
-
-// The user id that a worker's programs run as when the grader is root: one
-// of a block of 256 that this grader process has to itself.
-uid_t sandboxUserId(int slot);
 
 }  // namespace grade
