@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 #include "private/stacktracepriv.h"
@@ -96,12 +98,15 @@ void finishRecording(const Recording& recording) {
     X(dwarf_filesrc) \
     X(dwarf_formstring) \
     X(dwarf_formudata) \
+    X(dwarf_get_units) \
     X(dwarf_getscopes) \
     X(dwarf_getscopes_die) \
     X(dwarf_getsrc_die) \
     X(dwarf_getsrcfiles) \
+    X(dwarf_haspc) \
     X(dwarf_lineno) \
     X(dwarf_linesrc) \
+    X(dwarf_ranges) \
     X(dwarf_tag) \
     X(dwfl_addrmodule) \
     X(dwfl_begin) \
@@ -111,6 +116,7 @@ void finishRecording(const Recording& recording) {
     X(dwfl_module_addrdie) \
     X(dwfl_module_addrinfo) \
     X(dwfl_module_addrname) \
+    X(dwfl_module_getdwarf) \
     X(dwfl_module_getelf) \
     X(dwfl_report_begin) \
     X(dwfl_report_end) \
@@ -265,6 +271,64 @@ int noSeparateDebugFile(Dwfl_Module*, void**, const char*, Dwarf_Addr, const cha
     return -1;
 }
 
+// The address ranges of a module's compile units, read once, for the
+// addresses that libdw's own look-up misses: it goes by the index of ranges
+// (.debug_aranges), which clang writes only when asked. Type units hold no
+// code and are passed over; a unit's ranges may be a list (DW_AT_ranges,
+// also by index into .debug_rnglists), which libdw reads.
+class UnitRanges {
+public:
+    explicit UnitRanges(Dwfl_Module* module) {
+        Dwarf* dwarf = dw().dwfl_module_getdwarf(module, &bias);
+        if (dwarf == nullptr) return;
+        Dwarf_CU* unit = nullptr;
+        Dwarf_CU* next = nullptr;
+        Dwarf_Half version = 0;
+        uint8_t type = 0;
+        Dwarf_Die die;
+        for (; dw().dwarf_get_units(dwarf, unit, &next, &version, &type, &die, nullptr) == 0;
+             unit = next) {
+            if (type != DW_UT_type && type != DW_UT_split_type) addRangesOf(die);
+        }
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const Range& a, const Range& b) { return a.low < b.low; });
+    }
+
+    // The compile unit whose code holds the process's address, and the
+    // module's bias; null when no unit holds it.
+    Dwarf_Die* unitAt(Dwarf_Addr address, Dwarf_Addr* moduleBias) {
+        *moduleBias = bias;
+        Dwarf_Addr inModule = address - bias;
+        auto after = std::upper_bound(
+            ranges.begin(), ranges.end(), inModule,
+            [](Dwarf_Addr value, const Range& range) { return value < range.low; });
+        // The code of two units never overlaps, so the last range that starts
+        // at or before the address is the only one that may hold it.
+        if (after == ranges.begin() || inModule >= std::prev(after)->high) return nullptr;
+        return &std::prev(after)->unit;
+    }
+
+private:
+    struct Range {
+        Dwarf_Addr low;
+        Dwarf_Addr high;
+        Dwarf_Die unit;
+    };
+
+    // A range at 0 is code the linker left out (an unused copy of an inline
+    // function), whose addresses it set to 0.
+    void addRangesOf(Dwarf_Die& unit) {
+        Dwarf_Addr base = 0, low = 0, high = 0;
+        for (ptrdiff_t at = dw().dwarf_ranges(&unit, 0, &base, &low, &high); at > 0;
+             at = dw().dwarf_ranges(&unit, at, &base, &low, &high)) {
+            if (low != 0 && low < high) ranges.push_back({low, high, unit});
+        }
+    }
+
+    Dwarf_Addr bias = 0;
+    std::vector<Range> ranges;
+};
+
 // The process's modules as the debug information reader sees them.
 class ProcessModules {
 public:
@@ -297,7 +361,7 @@ public:
         if (executable == nullptr || moduleAt(address) != executable) return {};
         bool library = isLibraryCode(address);
         Dwarf_Addr bias = 0;
-        Dwarf_Die* compileUnit = dw().dwfl_module_addrdie(executable, address, &bias);
+        Dwarf_Die* compileUnit = unitAt(address, &bias);
         SourceCall place =
             compileUnit != nullptr ? lineAt(compileUnit, address - bias) : symbolAt(address);
         std::vector<SourceCall> calls;
@@ -329,6 +393,18 @@ public:
 
 private:
     Dwfl_Module* moduleAt(Dwarf_Addr address) const { return dw().dwfl_addrmodule(dwfl, address); }
+
+    // The executable's compile unit that holds address. libdw's look-up
+    // takes an address between the units of its index of ranges as the
+    // preceding unit's, so an address of a unit missing from that index (one
+    // compiled by clang without -gdwarf-aranges) gets a wrong unit, whose
+    // ranges do not hold it; the units' own ranges then tell.
+    Dwarf_Die* unitAt(Dwarf_Addr address, Dwarf_Addr* bias) {
+        Dwarf_Die* indexed = dw().dwfl_module_addrdie(executable, address, bias);
+        if (indexed != nullptr && dw().dwarf_haspc(indexed, address - *bias) == 1) return indexed;
+        if (!units) units.emplace(executable);
+        return units->unitAt(address, bias);
+    }
 
     // True when the function symbol that holds address is one of this
     // library's.
@@ -395,6 +471,7 @@ private:
     Dwfl* dwfl = nullptr;
     Dwfl_Module* executable = nullptr;
     bool namesKnown = false;
+    std::optional<UnitRanges> units;
 };
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }

@@ -205,7 +205,9 @@ ProcessResult runFaults(const std::string& program, const char* action,
 // thread, always gives its place, and still ends the program by its signal.
 // The same holds for the program built in a folder named supportlib and
 // for the program linked with the library stripped of its debug
-// information: the library's frames are told by their symbols.
+// information: the library's frames are told by their symbols; and for the
+// program compiled by clang, with and without the index of address ranges
+// that libdw's own look-up needs.
 TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
     auto at = [](const std::string& function, const std::string& marker) {
         return "  at " + function +
@@ -241,6 +243,7 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
                                          FAULTS_WITH_STRIPPED_LIBRARY};
     if (*FAULTS_BUILT_BY_CLANG != '\0') {
         programs.push_back(FAULTS_BUILT_BY_CLANG);
+        programs.push_back(FAULTS_BUILT_BY_CLANG_WITHOUT_ARANGES);
     } else {
         std::cout << "clang++ is not installed: no program built by clang is tried\n";
     }
