@@ -1,8 +1,5 @@
 // The number conversions against std::from_chars on the same texts, a mix of
-// short, long and exponent forms. Shown beside them: strtod, and from_chars
-// on a copy of each text, which is what the conversions' by-value parameter
-// costs every call before any conversion starts (a heap block for texts
-// longer than 15 bytes).
+// short, long and exponent forms. Shown beside them: strtod.
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -48,14 +45,6 @@ Number fromChars(const std::string& text) {
     return value;
 }
 
-// from_chars on a copy of the text, as a conversion that takes it by value gets it.
-template <typename Number>
-Number fromCharsOnACopy(const std::string& text) {
-    std::string copy = text;
-    benchmark::DoNotOptimize(copy.data());
-    return fromChars<Number>(copy);
-}
-
 void stringToRealOurs(benchmark::State& state) {
     convertAll(state, kReals, [](const std::string& text) { return stringToReal(text); });
 }
@@ -67,19 +56,11 @@ void stringToRealStrtod(benchmark::State& state) {
                [](const std::string& text) { return std::strtod(text.c_str(), nullptr); });
 }
 
-void stringToRealCopy(benchmark::State& state) {
-    convertAll(state, kReals, fromCharsOnACopy<double>);
-}
-
 void stringToIntegerOurs(benchmark::State& state) {
     convertAll(state, kIntegers, [](const std::string& text) { return stringToInteger(text); });
 }
 
 void stringToIntegerStd(benchmark::State& state) { convertAll(state, kIntegers, fromChars<int>); }
-
-void stringToIntegerCopy(benchmark::State& state) {
-    convertAll(state, kIntegers, fromCharsOnACopy<int>);
-}
 
 // Registers name/label, the row "name / label" comparing name/ours with it.
 void registerReference(const std::string& name, const std::string& label,
@@ -92,9 +73,7 @@ void registerReference(const std::string& name, const std::string& label,
 
 int main(int argc, char** argv) {
     registerPair("stringToReal, 16 texts", 1.5, stringToRealOurs, stringToRealStd);
-    registerReference("stringToReal, 16 texts", "copy+from_chars", stringToRealCopy);
     registerReference("stringToReal, 16 texts", "strtod", stringToRealStrtod);
     registerPair("stringToInteger, 10 texts", 1.2, stringToIntegerOurs, stringToIntegerStd);
-    registerReference("stringToInteger, 10 texts", "copy+from_chars", stringToIntegerCopy);
     return runPairs(argc, argv, "conversion / from_chars");
 }

@@ -39,14 +39,10 @@ bool convertOutOfRange(const char* start, const char* end, double& value) {
     return !std::isinf(value);
 }
 
-}  // namespace
-
-namespace strlib_private {
-
 // Reads an int the way a stream in the "C" locale extracts one: optional
 // white space, an optional sign, decimal digits that fit in an int.
 // Returns false unless only white space follows the number.
-bool parseInteger(const std::string& str, int& value) {
+inline bool readInteger(const std::string& str, int& value) {
     const char* end = str.data() + str.size();
     const char* p = skipWhiteSpace(str.data(), end);
     // std::from_chars takes a minus sign but no plus sign.
@@ -54,6 +50,18 @@ bool parseInteger(const std::string& str, int& value) {
     auto [last, status] = std::from_chars(p, end, value);
     return status == std::errc() && skipWhiteSpace(last, end) == end;
 }
+
+// Out of line and cold, so that the conversions' own code stays small.
+[[noreturn, gnu::noinline, gnu::cold]] void failConversion(const char* what,
+                                                           const std::string& str) {
+    error(std::string(what) + str + ")");
+}
+
+}  // namespace
+
+namespace strlib_private {
+
+bool parseInteger(const std::string& str, int& value) { return readInteger(str, value); }
 
 // Reads a double the way a stream in the "C" locale extracts one: optional
 // white space, an optional sign, digits with at most one decimal point, an
@@ -95,10 +103,11 @@ std::string integerToString(int n) {
     return std::string(text, result.ptr);
 }
 
-int stringToInteger(std::string str) {
+// Flattened: the reader and std::from_chars inlined into one body, whatever
+// the compiler's inlining heuristics make of them.
+[[gnu::flatten]] int stringToInteger(const std::string& str) {
     int value = 0;
-    if (!strlib_private::parseInteger(str, value))
-        error("stringToInteger: Illegal integer format (" + str + ")");
+    if (!readInteger(str, value)) failConversion("stringToInteger: Illegal integer format (", str);
     return value;
 }
 
@@ -109,10 +118,10 @@ std::string realToString(double d) {
     return out.str();
 }
 
-double stringToReal(std::string str) {
+double stringToReal(const std::string& str) {
     double value = 0;
     if (!strlib_private::parseReal(str, value))
-        error("stringToReal: Illegal floating-point format (" + str + ")");
+        failConversion("stringToReal: Illegal floating-point format (", str);
     return value;
 }
 
@@ -126,24 +135,26 @@ std::string toLowerCase(std::string str) {
     return str;
 }
 
-bool equalsIgnoreCase(std::string s1, std::string s2) {
+bool equalsIgnoreCase(const std::string& s1, const std::string& s2) {
     return strlib_private::equalsIgnoringAsciiCase(s1, s2);
 }
 
-bool startsWith(std::string str, std::string prefix) {
+bool startsWith(const std::string& str, const std::string& prefix) {
     return str.size() >= prefix.size() && str.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool startsWith(std::string str, char prefix) { return !str.empty() && str.front() == prefix; }
+bool startsWith(const std::string& str, char prefix) {
+    return !str.empty() && str.front() == prefix;
+}
 
-bool endsWith(std::string str, std::string suffix) {
+bool endsWith(const std::string& str, const std::string& suffix) {
     return str.size() >= suffix.size() &&
            str.compare(str.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool endsWith(std::string str, char suffix) { return !str.empty() && str.back() == suffix; }
+bool endsWith(const std::string& str, char suffix) { return !str.empty() && str.back() == suffix; }
 
-std::string trim(std::string str) {
+std::string trim(const std::string& str) {
     size_t finish = str.size();
     while (finish > 0 && isWhiteSpace(str[finish - 1])) --finish;
     size_t start = 0;

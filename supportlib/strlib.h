@@ -28,7 +28,7 @@ std::string integerToString(int n);
 /// The int that str spells: optional white space, an optional + or -, decimal
 /// digits, optional white space. Calls error("stringToInteger: Illegal integer
 /// format (" + str + ")") for anything else or for a value outside the int range.
-int stringToInteger(std::string str);
+int stringToInteger(const std::string& str);
 
 /// Text of d in general notation with 6 significant digits and an upper-case
 /// exponent: 0.1 gives "0.1", 1234567 gives "1.23457E+06", -0.0 gives "-0".
@@ -37,7 +37,7 @@ std::string realToString(double d);
 /// The double that str spells (an optional sign, digits with an optional
 /// decimal point, an optional exponent), with optional surrounding white space. Calls
 /// error("stringToReal: Illegal floating-point format (" + str + ")") otherwise.
-double stringToReal(std::string str);
+double stringToReal(const std::string& str);
 
 /// str with the letters a to z changed to upper case.
 std::string toUpperCase(std::string str);
@@ -46,22 +46,22 @@ std::string toUpperCase(std::string str);
 std::string toLowerCase(std::string str);
 
 /// True when s1 and s2 have the same length and the same bytes, ignoring ASCII case.
-bool equalsIgnoreCase(std::string s1, std::string s2);
+bool equalsIgnoreCase(const std::string& s1, const std::string& s2);
 
 /// True when str begins with prefix (always true for an empty prefix).
-bool startsWith(std::string str, std::string prefix);
+bool startsWith(const std::string& str, const std::string& prefix);
 
 /// True when str is not empty and its first byte is prefix.
-bool startsWith(std::string str, char prefix);
+bool startsWith(const std::string& str, char prefix);
 
 /// True when str ends with suffix (always true for an empty suffix).
-bool endsWith(std::string str, std::string suffix);
+bool endsWith(const std::string& str, const std::string& suffix);
 
 /// True when str is not empty and its last byte is suffix.
-bool endsWith(std::string str, char suffix);
+bool endsWith(const std::string& str, char suffix);
 
 /// str without its leading and trailing white space.
-std::string trim(std::string str);
+std::string trim(const std::string& str);
 /// @}
 
 #endif
