@@ -94,12 +94,12 @@ void finishRecording(const Recording& recording) {
 #define LIBDW_FUNCTIONS(X) \
     X(dwarf_attr) \
     X(dwarf_attr_integrate) \
+    X(dwarf_child) \
     X(dwarf_diename) \
     X(dwarf_filesrc) \
     X(dwarf_formstring) \
     X(dwarf_formudata) \
     X(dwarf_get_units) \
-    X(dwarf_getscopes) \
     X(dwarf_getscopes_die) \
     X(dwarf_getsrc_die) \
     X(dwarf_getsrcfiles) \
@@ -107,6 +107,7 @@ void finishRecording(const Recording& recording) {
     X(dwarf_lineno) \
     X(dwarf_linesrc) \
     X(dwarf_ranges) \
+    X(dwarf_siblingof) \
     X(dwarf_tag) \
     X(dwfl_addrmodule) \
     X(dwfl_begin) \
@@ -430,11 +431,42 @@ private:
     // call followed by the code it was inlined into. Returns their count
     // (the array is the caller's to free), or 0.
     static int enclosingScopes(Dwarf_Die* compileUnit, Dwarf_Addr address, Dwarf_Die** scopes) {
-        Dwarf_Die* innermost = nullptr;
-        if (dw().dwarf_getscopes(compileUnit, address, &innermost) <= 0) return 0;
-        Dwarf_Die scope = innermost[0];
-        std::free(innermost);
-        return std::max(dw().dwarf_getscopes_die(&scope, scopes), 0);
+        Dwarf_Die innermost;
+        if (!findInnermostScope(compileUnit, address, &innermost)) return 0;
+        return std::max(dw().dwarf_getscopes_die(&innermost, scopes), 0);
+    }
+
+    // Finds, among the entries below `parent`, the innermost scope whose code
+    // holds address (a function, an inlined call or a block), looking also
+    // inside the namespaces and classes that hold functions. libdw's
+    // dwarf_getscopes would look in the unit again for the outermost inlined
+    // call's origin, which link-time optimisation puts in another unit (that
+    // of the compiler's first pass), and then gives no scope at all.
+    static bool findInnermostScope(Dwarf_Die* parent, Dwarf_Addr address, Dwarf_Die* innermost) {
+        Dwarf_Die child;
+        if (dw().dwarf_child(parent, &child) != 0) return false;
+        do {
+            switch (dw().dwarf_tag(&child)) {
+                case DW_TAG_subprogram:
+                case DW_TAG_inlined_subroutine:
+                case DW_TAG_lexical_block:
+                case DW_TAG_try_block:
+                case DW_TAG_catch_block:
+                    if (dw().dwarf_haspc(&child, address) != 1) break;
+                    *innermost = child;
+                    findInnermostScope(&child, address, innermost);
+                    return true;
+                case DW_TAG_namespace:
+                case DW_TAG_class_type:
+                case DW_TAG_structure_type:
+                case DW_TAG_union_type:
+                    if (findInnermostScope(&child, address, innermost)) return true;
+                    break;
+                default:
+                    break;
+            }
+        } while (dw().dwarf_siblingof(&child, &child) == 0);
+        return false;
     }
 
     // True when the module's file still has its symbol table. A stripped

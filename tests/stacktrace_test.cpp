@@ -205,9 +205,11 @@ ProcessResult runFaults(const std::string& program, const char* action,
 // thread, always gives its place, and still ends the program by its signal.
 // The same holds for the program built in a folder named supportlib and
 // for the program linked with the library stripped of its debug
-// information: the library's frames are told by their symbols; and for the
-// program compiled by clang, with and without the index of address ranges
-// that libdw's own look-up needs.
+// information: the library's frames are told by their symbols; for the
+// program optimised at link time, whose helpers are inlined into their
+// callers: each inlined call shows as a call; and for the program compiled
+// by clang, with and without the index of address ranges that libdw's own
+// look-up needs.
 TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
     auto at = [](const std::string& function, const std::string& marker) {
         return "  at " + function +
@@ -240,7 +242,7 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
          -1, SIGSEGV},
     };
     std::vector<std::string> programs = {FAULTS_PROGRAM, FAULTS_IN_SUPPORTLIB_FOLDER,
-                                         FAULTS_WITH_STRIPPED_LIBRARY};
+                                         FAULTS_WITH_STRIPPED_LIBRARY, FAULTS_BUILT_WITH_LTO};
     if (*FAULTS_BUILT_BY_CLANG != '\0') {
         programs.push_back(FAULTS_BUILT_BY_CLANG);
         programs.push_back(FAULTS_BUILT_BY_CLANG_WITHOUT_ARANGES);
