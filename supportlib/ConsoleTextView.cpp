@@ -429,6 +429,7 @@ void ConsoleTextView::queueRead(Reader& reader, Stream stream, qsizetype bytes) 
     if (isSignalConnected(QMetaMethod::fromSignal(&ConsoleTextView::textArrived))) {
         emit textArrived(stream == Stream::Output ? "output" : "error", text.mid(before));
     }
+    noteTakenIn(text, before);
     inHand = 0;
 }
 
@@ -501,7 +502,13 @@ void ConsoleTextView::appendString(const QString& text, const QTextCharFormat& a
     QTextCursor at = outputCursor();
     at.insertText(text, attrs);
     emit textArrived(runKind(attrs), text);
+    noteTakenIn(text);
     finishAppend(at.position(), lineBreaksIn(text));
+}
+
+// Text from position `from` of `text` has been taken in.
+void ConsoleTextView::noteTakenIn(const QString& text, qsizetype from) {
+    if (text.size() > from) takenInLineEnded.store(text.back() == u'\n', std::memory_order_relaxed);
 }
 
 // Commits the output that ends at outputEnd and holds lineBreaks line
@@ -763,6 +770,7 @@ void ConsoleTextView::sendInputUpTo(int end) {
     qsizetype lineBreaks = lineBreaksIn(text);
     text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
     emit textArrived("input", text);
+    noteTakenIn(text);
     unsentInput += text.toUtf8();
     writeInput();
     setCommittedLength(end, lineBreaks);

@@ -108,6 +108,11 @@ public:
     /// True when the committed text ends with text, the view's line breaks
     /// read as "\n".
     bool committedTextEndsWith(const QString& text) const;
+    /// True when the text taken in so far (the program's output and errors
+    /// as they are read from the pipes or appended, and the lines sent) is
+    /// empty or ends a line: a failure's red line then needs no line break
+    /// before it. Callable from any thread, also in a signal handler.
+    bool takenInEndsLine() const { return takenInLineEnded.load(std::memory_order_relaxed); }
     /// The committed length, in the document's character units.
     int committedLength() const { return _committedLen; }
     /// True once studentProgramCompleted() has run.
@@ -182,6 +187,7 @@ private:
     void flushPending();
     void scheduleFlush(qint64 delayMs);
     void finishAppend(int outputEnd, qsizetype lineBreaks);
+    void noteTakenIn(const QString& text, qsizetype from = 0);
     void setCommittedLength(int length, qsizetype lineBreaksAdded);
     bool holdsTooMuch(qsizetype lines, int chars) const;
     void dropOldestLines();
@@ -216,6 +222,9 @@ private:
     // they came from the error pipe (see bytesInHand).
     std::atomic<qsizetype> inHand{0};
     std::atomic<bool> inHandIsError{false};
+    // Whether the last character taken in is a line break (see
+    // takenInEndsLine); written on the main thread, read by any.
+    std::atomic<bool> takenInLineEnded{true};
     QTimer flushTimer;
     QTimer dropTimer;
     QElapsedTimer sinceFlush;

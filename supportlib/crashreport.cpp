@@ -58,6 +58,7 @@ std::atomic<bool (*)()> lineEndCheck{nullptr};
 int outputDescriptor = -1;
 int errorDescriptor = -1;
 size_t (*consoleBytesInHand)(const char**, bool*) = nullptr;
+bool (*consoleTextEndsLine)() = nullptr;
 // From the thread that shows the end (the window's, or the reporting thread
 // without the console) to the thread that ended the program, which waits
 // in its handler: kStep for each step forward, kShown once the end shows.
@@ -73,6 +74,7 @@ struct Text {
 };
 Text terminalText[NSIG];
 Text transcriptText[NSIG];
+Text transcriptTextOnFreshLine[NSIG];
 
 void writeText(int fd, const Text& text) {
     if (fd >= 0) writeFully(fd, text.bytes, text.size);
@@ -131,7 +133,9 @@ constexpr size_t kLastReadBytes = 4096;
 
 // Records bytes of the program's output or error text into the transcript,
 // in pieces, and copies error text to the terminal, without allocating.
-void recordLastBytes(const char* bytes, size_t count, bool error) {
+// endsLine becomes whether the text recorded last ends a line.
+void recordLastBytes(const char* bytes, size_t count, bool error, bool& endsLine) {
+    if (count > 0) endsLine = bytes[count - 1] == '\n';
     static char line[transcriptLineBytes(6, kLastReadBytes)];
     if (error && terminalDescriptor >= 0) writeFully(terminalDescriptor, bytes, count);
     for (size_t done = 0; done < count && transcriptDescriptor >= 0; done += kLastReadBytes) {
@@ -142,15 +146,38 @@ void recordLastBytes(const char* bytes, size_t count, bool error) {
 }
 
 // Records what a console pipe still holds.
-void recordPipeRemains(int fd, bool error) {
+void recordPipeRemains(int fd, bool error, bool& endsLine) {
     static char bytes[kLastReadBytes];
     for (;;) {
         pollfd ready{fd, POLLIN, 0};
         if (fd < 0 || poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
         ssize_t got = read(fd, bytes, sizeof bytes);
         if (got <= 0) return;
-        recordLastBytes(bytes, size_t(got), error);
+        recordLastBytes(bytes, size_t(got), error, endsLine);
     }
+}
+
+// Records what the console had in hand and what the pipes still hold into
+// the transcript (error output to the terminal too); true when the
+// console's text, with them, ends a line. Safe in a signal handler.
+bool recordConsoleRemains() {
+    bool endsLine = consoleTextEndsLine == nullptr || consoleTextEndsLine();
+    const char* inHand = nullptr;
+    bool inHandIsError = false;
+    size_t inHandCount =
+        consoleBytesInHand != nullptr ? consoleBytesInHand(&inHand, &inHandIsError) : 0;
+    recordLastBytes(inHand, inHandCount, inHandIsError, endsLine);
+    recordPipeRemains(outputDescriptor, false, endsLine);
+    recordPipeRemains(errorDescriptor, true, endsLine);
+    return endsLine;
+}
+
+// A crash's red line for the terminal and for the transcript, where it
+// starts on a line of its own when the console's text does not end a line.
+void writeCrashLine(int signal, bool consoleEndsLine) {
+    writeText(terminalDescriptor, terminalText[signal]);
+    writeText(transcriptDescriptor,
+              consoleEndsLine ? transcriptText[signal] : transcriptTextOnFreshLine[signal]);
 }
 
 // The console's end when its window cannot show it: what the console had
@@ -159,17 +186,8 @@ void recordPipeRemains(int fd, bool error) {
 // process ends with the end's status. Safe in a signal handler.
 [[noreturn]] void endWithoutTheWindow() {
     ProgramEnd end = programEnd();
-    const char* inHand = nullptr;
-    bool inHandIsError = false;
-    size_t inHandCount =
-        consoleBytesInHand != nullptr ? consoleBytesInHand(&inHand, &inHandIsError) : 0;
-    recordLastBytes(inHand, inHandCount, inHandIsError);
-    recordPipeRemains(outputDescriptor, false);
-    recordPipeRemains(errorDescriptor, true);
-    if (end.kind == ProgramEnd::Crashed) {
-        writeText(terminalDescriptor, terminalText[end.value]);
-        writeText(transcriptDescriptor, transcriptText[end.value]);
-    }
+    bool endsLine = recordConsoleRemains();
+    if (end.kind == ProgramEnd::Crashed) writeCrashLine(end.value, endsLine);
     _exit(exitStatusWithRecords(end.exitStatus()));
 }
 
@@ -204,13 +222,13 @@ void readMainThreadCrashPlace() {
     _exit(128 + signal);
 }
 
-// A crash of the main thread, which the window can no longer show: the red
-// line's text on the terminal and, as an "error" line, in the transcript;
-// then the place, which the place reader writes and which ends the process,
-// or the process ends here should that reader stall.
+// A crash of the main thread, which the window can no longer show: what the
+// console had not taken in yet into the transcript, then the red line's text
+// on the terminal and, as an "error" line, in the transcript; then the
+// place, which the place reader writes and which ends the process, or the
+// process ends here should that reader stall.
 [[noreturn]] void reportMainThreadCrash(int signal) {
-    writeText(terminalDescriptor, terminalText[signal]);
-    writeText(transcriptDescriptor, transcriptText[signal]);
+    writeCrashLine(signal, recordConsoleRemains());
     unsigned char number = static_cast<unsigned char>(signal);
     if (placeReaderWake[1] >= 0 && write(placeReaderWake[1], &number, 1) == 1) endShownInTime();
     _exit(128 + signal);
@@ -299,9 +317,11 @@ void onStopRequest(int, siginfo_t*, void* context) {
     if (std::current_exception() == nullptr) std::abort();
     if (onMainThread()) {
         std::string line = "Error: " + escapedExceptionMessage() + "\n";
+        bool endsLine = recordConsoleRemains();
         if (terminalDescriptor >= 0) writeFully(terminalDescriptor, line);
         if (transcriptDescriptor >= 0)
-            writeFully(transcriptDescriptor, transcriptLine("error", line));
+            writeFully(transcriptDescriptor,
+                       transcriptLine("error", (endsLine ? "" : "\n") + line));
         _exit(1);
     }
     endProgramHere(ProgramEnd::Threw, 1, reportEscapedException);
@@ -449,6 +469,7 @@ void prepareCrashTexts() {
         std::string line = crashLine(signal) + "\n";
         keepText(terminalText[signal], line);
         keepText(transcriptText[signal], transcriptLine("error", line));
+        keepText(transcriptTextOnFreshLine[signal], transcriptLine("error", "\n" + line));
     }
 }
 
@@ -526,6 +547,7 @@ void watchProgramEnds(const ConsoleEnds& ends) {
     outputDescriptor = ends.output;
     errorDescriptor = ends.error;
     consoleBytesInHand = ends.bytesInHand;
+    consoleTextEndsLine = ends.textEndsLine;
     mainThreadId = gettid();
     prepareCrashTexts();
     openProgressPipe();

@@ -54,7 +54,9 @@ struct ProgramEnd {
 /// wake pipe (written), the terminal's standard error, the transcript (-1
 /// for none), the console's read ends of the output and error pipes, and
 /// what the console has read from them but not recorded yet (see
-/// ConsoleTextView::bytesInHand).
+/// ConsoleTextView::bytesInHand), and whether the console's text taken in
+/// so far ends a line (see ConsoleTextView::takenInEndsLine); both callable
+/// in a signal handler.
 struct ConsoleEnds {
     int wake;
     int terminal;
@@ -62,6 +64,7 @@ struct ConsoleEnds {
     int output;
     int error;
     size_t (*bytesInHand)(const char** bytes, bool* error);
+    bool (*textEndsLine)();
 };
 
 /// Installs, for the whole process, handlers for the fatal signals SIGSEGV,
@@ -81,8 +84,11 @@ struct ConsoleEnds {
 ///   terminal), then a crash's red line to both, and ends the process with ProgramEnd's exit
 ///   status.
 /// - on the main thread, where the window can no longer be drawn, a fatal
-///   signal or an escaping exception writes its red line's text to the
-///   terminal and, as an "error" line, to the transcript, a crash then its
+///   signal or an escaping exception records what the console had not
+///   taken in into the transcript (as above), writes its red line's text to
+///   the terminal and, as an "error" line, to the transcript (there on a
+///   line of its own when the console's text ends part-way through a
+///   line), a crash then its
 ///   place (read on a thread that sleeps until then), and ends the process
 ///   with ProgramEnd's exit status; exit() ends the process as usual.
 /// Every thread that the program starts (std::thread, pthread_create) has an

@@ -33,6 +33,10 @@ public:
 
     void beforeBlockingRead() override { repaint(); }
 
+    void writeRedLine(const std::string& message) override {
+        if (!showFailureInConsole("Error: " + message + "\n")) Host::writeRedLine(message);
+    }
+
     bool startMainThreadTicks(unsigned generation, std::chrono::steady_clock::time_point firstDue,
                               std::chrono::nanoseconds period) override {
         return gintervaltimer::startMainThreadTicks(generation, firstDue, period);

@@ -159,8 +159,7 @@ void startPainter(QPainter& p, QImage* image) {
 // painter drawing on the copy through a window with id -1. A painter that
 // fails is reported once and removed.
 void reportPainterFailure(const std::string& message) SUPPORTLIB_REQUIRES(osLock) {
-    std::string line = "Error: " + message + "\n";
-    (void)!write(STDERR_FILENO, line.data(), line.size());
+    host().writeRedLine(message);
     painter = nullptr;
 }
 

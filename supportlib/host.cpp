@@ -1,8 +1,11 @@
 // The plain Host and the one in service (see private/hostpriv.h).
-#include "private/hostpriv.h"
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+
+#include "private/hostpriv.h"
 
 void Host::endProgram() {
     end();
@@ -12,6 +15,15 @@ void Host::endProgram() {
 void Host::end() { std::exit(0); }
 
 void Host::placeConsole(int, int, int, int) {}
+
+void Host::writeRedLine(const std::string& message) {
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    std::string line = "Error: " + message + "\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+}
 
 bool Host::startMainThreadTicks(unsigned, std::chrono::steady_clock::time_point,
                                 std::chrono::nanoseconds) {

@@ -261,17 +261,22 @@ void programCompleted(int status) {
     setProgramEnded();
 }
 
-// Takes in everything the stopped program wrote, with what its standard
-// output buffer still holds, unless the program stopped while holding that
+// On the main thread: takes in everything the program wrote, with what its
+// standard output buffer still holds, unless one of its threads holds that
 // buffer's lock. The pipe is emptied first, so that the flush cannot block.
-// What its other threads write afterwards goes nowhere, as if the process
-// had ended.
-void takeInStoppedProgramsOutput() {
+void takeInProgramsOutput() {
     gConsoleView->drainPipes();
     if (ftrylockfile(stdout) == 0) {
         fflush_unlocked(stdout);
         funlockfile(stdout);
     }
+    gConsoleView->drainPipes();
+}
+
+// Takes in everything the stopped program wrote. What its other threads
+// write afterwards goes nowhere, as if the process had ended.
+void takeInStoppedProgramsOutput() {
+    takeInProgramsOutput();
     int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(nowhere, STDOUT_FILENO);
     dup2(nowhere, STDERR_FILENO);
@@ -279,10 +284,8 @@ void takeInStoppedProgramsOutput() {
     gConsoleView->drainPipes();
 }
 
-// On the main thread: true when the console's text is empty or ends a line.
-bool consoleTextEndsLine() {
-    return gConsoleView->committedLength() == 0 || gConsoleView->committedTextEndsWith("\n");
-}
+// True when the console's text taken in so far is empty or ends a line.
+bool consoleTextEndsLine() { return gConsoleView->takenInEndsLine(); }
 
 // The red line for a fatal signal on a thread of the program, on a line of
 // its own.
@@ -330,7 +333,7 @@ void watchForProgramEnd() {
     stopOnlyWithout(drawingLockHeldByThisThread);
     watchProgramEnds({crashWake[1], gTerminalError,
                       transcriptFile != nullptr ? transcriptFile->descriptor() : -1,
-                      gPipesToClose[1], gPipesToClose[2], consoleBytesInHand});
+                      gPipesToClose[1], gPipesToClose[2], consoleBytesInHand, consoleTextEndsLine});
 }
 
 // Main through the main wrapper; the exit status: 1 when an exception
@@ -677,7 +680,11 @@ int patched_errwrite(void* cookie, const char* buf, int n) {
 }
 
 bool consoleEndsLine() {
-    if (gConsoleView == nullptr || isMainThread()) return true;
+    if (gConsoleView == nullptr) return true;
+    if (isMainThread()) {
+        takeInProgramsOutput();
+        return consoleTextEndsLine();
+    }
     std::cout.flush();
     std::fflush(stdout);
     auto answer = std::make_shared<std::promise<bool>>();
@@ -703,6 +710,14 @@ void TerminateApp() {
     if (gConsoleView == nullptr) std::fflush(stdout);
     Glue::applicationWillTerminate();
     _exit(exitStatusWithRecords(exitStatus));
+}
+
+bool showFailureInConsole(const std::string& line) {
+    if (gConsoleView == nullptr || !isMainThread()) return false;
+    std::string start = consoleEndsLine() ? "" : "\n";
+    gConsoleView->appendString(QString::fromStdString(start + line),
+                               gConsoleView->errorAttributes());
+    return true;
 }
 
 void mmSetConsoleProps(int size, int width, int height) {

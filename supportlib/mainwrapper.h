@@ -16,6 +16,8 @@
 #ifndef SUPPORTLIB_MAINWRAPPER_H
 #define SUPPORTLIB_MAINWRAPPER_H
 
+#include <string>
+
 class ConsoleTextView;
 
 /// The one console view; null until the console window exists, and for the
@@ -82,10 +84,17 @@ int patched_read(void* cookie, char* buf, int n);
 int patched_errwrite(void* cookie, const char* buf, int n);
 
 /// True when the console's text ends a line (or is empty) once it has taken
-/// in all that this thread wrote, standard output flushed first; true
-/// without the console, on the main thread, and when the console does not
-/// answer within a second. A red line starts on a line of its own with it.
+/// in all that this thread wrote, standard output flushed first (on the main
+/// thread, unless another thread holds standard output's buffer); true
+/// without the console and when the console does not answer within a
+/// second. A red line starts on a line of its own with it.
 bool consoleEndsLine();
+
+/// On the main thread with the console: shows line, a failure's red line
+/// (with its newline), in red after all that the program wrote, on a line
+/// of its own (see consoleEndsLine), and returns true. False, doing
+/// nothing, on another thread or without the console.
+bool showFailureInConsole(const std::string& line);
 
 /// For a graphics window made before main() runs, by an object at file
 /// scope, in a program that enters through the library's default main() and

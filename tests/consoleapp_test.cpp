@@ -708,15 +708,20 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
 
 // A painter runs on the window's thread: one that throws is reported once
 // and removed; one that crashes, where the window can no longer show it, has
-// its red line written to the terminal and the transcript.
+// its red line written to the terminal and the transcript. Either red line
+// follows the prompt printed before (in the program's output buffer still,
+// or not yet taken in by the console), on a line of its own.
 TEST_F(ConsoleApp, APainterThatFailsIsReported) {
     ConsoleProgram throwing(*server, "painterthrow");
     ASSERT_TRUE(throwing.waitUntilShown("unexpected exception int")) << throwing.log();
     ASSERT_TRUE(throwing.waitUntilCompleted()) << throwing.log();
     std::string runs = throwing.runs();
-    size_t line = runs.find("error \"Error: unexpected exception int\\n\"\n");
+    const std::string promptAndRedLine =
+        "output \"Enter a number: \"\nerror \"\\nError: unexpected exception int\\n\"\n";
+    size_t line = runs.find(promptAndRedLine);
     EXPECT_NE(line, std::string::npos) << runs;
-    EXPECT_EQ(runs.find("unexpected exception", line + 30), std::string::npos) << runs;
+    EXPECT_EQ(runs.find("unexpected exception", line + promptAndRedLine.size()), std::string::npos)
+        << runs;
     EXPECT_NE(runs.find("after\\n"), std::string::npos) << runs;
     throwing.key("Return");
     EXPECT_EQ(throwing.exitStatus(), 0);
@@ -725,8 +730,10 @@ TEST_F(ConsoleApp, APainterThatFailsIsReported) {
     EXPECT_EQ(crashing.exitStatus(), 128 + SIGSEGV) << crashing.log();
     EXPECT_NE(crashing.log().find("The program crashed: segmentation fault\n"), std::string::npos)
         << crashing.log();
-    EXPECT_NE(crashing.transcript().find("error \"The program crashed: segmentation fault\\n\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        crashing.transcript().find("output \"Enter a number: \"\n"
+                                   "error \"\\nThe program crashed: segmentation fault\\n\"\n"),
+        std::string::npos)
         << crashing.transcript();
 }
 

@@ -140,6 +140,17 @@ TEST(GraphicsInTheTerminal, TheSnapshotRunsThePainterAsAFlushDoes) {
     }
 }
 
+// A painter's red line comes after what the program printed before it, as
+// an error escaping Main's does, also when that still waits in the output
+// buffer: both streams go to one pipe here, as to one terminal.
+TEST(GraphicsInTheTerminal, APaintersRedLineFollowsTheOutputBeforeIt) {
+    SnapshotFile snapshot;
+    ProcessResult result = runProcess({"/bin/sh", "-c", "exec \"$0\" 2>&1", GWINDOW_PROGRAM},
+                                      withoutDisplay(snapshot, "painterthrowsafterprompt"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "Enter a number: Error: unexpected exception int\nafter\n");
+}
+
 // Whether any pixel of the area at (x, y) is dark, as text in black makes it.
 bool hasDarkPixel(const QImage& image, int x, int y, int width, int height) {
     for (int row = y; row < y + height; ++row) {

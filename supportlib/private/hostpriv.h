@@ -13,6 +13,7 @@
 #define SUPPORTLIB_PRIVATE_HOSTPRIV_H
 
 #include <chrono>
+#include <string>
 
 /// The frame's services to the layers below it. Every method may be called
 /// from any thread unless it says otherwise.
@@ -42,6 +43,12 @@ public:
     virtual bool endAfterFinish() { return false; }
     /// Called before a read of events blocks: the graphics window's repaint.
     virtual void beforeBlockingRead() {}
+    /// Writes a failure's red line, "Error: " + message and a newline, after
+    /// what standard output holds (unless another thread holds its buffer):
+    /// on standard error in one write, which the plain Host does; the
+    /// frame's shows it in the console on a line of its own when the text
+    /// above ends part-way through a line.
+    virtual void writeRedLine(const std::string& message);
     /// Has the main thread's event loop tick the interval timer for
     /// generation from firstDue (steady clock) every period (once for 0),
     /// in the order these calls come; false, doing nothing, when no loop on

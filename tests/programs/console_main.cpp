@@ -56,9 +56,11 @@
 //                          std::to_string, "quit" through toupper, and
 //                          UTF-8 text, then echoes a line
 //   TEST_ACTION=painterthrow, painternull
-//                          opens a graphics window whose painter throws 42 or
-//                          writes through a null pointer, repaints it three
-//                          times, then prints "after"
+//                          prints a prompt without a newline (flushed for
+//                          painternull only), opens a graphics window whose
+//                          painter throws 42 or writes through a null
+//                          pointer, repaints it three times, then prints
+//                          "after"
 //   TEST_ACTION=window     draws in a graphics window and prints one line
 //   anything else          prints one line
 #include <fcntl.h>
@@ -251,6 +253,8 @@ void throwingPainter(GWindow&) { throw 42; }
 void nullPainter(GWindow&) { *nullField() = 1; }
 
 int paintBadly(const std::string& how) {
+    std::cout << "Enter a number: ";
+    if (how == "painternull") std::cout << std::flush;
     GWindow gw;
     gw.setPainter(how == "painterthrow" ? throwingPainter : nullPainter);
     for (int i = 0; i < 3; ++i) pause(300);

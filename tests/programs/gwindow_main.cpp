@@ -215,6 +215,17 @@ void failAtTheEnd(GWindow& gw) {
     if (mainEnded) error("the painter gives up");
 }
 
+void throwFromPainter(GWindow&) { throw 42; }
+
+// A prompt left in the output buffer, then a painter that throws at once.
+void painterThrowsAfterPrompt() {
+    std::cout << "Enter a number: ";
+    GWindow gw;
+    gw.setPainter(throwFromPainter);
+    repaint();
+    std::cout << "after" << std::endl;
+}
+
 void painterFailsAtTheEnd() {
     redSquareAndPainter(failAtTheEnd);
     mainEnded = true;
@@ -269,6 +280,7 @@ int Main() {
     if (which == "painterrepaints") paintOnce(paintAndRepaint);
     if (which == "painterpauses") paintOnce(paintAndPause);
     if (which == "painterfailsatend") painterFailsAtTheEnd();
+    if (which == "painterthrowsafterprompt") painterThrowsAfterPrompt();
     if (which == "sized") sizedWindow();
     if (which == "painterlongcolour") redSquareAndPainter(paintInALongColour);
     if (which == "painterword") redSquareAndPainter(paintAWord);
