@@ -6,9 +6,10 @@
  *
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
- * | eventQueueLock           | a std::mutex, made at first use and never destroyed      |
- * | eventQueueSema           | a semaphore of count 0 or 1 (mutex and condition         |
- * |                          | variable), made and kept with the lock                   |
+ * | eventQueueLock           | a Mutex (private/lockorderpriv.h, below the timer's      |
+ * |                          | locks), constant-initialised and never destroyed         |
+ * | eventQueueSema           | a semaphore of count 0 or 1 (a leaf lock and a condition |
+ * |                          | variable), made at first use with the queue              |
  * | clicks                   | a release within 2 pixels of the press before it, less   |
  * |                          | than 500 ms later, adds MOUSE_CLICKED after the release  |
  * | key strokes              | a press posts KEY_PRESSED, then KEY_TYPED when it types  |
@@ -69,7 +70,6 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -77,33 +77,42 @@
 #include "gevents.h"
 #include "private/geventspriv.h"
 #include "private/hostpriv.h"
+#include "private/lockorderpriv.h"
 #include "private/scriptclockpriv.h"
+#include "private/threadsafetypriv.h"
 #include "queue.h"
 
 std::atomic<GWindow*> currentWindow{nullptr};
+
+// Constant-initialised and never destroyed: posting and reading work before
+// the first window and while the program ends.
+Mutex eventQueueLock;
 
 namespace {
 
 // A semaphore whose count is 0 or 1: a signal that finds it at 1 is lost.
 class BinarySemaphore {
 public:
-    void signal() {
+    void signal() SUPPORTLIB_EXCLUDES(lock) {
         {
-            std::lock_guard<std::mutex> hold(lock);
+            MutexLock hold(lock);
             available = true;
         }
         ready.notify_one();
     }
-    void wait() {
-        std::unique_lock<std::mutex> hold(lock);
-        ready.wait(hold, [this] { return available; });
+    void wait() SUPPORTLIB_EXCLUDES(lock) {
+        MutexLock hold(lock);
+        lock.wait(ready, [this] {
+            lock.assertHeld();
+            return available;
+        });
         available = false;
     }
 
 private:
-    std::mutex lock;
+    Mutex lock SUPPORTLIB_LEAF_LOCK;
     std::condition_variable ready;
-    bool available = false;  // under lock
+    bool available SUPPORTLIB_GUARDED_BY(lock) = false;
 };
 
 // A batch that a reader waits for hands its events over once it has made
@@ -140,30 +149,37 @@ struct LastMouseEvent {
     double x = 0, y = 0, time = 0;
 };
 
-// The event queue and what goes with it. Made once and never destroyed.
+// The event queue and what goes with it, under eventQueueLock. Made once
+// and never destroyed.
 struct EventQueue {
-    std::mutex eventQueueLock;
-    std::unique_ptr<Queue<GEvent>> events = std::make_unique<Queue<GEvent>>();  // oldest first
+    // Oldest first.
+    std::unique_ptr<Queue<GEvent>> events SUPPORTLIB_GUARDED_BY(eventQueueLock) =
+        std::make_unique<Queue<GEvent>>();
     // Batches' Queues handed over whole while events held some, in order,
     // each to be read after events; empty whenever events is.
-    std::deque<std::unique_ptr<Queue<GEvent>>> later;
-    std::unique_ptr<Queue<GEvent>> spare;  // the last one read, empty, for a batch
-    int burst = 0;                         // the most events held since the queue was last empty
-    bool ringGrown = false;                // the ring was made for a burst past kEventsKept
-    std::chrono::steady_clock::time_point lastLargeBurst;  // when such a burst drained
-    int waitingForQueue = 0;                               // readers that wait
-    LastMouseEvent lastMouseEvent;
-    bool personGivesInput = true;
-    bool scriptRuns = false;
-    bool scriptWasGiven = false;
-    BinarySemaphore eventQueueSema;
+    std::deque<std::unique_ptr<Queue<GEvent>>> later SUPPORTLIB_GUARDED_BY(eventQueueLock);
+    // The last one read, empty, for a batch.
+    std::unique_ptr<Queue<GEvent>> spare SUPPORTLIB_GUARDED_BY(eventQueueLock);
+    // The most events held since the queue was last empty.
+    int burst SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
+    // The ring was made for a burst past kEventsKept, which drained then.
+    bool ringGrown SUPPORTLIB_GUARDED_BY(eventQueueLock) = false;
+    std::chrono::steady_clock::time_point lastLargeBurst SUPPORTLIB_GUARDED_BY(eventQueueLock);
+    int waitingForQueue SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;  // readers that wait
+    LastMouseEvent lastMouseEvent SUPPORTLIB_GUARDED_BY(eventQueueLock);
+    bool personGivesInput SUPPORTLIB_GUARDED_BY(eventQueueLock) = true;
+    bool scriptRuns SUPPORTLIB_GUARDED_BY(eventQueueLock) = false;
+    bool scriptWasGiven SUPPORTLIB_GUARDED_BY(eventQueueLock) = false;
+    BinarySemaphore eventQueueSema;  // its own lock
     // Whether a reader found the queue empty since a batch last handed its
     // events over: written under eventQueueLock, read by the batches without
     // it for every event they make, and so on a cache line of its own.
     alignas(64) std::atomic<bool> readerFoundEmpty{false};
 
-    // With eventQueueLock held: whether an empty queue may still get events.
-    bool inputMayCome(bool timerRuns) const { return timerRuns || personGivesInput || scriptRuns; }
+    // Whether an empty queue may still get events.
+    bool inputMayCome(bool timerRuns) const SUPPORTLIB_REQUIRES(eventQueueLock) {
+        return timerRuns || personGivesInput || scriptRuns;
+    }
 };
 
 EventQueue& queue() {
@@ -188,12 +204,12 @@ bool isClick(const LastMouseEvent& last, const MouseFacts& e) {
     return e.time - last.time < 500;
 }
 
-// With eventQueueLock held, when the queue has just become empty. A ring
-// grown past kEventsKept is kept while bursts that large come again within
-// kGrownRingKept, so that long runs of input that follow one another do not
-// make and free it each time, and given back at a drain after that, with
-// the spare Queue, which may have grown as large.
-void burstDrained(EventQueue& q) {
+// When the queue has just become empty. A ring grown past kEventsKept is
+// kept while bursts that large come again within kGrownRingKept, so that
+// long runs of input that follow one another do not make and free it each
+// time, and given back at a drain after that, with the spare Queue, which
+// may have grown as large.
+void burstDrained(EventQueue& q) SUPPORTLIB_REQUIRES(eventQueueLock) {
     if (q.burst > kEventsKept) {
         q.ringGrown = true;
         q.lastLargeBurst = std::chrono::steady_clock::now();
@@ -206,9 +222,8 @@ void burstDrained(EventQueue& q) {
     q.burst = 0;
 }
 
-// The oldest event, taken out. Call with eventQueueLock held and the queue
-// not empty.
-GEvent takeOldest(EventQueue& q) {
+// The oldest event, taken out. Call with the queue not empty.
+GEvent takeOldest(EventQueue& q) SUPPORTLIB_REQUIRES(eventQueueLock) {
     GEvent oldest = q.events->dequeue();
     if (q.events->isEmpty() && !q.later.empty()) {
         q.spare = std::move(q.events);
@@ -219,29 +234,32 @@ GEvent takeOldest(EventQueue& q) {
     return oldest;
 }
 
-// Adds e, with eventQueueLock held; true when a reader waits to be woken.
-bool enqueueLocked(EventQueue& q, GEvent&& e) {
+// Adds e; true when a reader waits to be woken.
+bool enqueueLocked(EventQueue& q, GEvent&& e) SUPPORTLIB_REQUIRES(eventQueueLock) {
     Queue<GEvent>& newest = q.later.empty() ? *q.events : *q.later.back();
     newest.enqueue(std::move(e));
     q.burst = std::max(q.burst, newest.size());
     return q.waitingForQueue > 0;
 }
 
-// The error of a wait that no input can end, for the wait named operation.
-// Another reader that waits is woken to find the same.
-[[noreturn]] void failForNoMoreInput(std::unique_lock<std::mutex>& hold, const char* operation) {
+// The error of a wait that no input can end, for the wait named operation,
+// after letting eventQueueLock go. Another reader that waits is woken to
+// find the same.
+[[noreturn]] void failForNoMoreInput(const char* operation) SUPPORTLIB_RELEASE(eventQueueLock) {
     EventQueue& q = queue();
     std::string why = q.scriptWasGiven ? "the event script has ended"
                                        : "no window on the screen and no event script";
     bool others = q.waitingForQueue > 0;
-    hold.unlock();
+    eventQueueLock.unlock();
     if (others) q.eventQueueSema.signal();
     error(std::string(operation) + ": no more input: " + why);
 }
 
-// With eventQueueLock held, when a reader finds the queue empty: tells the
-// batches, which then hand over what they made.
-void noteFoundEmpty(EventQueue& q) { q.readerFoundEmpty.store(true, std::memory_order_relaxed); }
+// When a reader finds the queue empty: tells the batches, which then hand
+// over what they made.
+void noteFoundEmpty(EventQueue& q) SUPPORTLIB_REQUIRES(eventQueueLock) {
+    q.readerFoundEmpty.store(true, std::memory_order_relaxed);
+}
 
 // Lets the processor know that this thread waits in a loop.
 void relaxProcessor() {
@@ -252,51 +270,51 @@ void relaxProcessor() {
 #endif
 }
 
-// With the lock held and the queue empty while the event script runs: lets
-// the lock go and takes it again, a few times, to look for the script's
-// events before the reader sleeps, since a sleeping thread wakes only some
-// tens of microseconds after it is woken, in which the script makes
-// thousands.
-void lookForTheScript(std::unique_lock<std::mutex>& hold, EventQueue& q) {
+// With the queue empty while the event script runs: lets the lock go and
+// takes it again, a few times, to look for the script's events before the
+// reader sleeps, since a sleeping thread wakes only some tens of
+// microseconds after it is woken, in which the script makes thousands.
+void lookForTheScript(EventQueue& q) SUPPORTLIB_REQUIRES(eventQueueLock) {
     for (int round = 0; round < kScriptWaitRounds && q.scriptRuns && q.events->isEmpty(); ++round) {
-        hold.unlock();
+        eventQueueLock.unlock();
         for (int i = 0; i < kScriptWaitSpins; ++i) relaxProcessor();
-        hold.lock();
+        eventQueueLock.lock();
         noteFoundEmpty(q);  // also for a batch that began since
     }
 }
 
-// Takes the lock with hold and returns once the queue holds an event, with
-// the lock held. Fails when the queue is empty and no input can come.
-void waitUntilQueued(std::unique_lock<std::mutex>& hold, const char* operation) {
+// Takes eventQueueLock and returns once the queue holds an event, with the
+// lock held. Fails, the lock let go, when the queue is empty and no input
+// can come. Whether the interval timer runs is asked before each taking,
+// since the timer's lock comes first.
+void waitUntilQueued(const char* operation) SUPPORTLIB_ACQUIRE(eventQueueLock) {
     EventQueue& q = queue();
     while (true) {
         bool timerRuns = intervalTimerRuns();
-        hold.lock();
+        eventQueueLock.lock();
         if (!q.events->isEmpty()) return;
         noteFoundEmpty(q);
-        lookForTheScript(hold, q);
+        lookForTheScript(q);
         if (!q.events->isEmpty()) return;
-        if (!q.inputMayCome(timerRuns)) failForNoMoreInput(hold, operation);
+        if (!q.inputMayCome(timerRuns)) failForNoMoreInput(operation);
         ++q.waitingForQueue;
         programWaitBeganLocked();
-        hold.unlock();
+        eventQueueLock.unlock();
         q.eventQueueSema.wait();
-        hold.lock();
+        eventQueueLock.lock();
         --q.waitingForQueue;
-        hold.unlock();
+        eventQueueLock.unlock();
     }
 }
 
 // waitForEvent(GEvent&) for the wait named operation.
-void waitForAnyEvent(GEvent& e, const char* operation) {
+void waitForAnyEvent(GEvent& e, const char* operation) SUPPORTLIB_EXCLUDES(eventQueueLock) {
     host().beforeBlockingRead();
     EventQueue& q = queue();
-    std::unique_lock<std::mutex> hold(q.eventQueueLock, std::defer_lock);
-    waitUntilQueued(hold, operation);
+    waitUntilQueued(operation);
     GEvent next = takeOldest(q);
     bool passOn = !q.events->isEmpty() && q.waitingForQueue > 0;
-    hold.unlock();
+    eventQueueLock.unlock();
     if (passOn) q.eventQueueSema.signal();
     e = std::move(next);
 }
@@ -317,9 +335,9 @@ void waitForEventOf(EventClassType eventClass, View& e, const char* operation = 
 // The non-blocking read of one class: drops events of other classes until one
 // of the class is found or the queue is empty.
 template <typename View>
-bool getNextEventOf(EventClassType eventClass, View& e) {
+bool getNextEventOf(EventClassType eventClass, View& e) SUPPORTLIB_EXCLUDES(eventQueueLock) {
     EventQueue& q = queue();
-    std::unique_lock<std::mutex> hold(q.eventQueueLock);
+    MutexLock hold(eventQueueLock);
     while (!q.events->isEmpty()) {
         GEvent next = takeOldest(q);
         if (next.getEventClass() == eventClass) {
@@ -332,10 +350,11 @@ bool getNextEventOf(EventClassType eventClass, View& e) {
     return false;
 }
 
-// With eventQueueLock held: adds the event, and MOUSE_CLICKED after it when
-// it is a mouse event of the click rule (mouse is given) that completes a
-// click; true when a reader waits to be woken.
-bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse) {
+// Adds the event, and MOUSE_CLICKED after it when it is a mouse event of
+// the click rule (mouse is given) that completes a click; true when a reader
+// waits to be woken.
+bool enqueuePostedLocked(EventQueue& q, GEvent&& event, const MouseFacts* mouse)
+    SUPPORTLIB_REQUIRES(eventQueueLock) {
     bool wake = enqueueLocked(q, std::move(event));
     if (mouse == nullptr) return wake;
     if (isClick(q.lastMouseEvent, *mouse)) {
@@ -365,9 +384,10 @@ public:
     }
 };
 
-// With eventQueueLock held: makes input's event stamped with time and adds
-// it as postOne does; true when a reader waits to be woken.
-bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time) {
+// Makes input's event stamped with time and adds it as postOne does; true
+// when a reader waits to be woken.
+bool enqueueInputLocked(EventQueue& q, const InputEvent& input, double time)
+    SUPPORTLIB_REQUIRES(eventQueueLock) {
     if (input.eventClass != MOUSE_EVENT) {
         return enqueuePostedLocked(q, MadeEvent(input, time), nullptr);
     }
@@ -394,13 +414,13 @@ thread_local HeldBack heldBack;
 // its Queue whole: in place of the queue's when that is empty, the batch
 // then taking the queue's empty Queue for the events it makes next, else
 // after the Queues the queue holds, the batch taking a new one.
-void handOver() {
+void handOver() SUPPORTLIB_EXCLUDES(eventQueueLock) {
     HeldBack& held = heldBack;
     if (held.events->isEmpty()) return;
     EventQueue& q = queue();
     bool wake;
     {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        MutexLock hold(eventQueueLock);
         q.readerFoundEmpty.store(false, std::memory_order_relaxed);
         q.burst = std::max(q.burst, held.events->size());
         if (q.events->isEmpty()) {
@@ -448,12 +468,12 @@ void holdBack(const InputEvent& input) {
 }
 
 // Posts an event made elsewhere, after what a batch on this thread made.
-void postOne(GEvent&& event, const MouseFacts* mouse) {
+void postOne(GEvent&& event, const MouseFacts* mouse) SUPPORTLIB_EXCLUDES(eventQueueLock) {
     if (heldBack.batchDepth > 0) handOver();
     EventQueue& q = queue();
     bool wake;
     {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        MutexLock hold(eventQueueLock);
         wake = enqueuePostedLocked(q, std::move(event), mouse);
     }
     if (wake) q.eventQueueSema.signal();
@@ -461,7 +481,7 @@ void postOne(GEvent&& event, const MouseFacts* mouse) {
 
 // Posts the event of an input now, or makes it in the batch that lives on
 // this thread.
-void postInput(const InputEvent& input) {
+void postInput(const InputEvent& input) SUPPORTLIB_EXCLUDES(eventQueueLock) {
     if (heldBack.batchDepth > 0) {
         holdBack(input);
         return;
@@ -469,7 +489,7 @@ void postInput(const InputEvent& input) {
     EventQueue& q = queue();
     bool wake;
     {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        MutexLock hold(eventQueueLock);
         wake = enqueueInputLocked(q, input, eventClockNow());
     }
     if (wake) q.eventQueueSema.signal();
@@ -483,7 +503,7 @@ EventBatch::EventBatch() {
     held.made = 0;
     if (held.events == nullptr) held.events = std::make_unique<Queue<GEvent>>();
     EventQueue& q = queue();
-    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    MutexLock hold(eventQueueLock);
     held.lastMouseEvent = q.lastMouseEvent;
     // A reader that found the queue empty before the batch began counts only
     // while it still waits.
@@ -520,8 +540,6 @@ void postKeyStroke(const KeyStroke& stroke) {
 
 void postEvent(GEvent e) { postOne(std::move(e), nullptr); }
 
-std::mutex& eventQueueMutex() { return queue().eventQueueLock; }
-
 bool eventQueueEmptyLocked() { return queue().events->isEmpty(); }
 
 bool readerWaitsOnEmptyQueueLocked() {
@@ -531,7 +549,7 @@ bool readerWaitsOnEmptyQueueLocked() {
 
 void setNoPersonGivesInput() {
     EventQueue& q = queue();
-    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    MutexLock hold(eventQueueLock);
     q.personGivesInput = false;
 }
 
@@ -539,7 +557,7 @@ void setEventScriptRunning(bool running) {
     EventQueue& q = queue();
     bool wake;
     {
-        std::lock_guard<std::mutex> hold(q.eventQueueLock);
+        MutexLock hold(eventQueueLock);
         q.scriptRuns = running;
         q.scriptWasGiven = true;
         wake = q.waitingForQueue > 0;
@@ -551,7 +569,7 @@ void waitForEvent(GEvent& e) { waitForAnyEvent(e, "waitForEvent"); }
 
 int readersWaitingForEvents() {
     EventQueue& q = queue();
-    std::lock_guard<std::mutex> hold(q.eventQueueLock);
+    MutexLock hold(eventQueueLock);
     return q.waitingForQueue;
 }
 
@@ -576,7 +594,7 @@ void waitForClick(GMouseEvent& e) {
 
 bool getNextEvent(GEvent& e) {
     EventQueue& q = queue();
-    std::unique_lock<std::mutex> hold(q.eventQueueLock);
+    MutexLock hold(eventQueueLock);
     if (q.events->isEmpty()) {
         noteFoundEmpty(q);
         return false;

@@ -30,8 +30,6 @@
  * each start and stop one step (whichever thread calls them). Order:
  * timerControlLock before timerLock.
  */
-#include "private/gintervaltimerpriv.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -42,20 +40,24 @@
 #include "error.h"
 #include "gevents.h"
 #include "private/geventspriv.h"
+#include "private/gintervaltimerpriv.h"
 #include "private/hostpriv.h"
+#include "private/lockorderpriv.h"
 #include "private/scriptclockpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gintervaltimer {
+
+Mutex timerControlLock;
+Mutex timerLock;
+
 namespace {
 
 // Where the running timer's ticks come from: under script time a thread of
 // the timer's own that sleeps on the script clock.
 enum class TimerHost { none, mainThread, ownThread, scriptClock };
-Mutex timerControlLock;
 TimerHost timerHost SUPPORTLIB_GUARDED_BY(timerControlLock) = TimerHost::none;
 
-Mutex timerLock SUPPORTLIB_ACQUIRED_AFTER(timerControlLock);
 std::condition_variable timerWake;  // wakes the timer's own thread at a stop
 unsigned timerGeneration SUPPORTLIB_GUARDED_BY(timerLock) = 0;
 int timerCount SUPPORTLIB_GUARDED_BY(timerLock) = -1;

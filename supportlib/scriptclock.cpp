@@ -19,7 +19,7 @@
  * clock on and wakes the party whose deadline comes, one at a time, so that
  * what happens at one moment happens in the same order in every run.
  *
- * Shared state, all under the event queue's lock (eventQueueMutex), touched
+ * Shared state, all under the event queue's lock (eventQueueLock), touched
  * by the program's thread, the script's thread and the timer's thread; the
  * clock's time is kept beside the events' clock (gevents.cpp), written
  * under the lock and read with and without it.
@@ -32,28 +32,31 @@
 #include <ctime>
 #include <limits>
 
+#include "private/lockorderpriv.h"
 #include "private/scriptclockpriv.h"
+#include "private/threadsafetypriv.h"
 
 namespace {
 
 enum class ScriptState { playing, waitingForTime, waitingForIdle, ended };
 
 struct ClockState {
-    std::condition_variable changed;
+    std::condition_variable changed;  // waits with eventQueueLock
     // The program.
-    bool pausing = false;
-    double pauseDeadline = 0;
-    int inputReaders = 0;
+    bool pausing SUPPORTLIB_GUARDED_BY(eventQueueLock) = false;
+    double pauseDeadline SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
+    int inputReaders SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
     bool (*nothingToRead)() = nullptr;  // set once before the program starts
-    std::atomic<bool> ended{false};     // also read without the lock
+    std::atomic<bool> ended{false};     // written under the lock, also read without it
     // The script.
-    ScriptState script = ScriptState::playing;
-    double scriptDeadline = 0;
+    ScriptState script SUPPORTLIB_GUARDED_BY(eventQueueLock) = ScriptState::playing;
+    double scriptDeadline SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
     // The interval timer's thread.
-    int timers = 0;        // threads expected or running
-    int timersAsleep = 0;  // of them, asleep in sleepUntil
-    double timerDeadline = 0;
-    bool timerReleased = false;
+    int timers SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;  // threads expected or running
+    // Of them, asleep in sleepUntil.
+    int timersAsleep SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
+    double timerDeadline SUPPORTLIB_GUARDED_BY(eventQueueLock) = 0;
+    bool timerReleased SUPPORTLIB_GUARDED_BY(eventQueueLock) = false;
 };
 
 ClockState& clockState() {
@@ -61,28 +64,28 @@ ClockState& clockState() {
     return *made;
 }
 
-bool waitsForInputLocked(const ClockState& c) {
+bool waitsForInputLocked(const ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     return c.inputReaders > 0 && c.nothingToRead != nullptr && c.nothingToRead();
 }
 
 // Whether the program has handled what it was given and waits for more.
-bool programIdleLocked(const ClockState& c) {
+bool programIdleLocked(const ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     if (c.ended || waitsForInputLocked(c)) return true;
     return eventQueueEmptyLocked() && (c.pausing || readerWaitsOnEmptyQueueLocked());
 }
 
 // Whether the program waits for anything: input, the end of a pause, or
 // nothing more (it has ended).
-bool programWaitsLocked(const ClockState& c) {
+bool programWaitsLocked(const ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     return c.ended || c.pausing || waitsForInputLocked(c) || readerWaitsOnEmptyQueueLocked();
 }
 
-bool everyoneWaitsLocked(const ClockState& c) {
+bool everyoneWaitsLocked(const ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     return c.script != ScriptState::playing && c.timersAsleep == c.timers && programWaitsLocked(c);
 }
 
 // The earliest deadline of a waiting party, or infinity when none has one.
-double nextDeadlineLocked(const ClockState& c) {
+double nextDeadlineLocked(const ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     double next = std::numeric_limits<double>::infinity();
     if (c.script == ScriptState::waitingForTime) next = std::min(next, c.scriptDeadline);
     if (c.timers > 0) next = std::min(next, c.timerDeadline);
@@ -92,7 +95,7 @@ double nextDeadlineLocked(const ClockState& c) {
 
 // Wakes the first party that is due now, in the order script, timer,
 // program; false when none is.
-bool wakeDueLocked(ClockState& c) {
+bool wakeDueLocked(ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     double now = scriptTimeNow();
     if (c.script == ScriptState::waitingForTime && c.scriptDeadline <= now) {
         c.script = ScriptState::playing;
@@ -111,7 +114,7 @@ bool wakeDueLocked(ClockState& c) {
 // After a party has started to wait: ends the script's idle when the
 // program is idle, and under script time, while every party waits, moves
 // the clock on to the next deadline and wakes the one party due.
-void settleLocked(ClockState& c) {
+void settleLocked(ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
     if (c.script == ScriptState::waitingForIdle && programIdleLocked(c)) {
         c.script = ScriptState::playing;
         c.changed.notify_all();
@@ -125,7 +128,13 @@ void settleLocked(ClockState& c) {
     wakeDueLocked(c);
 }
 
-using Hold = std::unique_lock<std::mutex>;
+// Waits on the clock's condition until the script plays again.
+void waitUntilScriptPlays(ClockState& c) SUPPORTLIB_REQUIRES(eventQueueLock) {
+    eventQueueLock.wait(c.changed, [&c] {
+        eventQueueLock.assertHeld();
+        return c.script == ScriptState::playing;
+    });
+}
 
 // Sleeps the whole time, also when a signal interrupts the sleep.
 void sleepReally(long milliseconds) {
@@ -138,7 +147,7 @@ void sleepReally(long milliseconds) {
 
 void pauseProgram(long milliseconds) {
     ClockState& c = clockState();
-    Hold hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     c.pausing = true;
     if (!scriptTimeIsOn()) {
         settleLocked(c);
@@ -150,18 +159,21 @@ void pauseProgram(long milliseconds) {
     }
     c.pauseDeadline = scriptTimeNow() + double(milliseconds);
     settleLocked(c);
-    c.changed.wait(hold, [&c] { return !c.pausing; });
+    eventQueueLock.wait(c.changed, [&c] {
+        eventQueueLock.assertHeld();
+        return !c.pausing;
+    });
 }
 
 InputReadWait::InputReadWait() {
     ClockState& c = clockState();
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     ++c.inputReaders;
     settleLocked(c);
 }
 
 InputReadWait::~InputReadWait() {
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     --clockState().inputReaders;
 }
 
@@ -169,7 +181,7 @@ void setInputCheck(bool (*nothingToRead)()) { clockState().nothingToRead = nothi
 
 void setProgramEnded() {
     ClockState& c = clockState();
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     c.ended = true;
     settleLocked(c);
 }
@@ -185,11 +197,11 @@ void pollAsInputWait(pollfd* fds, int count) {
 
 void waitUntilProgramIdle() {
     ClockState& c = clockState();
-    Hold hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     if (programIdleLocked(c)) return;
     c.script = ScriptState::waitingForIdle;
     settleLocked(c);
-    c.changed.wait(hold, [&c] { return c.script == ScriptState::playing; });
+    waitUntilScriptPlays(c);
 }
 
 void scriptWaits(long milliseconds) {
@@ -198,16 +210,16 @@ void scriptWaits(long milliseconds) {
         sleepReally(milliseconds);
         return;
     }
-    Hold hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     c.script = ScriptState::waitingForTime;
     c.scriptDeadline = scriptTimeNow() + double(milliseconds);
     settleLocked(c);
-    c.changed.wait(hold, [&c] { return c.script == ScriptState::playing; });
+    waitUntilScriptPlays(c);
 }
 
 void setScriptEndedForClock() {
     ClockState& c = clockState();
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     c.script = ScriptState::ended;
     settleLocked(c);
 }
@@ -215,7 +227,7 @@ void setScriptEndedForClock() {
 void programWaitBeganLocked() { settleLocked(clockState()); }
 
 void expectScriptTimer() {
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     ++clockState().timers;
 }
 
@@ -223,25 +235,28 @@ ScriptTimer::ScriptTimer() = default;
 
 ScriptTimer::~ScriptTimer() {
     ClockState& c = clockState();
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     --c.timers;
     settleLocked(c);
 }
 
 bool ScriptTimer::sleepUntil(double deadline, const std::atomic<bool>& cancelled) {
     ClockState& c = clockState();
-    Hold hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     if (cancelled) return false;
     c.timerDeadline = deadline;
     c.timerReleased = false;
     ++c.timersAsleep;
     settleLocked(c);
-    c.changed.wait(hold, [&] { return c.timerReleased || cancelled; });
+    eventQueueLock.wait(c.changed, [&] {
+        eventQueueLock.assertHeld();
+        return c.timerReleased || cancelled;
+    });
     if (!c.timerReleased) --c.timersAsleep;
     return c.timerReleased && !cancelled;
 }
 
 void wakeScriptTimer() {
-    std::lock_guard<std::mutex> hold(eventQueueMutex());
+    MutexLock hold(eventQueueLock);
     clockState().changed.notify_all();
 }

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gplatform {
@@ -40,8 +41,9 @@ namespace gplatform {
 /// and the program's pen (colour, font, saved states). Re-entrant,
 /// because the painter draws while the flush holds it. Taken by the user
 /// program's thread for each drawing step and by the main thread for the
-/// flush; see docs/conventions.md for the order of the locks.
-extern RecursiveTimedMutex osLock;
+/// flush; see docs/conventions.md for the order of the locks: it comes
+/// before all the others.
+extern RecursiveTimedMutex osLock SUPPORTLIB_ACQUIRED_BEFORE(gintervaltimer::timerControlLock);
 
 /// Holds osLock for one step that reads or changes the pen.
 using DrawingLock = RecursiveLock;

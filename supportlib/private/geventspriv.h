@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "gevents.h"
+#include "private/lockorderpriv.h"
 
 class QWidget;
 
@@ -37,13 +38,14 @@ void installInputHandlers(QWidget* content);
 /// position outside the content (insideContent false) or another kind
 /// produces nothing and leaves the click state alone. Any thread: the main
 /// thread for the window's mouse, the event script's thread for its lines.
-void MouseEventHandler(int kind, double x, double y, bool insideContent);
+void MouseEventHandler(int kind, double x, double y, bool insideContent)
+    SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// Posts e, then MOUSE_CLICKED at the same place when e is a release that
 /// completes a click with the mouse event posted before it (a press within
 /// 2 pixels, less than 500 ms earlier), both in one step. Keeps e as that
 /// event for the next call. Any thread.
-void postMouseEvent(GMouseEvent e);
+void postMouseEvent(GMouseEvent e) SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// While it lives, makes the events of the input that its thread gives
 /// (MouseEventHandler, postKeyStroke) in a queue of its own, without the
@@ -66,8 +68,8 @@ void postMouseEvent(GMouseEvent e);
 ///     }  // every move is in the queue
 class EventBatch {
 public:
-    EventBatch();
-    ~EventBatch();
+    EventBatch() SUPPORTLIB_EXCLUDES(eventQueueLock);
+    ~EventBatch() SUPPORTLIB_EXCLUDES(eventQueueLock);
     EventBatch(const EventBatch&) = delete;
     EventBatch& operator=(const EventBatch&) = delete;
 };
@@ -85,7 +87,7 @@ struct KeyStroke {
 /// KEY_PRESSED, then KEY_TYPED when it types a character; a release posts
 /// KEY_RELEASED. Each carries stroke.key, currentWindow and the time it is
 /// posted. From any thread.
-void postKeyStroke(const KeyStroke& stroke);
+void postKeyStroke(const KeyStroke& stroke) SUPPORTLIB_EXCLUDES(eventQueueLock);
 /// The time on the clock that stamps events: milliseconds of the monotonic
 /// clock, so that the difference of two stamps is elapsed time; under script
 /// time the script clock's (private/scriptclockpriv.h).
@@ -97,18 +99,19 @@ double eventClockNow();
 /// more input: the event script has ended" (X: waitForEvent or
 /// waitForClick), or "...: no window on the screen and no event script"
 /// when no script was given. For the start-up, in plain mode.
-void setNoPersonGivesInput();
+void setNoPersonGivesInput() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// Marks the event script as running or ended; ending wakes a reader that
 /// waits on the empty queue, so that it can fail as setNoPersonGivesInput
 /// says.
-void setEventScriptRunning(bool running);
+void setEventScriptRunning(bool running) SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// How many readers wait in waitForEvent for the queue to hold an event.
-int readersWaitingForEvents();
+int readersWaitingForEvents() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// True while the interval timer runs: from its start until stopIntervalTimer
-/// or its last counted tick.
-bool intervalTimerRuns();
+/// or its last counted tick. Takes the timer's lock, and so is never called
+/// with the event queue's lock held.
+bool intervalTimerRuns() SUPPORTLIB_EXCLUDES(gintervaltimer::timerLock, eventQueueLock);
 
 #endif

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include "private/lockorderpriv.h"
+
 namespace gintervaltimer {
 
 using Period = std::chrono::nanoseconds;
@@ -33,7 +35,7 @@ Period timerPeriod(double milliseconds);
 /// One tick of the timer started as generation: posted only while that
 /// timer is current, and counted. Returns whether the timer goes on. Any
 /// thread.
-bool TimerTicked(unsigned generation);
+bool TimerTicked(unsigned generation) SUPPORTLIB_EXCLUDES(timerLock, eventQueueLock);
 
 /// When the main thread runs an event loop that the caller is not on and
 /// the kernel gives the main thread's timer: has that loop tick for

@@ -20,7 +20,8 @@
 #define SUPPORTLIB_PRIVATE_SCRIPTCLOCKPRIV_H
 
 #include <atomic>
-#include <mutex>
+
+#include "private/lockorderpriv.h"
 
 struct pollfd;
 
@@ -39,22 +40,22 @@ double scriptTimeNow();
 
 /// Moves the script clock to `milliseconds`. For this module, with the event
 /// queue's lock held.
-void setScriptTimeNow(double milliseconds);
+void setScriptTimeNow(double milliseconds) SUPPORTLIB_REQUIRES(eventQueueLock);
 
 // ---- The waits (scriptclock.cpp) ----
 
 /// The program's pause of `milliseconds` (at least 1): a sleep in real time,
 /// or until the script clock reaches the deadline. Either way the program
 /// counts as waiting meanwhile.
-void pauseProgram(long milliseconds);
+void pauseProgram(long milliseconds) SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// While it lives, the calling thread waits in a read of standard input
 /// that found nothing to read; the program then counts as waiting for input
 /// while nothingToRead() (set by setInputCheck) holds.
 class InputReadWait {
 public:
-    InputReadWait();
-    ~InputReadWait();
+    InputReadWait() SUPPORTLIB_EXCLUDES(eventQueueLock);
+    ~InputReadWait() SUPPORTLIB_EXCLUDES(eventQueueLock);
     InputReadWait(const InputReadWait&) = delete;
     InputReadWait& operator=(const InputReadWait&) = delete;
 };
@@ -70,7 +71,7 @@ void setInputCheck(bool (*nothingToRead)());
 
 /// Marks the program as ended (Main has returned, or it ended on one of its
 /// threads): from then on it counts as waiting for good.
-void setProgramEnded();
+void setProgramEnded() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// True once setProgramEnded has been called. Any thread, without a lock.
 bool programHasEnded();
@@ -80,14 +81,14 @@ bool programHasEnded();
 /// nothing to read) or has ended; at once when it does so now. Under script
 /// time the clock moves on meanwhile while the program pauses. For the event
 /// script's idle and snapshot lines.
-void waitUntilProgramIdle();
+void waitUntilProgramIdle() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// The script's wait line: a sleep in real time, or until the script clock
 /// has moved on by `milliseconds`.
-void scriptWaits(long milliseconds);
+void scriptWaits(long milliseconds) SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// The script's end: under script time the script waits for good from now.
-void setScriptEndedForClock();
+void setScriptEndedForClock() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// For the interval timer's own thread under script time. While a
 /// ScriptTimer lives, the clock waits for it whenever it is not asleep in
@@ -95,34 +96,35 @@ void setScriptEndedForClock();
 class ScriptTimer {
 public:
     ScriptTimer();
-    ~ScriptTimer();
+    ~ScriptTimer() SUPPORTLIB_EXCLUDES(eventQueueLock);
     ScriptTimer(const ScriptTimer&) = delete;
     ScriptTimer& operator=(const ScriptTimer&) = delete;
     /// Sleeps until the script clock reaches deadline (milliseconds) and
     /// returns true, or returns false as soon as cancelled is set (then
     /// wakeScriptTimer wakes it).
-    bool sleepUntil(double deadline, const std::atomic<bool>& cancelled);
+    bool sleepUntil(double deadline, const std::atomic<bool>& cancelled)
+        SUPPORTLIB_EXCLUDES(eventQueueLock);
 };
 
 /// Counts a timer whose thread is about to start, so that the clock waits
 /// for it from the start call on; its ScriptTimer takes the count over.
-void expectScriptTimer();
+void expectScriptTimer() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 /// Wakes a ScriptTimer's sleep to see that it has been cancelled.
-void wakeScriptTimer();
+void wakeScriptTimer() SUPPORTLIB_EXCLUDES(eventQueueLock);
 
 // ---- Provided by the event queue (geventqueue.cpp) ----
 
-/// The event queue's lock, which also guards what this header keeps.
-std::mutex& eventQueueMutex();
+// The event queue's lock, eventQueueLock (private/lockorderpriv.h), also
+// guards what this header keeps.
 
-/// With the event queue's lock held: whether the queue is empty, and
-/// whether a reader waits on it while it is empty.
-bool eventQueueEmptyLocked();
-bool readerWaitsOnEmptyQueueLocked();
+/// Whether the queue is empty, and whether a reader waits on it while it is
+/// empty.
+bool eventQueueEmptyLocked() SUPPORTLIB_REQUIRES(eventQueueLock);
+bool readerWaitsOnEmptyQueueLocked() SUPPORTLIB_REQUIRES(eventQueueLock);
 
-/// With the event queue's lock held: a reader has started to wait on the
-/// empty queue. Called by the event queue.
-void programWaitBeganLocked();
+/// A reader has started to wait on the empty queue. Called by the event
+/// queue.
+void programWaitBeganLocked() SUPPORTLIB_REQUIRES(eventQueueLock);
 
 #endif

@@ -14,7 +14,9 @@
  *     }
  *
  * The order of the locks (docs/conventions.md) is given with
- * SUPPORTLIB_ACQUIRED_AFTER beside each lock that is taken under another.
+ * SUPPORTLIB_ACQUIRED_AFTER beside each lock that is taken under another;
+ * the locks that more than one source takes are declared, in that order, in
+ * private/lockorderpriv.h. Clang checks the order under -Wthread-safety-beta.
  */
 #ifndef SUPPORTLIB_PRIVATE_THREADSAFETYPRIV_H
 #define SUPPORTLIB_PRIVATE_THREADSAFETYPRIV_H
@@ -40,6 +42,8 @@
 #define SUPPORTLIB_PT_GUARDED_BY(lock) SUPPORTLIB_THREAD_ANNOTATION(pt_guarded_by(lock))
 /// A lock taken only while the given ones are held (or never with them).
 #define SUPPORTLIB_ACQUIRED_AFTER(...) SUPPORTLIB_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
+/// A lock taken only before the given ones (never while one of them is held).
+#define SUPPORTLIB_ACQUIRED_BEFORE(...) SUPPORTLIB_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
 /// A function called only with the locks held.
 #define SUPPORTLIB_REQUIRES(...) SUPPORTLIB_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 /// A function that takes the locks and returns with them held.
