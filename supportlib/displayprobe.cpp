@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string variable(const char* name) {
 // The probe's connection to the X server stays open until the toolkit has
 // its own: an X server resets when its last client leaves, and a connection
 // made during the reset fails.
-Mutex probeMutex;
+Mutex probeMutex SUPPORTLIB_LEAF_LOCK;
 void* probeLibrary SUPPORTLIB_GUARDED_BY(probeMutex) = nullptr;
 void* probeConnection SUPPORTLIB_GUARDED_BY(probeMutex) = nullptr;
 

@@ -38,6 +38,7 @@
 #include "private/geventscriptpriv.h"
 #include "private/geventspriv.h"
 #include "private/gkeyspriv.h"
+#include "private/lockorderpriv.h"
 #include "private/scriptclockpriv.h"
 #include "private/strlibpriv.h"
 #include "private/threadsafetypriv.h"
@@ -453,7 +454,7 @@ void sayEventsIgnored(const EventScript& script, const ScriptLine& line) {
 
 // ---- Recording ----
 
-Mutex recordLock;
+Mutex recordLock SUPPORTLIB_LEAF_LOCK;
 int recordFd SUPPORTLIB_GUARDED_BY(recordLock) = -1;
 std::string recordName SUPPORTLIB_GUARDED_BY(recordLock);
 std::chrono::steady_clock::time_point lastRecorded SUPPORTLIB_GUARDED_BY(recordLock);

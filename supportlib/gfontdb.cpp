@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "private/strlibpriv.h"
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gfontdb {
@@ -150,7 +151,7 @@ QString installedFamily(const QString& name) {
 // the lower-case names asked for to their numbers. Both under installedLock
 // (a leaf): the program's thread sets fonts, the painter on the main thread
 // draws with them.
-Mutex installedLock;
+Mutex installedLock SUPPORTLIB_LEAF_LOCK;
 std::vector<QString> installedFamilies SUPPORTLIB_GUARDED_BY(installedLock);
 std::unordered_map<std::string, int> numberOfName SUPPORTLIB_GUARDED_BY(installedLock);
 
@@ -185,7 +186,7 @@ QString installedFamilyOfNumber(int number) {
 // The bytes of a table font file, read once for the process, by whichever
 // thread first needs it (the program's or the painter's).
 QByteArray fontFileData(const char* path) {
-    static Mutex lock;                                                      // a leaf
+    static Mutex lock SUPPORTLIB_LEAF_LOCK;
     static auto& files = *new std::unordered_map<std::string, QByteArray>;  // under lock
     MutexLock guard(lock);
     auto found = files.find(path);

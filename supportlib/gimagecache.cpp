@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "qtmessages.h"
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace gimagecache {
@@ -51,7 +52,7 @@ struct HashFileIdentity {
 
 FileIdentity identityOf(const ImageFile& file) { return {file.device, file.inode}; }
 
-Mutex cacheLock;
+Mutex cacheLock SUPPORTLIB_LEAF_LOCK;
 std::unordered_map<FileIdentity, CachedDecode, HashFileIdentity> cache
     SUPPORTLIB_GUARDED_BY(cacheLock);
 

@@ -54,7 +54,7 @@ struct SizeRun {
     int height;
 };
 
-Mutex picsLock SUPPORTLIB_ACQUIRED_AFTER(gplatform::osLock);
+Mutex picsLock SUPPORTLIB_LEAF_LOCK;
 std::vector<SizeRun> pics SUPPORTLIB_GUARDED_BY(picsLock);  // in the order of firstIndex
 int picsCount SUPPORTLIB_GUARDED_BY(picsLock) = 0;
 

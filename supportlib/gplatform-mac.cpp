@@ -129,11 +129,11 @@ std::function<void()> painter SUPPORTLIB_GUARDED_BY(osLock);
 // The window's first paint, which the window's maker waits for.
 const auto kLongestWaitForWindow = std::chrono::seconds(1);
 bool firstPaintDone = false;  // main thread only
-Mutex exposedLock SUPPORTLIB_ACQUIRED_AFTER(osLock);
+Mutex exposedLock SUPPORTLIB_LEAF_LOCK;
 std::condition_variable windowExposed;
 bool exposed SUPPORTLIB_GUARDED_BY(exposedLock) = false;
 
-Mutex titleLock SUPPORTLIB_ACQUIRED_AFTER(osLock);
+Mutex titleLock SUPPORTLIB_LEAF_LOCK;
 // The title, under titleLock; made at first use, so that a window made
 // before main() starts keeps the title it is given.
 std::string& windowTitle() SUPPORTLIB_REQUIRES(titleLock) {

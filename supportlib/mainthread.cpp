@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // the calls themselves cross under a lock of our own that the receiver
 // takes before it looks at the event, so that race checkers, which do not
 // see inside Qt, see the handoff.
-Mutex pendingCallsLock;
+Mutex pendingCallsLock SUPPORTLIB_LEAF_LOCK;
 
 // Never destroyed: calls still pending when the program ends stay where
 // they were, as Qt's own queue keeps its events.

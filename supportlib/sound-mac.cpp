@@ -50,6 +50,7 @@
 #include <string>
 
 #include "error.h"
+#include "private/lockorderpriv.h"
 #include "private/threadsafetypriv.h"
 #include "sound.h"
 #include "strlib.h"
@@ -60,7 +61,7 @@ std::atomic<bool> soundsOn{true};
 
 // GStreamer is started once, by whichever thread plays first, and the sink
 // chosen then; both under startLock (any thread that plays).
-Mutex startLock;
+Mutex startLock SUPPORTLIB_LEAF_LOCK;
 bool initialized SUPPORTLIB_GUARDED_BY(startLock) = false;
 
 // The factory of the sink that reaches an audio output; empty for the silent
