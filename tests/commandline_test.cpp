@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphicsprogram.h"
+#include "scoped.h"
 #include "subprocess.h"
 #include "xdisplay.h"
 
@@ -69,10 +70,9 @@ std::string consoleOutput(const std::string& transcript) {
 TEST(CommandLine, ReachesMainInTheConsoleWindow) {
     VirtualDisplay server;
     ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
-    char pattern[] = "/tmp/commandline_test.XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    TemporaryFolder folder("commandline_test");
     for (const Row& row : kRows) {
-        std::string transcript = folder + "/transcript" + std::to_string(row.arguments.size());
+        std::string transcript = folder / ("transcript" + std::to_string(row.arguments.size()));
         GraphicsProgram program(server, COMMANDLINE_PROGRAM, {{"CONSOLE_TRANSCRIPT", transcript}},
                                 row.arguments);
         ASSERT_TRUE(waitFor([&] {
@@ -83,7 +83,6 @@ TEST(CommandLine, ReachesMainInTheConsoleWindow) {
         std::string expected = row.output.substr(0, row.output.size() - 1) + "\\n";
         EXPECT_EQ(shown.substr(0, expected.size()), expected);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "fontconfig.h"
 #include "locales.h"
 #include "placeless.h"
+#include "scoped.h"
 #include "sourcelines.h"
 #include "subprocess.h"
 #include "xdisplay.h"
@@ -71,42 +72,11 @@ public:
     ConsoleProgram(const VirtualDisplay& display, const std::string& action,
                    const std::string& fontFile = "", const std::string& program = CONSOLE_PROGRAM,
                    const std::map<std::string, std::string>& environment = {})
-        : display(display) {
-        if (environment.count("CONSOLE_TRANSCRIPT")) {
-            transcriptName = environment.at("CONSOLE_TRANSCRIPT");
-        }
-        char pattern[] = "/tmp/consoleapp.XXXXXX";
-        scratch = mkdtemp(pattern);
-        if (!fontFile.empty()) std::ofstream(scratch / ".consoleFont") << fontFile;
-        pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_RDONLY);
-            dup2(null, 0);
-            int log = open((scratch / "log").c_str(), O_WRONLY | O_CREAT, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            setenv("DISPLAY", display.name.c_str(), 1);
-            setenv("HOME", scratch.c_str(), 1);
-            setenv("TEST_ACTION", action.c_str(), 1);
-            setenv("CONSOLE_TRANSCRIPT", "transcript", 1);
-            setenv("TEST_GATE", gate().c_str(), 1);
-            unsetenv("NOCONSOLE");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            unsetenv("SUPPORTLIB_QT_MESSAGES");
-            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-            if (chdir(scratch.c_str()) != 0) _exit(126);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ConsoleProgram() {
-        if (pid > 0 && status == kRunning) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(scratch);
-    }
+        : display(display),
+          transcriptName(environment.count("CONSOLE_TRANSCRIPT")
+                             ? environment.at("CONSOLE_TRANSCRIPT")
+                             : "transcript"),
+          child(start(action, fontFile, program, environment)) {}
 
     // Runs an X tool on the program's display and returns what it printed.
     std::map<std::string, int> geometry(const std::string& window) const {
@@ -120,7 +90,7 @@ public:
     // The console window's id, once it shows; focused for the keyboard.
     std::string window() {
         if (!windowId.empty()) return windowId;
-        windowId = display.findWindow(pid, "Console Window");
+        windowId = display.findWindow(pid(), "Console Window");
         if (!windowId.empty()) xdotool({"windowfocus", "--sync", windowId});
         return windowId;
     }
@@ -155,7 +125,7 @@ public:
     // count of descriptors is the second argument of both.
     bool waitUntilReading() {
         bool reading = waitFor([&] {
-            std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            std::string tasks = "/proc/" + std::to_string(pid()) + "/task";
             std::error_code error;
             for (const auto& task : fs::directory_iterator(tasks, error)) {
                 std::istringstream call(fileContents(task.path() / "syscall"));
@@ -183,11 +153,11 @@ public:
     }
     // The exit status, or -1 when the program did not end in time.
     int exitStatus() {
-        waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        waitFor([&] { return child.ended(); });
+        return child.exitStatus();
     }
     // True while the program has not ended.
-    bool running() { return status == kRunning && waitpid(pid, &status, WNOHANG) == 0; }
+    bool running() { return !child.ended(); }
 
     std::string transcript() const { return fileContents(scratch / transcriptName); }
     // A file in the program's scratch directory.
@@ -215,10 +185,9 @@ public:
         return result;
     }
 
-    pid_t pid = -1;
+    pid_t pid() const { return child.pid(); }
 
 private:
-    static constexpr int kRunning = -1;
     static bool waitFor(const std::function<bool()>& check, int seconds = 20) {
         auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (!check()) {
@@ -228,11 +197,38 @@ private:
         return true;
     }
 
+    pid_t start(const std::string& action, const std::string& fontFile, const std::string& program,
+                const std::map<std::string, std::string>& environment) const {
+        if (!fontFile.empty()) std::ofstream(scratch / ".consoleFont") << fontFile;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            int log = open((scratch / "log").c_str(), O_WRONLY | O_CREAT, 0644);
+            dup2(log, 1);
+            dup2(log, 2);
+            setenv("DISPLAY", display.name.c_str(), 1);
+            setenv("HOME", scratch.path().c_str(), 1);
+            setenv("TEST_ACTION", action.c_str(), 1);
+            setenv("CONSOLE_TRANSCRIPT", "transcript", 1);
+            setenv("TEST_GATE", gate().c_str(), 1);
+            unsetenv("NOCONSOLE");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("QT_QPA_PLATFORM");
+            unsetenv("SUPPORTLIB_QT_MESSAGES");
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            if (chdir(scratch.path().c_str()) != 0) _exit(126);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
     const VirtualDisplay& display;
-    fs::path scratch;
-    std::string transcriptName = "transcript";
+    std::string transcriptName;
+    TemporaryFolder scratch{"consoleapp"};
+    ChildProcess child;  // ends before its scratch directory goes
     std::string windowId;
-    int status = kRunning;
 };
 
 class ConsoleApp : public testing::Test {
@@ -409,16 +405,15 @@ TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
         {"de_DE.UTF-8", {"/usr/bin/printf", "%.2f", "2.5"}, "", "2,50"},
         {"tr_TR.UTF-8", {"/usr/bin/tr", "[:lower:]", "[:upper:]"}, "quit", "QUiT"},
     };
-    setenv("LOCPATH", locales.directory.c_str(), 1);
     for (const Row& row : rows) {
+        const std::map<std::string, std::string> locale = {{"LOCPATH", locales.directory.string()},
+                                                           {"LC_ALL", row.locale}};
         ProcessOptions inLocale;
-        inLocale.environment["LC_ALL"] = row.locale;
+        inLocale.environment.insert(locale.begin(), locale.end());
         inLocale.input = row.toolInput;
         EXPECT_EQ(runProcess(row.tool, inLocale).standardOutput, row.toolOutput) << row.locale;
 
-        setenv("LC_ALL", row.locale, 1);
-        ConsoleProgram program(*server, "locale");
-        unsetenv("LC_ALL");
+        ConsoleProgram program(*server, "locale", "", CONSOLE_PROGRAM, locale);
         ASSERT_TRUE(program.waitUntilReading()) << row.locale << program.log();
         program.paste("gr\u00fc\u00dfe");
         program.key("Return");
@@ -432,7 +427,6 @@ TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), 0) << row.locale;
     }
-    unsetenv("LOCPATH");
 }
 
 // The window keeps the last lines only, and a line that never ends in
@@ -443,16 +437,10 @@ TEST_F(ConsoleApp, MemoryStaysFlatUnderEndlessOutput) {
     // The address sanitizer keeps up to 256 MB of freed memory from reuse;
     // with less, what is measured is the console's own.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    std::optional<std::string> previous;
-    if (sanitizer != nullptr) previous = sanitizer;
+    const std::string options =
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=8";
     for (const char* action : {"flood", "longflood"}) {
-        setenv("ASAN_OPTIONS", (previous.value_or("") + ":quarantine_size_mb=8").c_str(), 1);
-        ConsoleProgram program(*server, action);
-        if (previous) {
-            setenv("ASAN_OPTIONS", previous->c_str(), 1);
-        } else {
-            unsetenv("ASAN_OPTIONS");
-        }
+        ConsoleProgram program(*server, action, "", CONSOLE_PROGRAM, {{"ASAN_OPTIONS", options}});
         ASSERT_TRUE(program.waitUntilCompleted(120)) << action << program.log();
         long afterFirst = 0, afterAll = 0;
         std::ifstream(program.gate()) >> afterFirst >> afterAll;
@@ -761,12 +749,12 @@ TEST_F(ConsoleApp, AnOutsideRealTimeSignalLeavesTheConsoleWorking) {
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
     int signalled = 0;
     for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(program.pid) + "/task")) {
+         fs::directory_iterator("/proc/" + std::to_string(program.pid()) + "/task")) {
         pid_t thread = std::stoi(task.path().filename().string());
-        if (syscall(SYS_tgkill, program.pid, thread, SIGRTMIN) == 0) ++signalled;
+        if (syscall(SYS_tgkill, program.pid(), thread, SIGRTMIN) == 0) ++signalled;
     }
     EXPECT_GE(signalled, 2);
-    kill(program.pid, SIGRTMIN);
+    kill(program.pid(), SIGRTMIN);
     program.type("Ada");
     program.key("Return");
     ASSERT_TRUE(program.waitUntilReading()) << program.log();
@@ -1013,28 +1001,22 @@ TEST_F(ConsoleApp, ARecordHoldsEachTypedLineOnce) {
 
 // A copy of quillet with no data file beside it says so in red and fails.
 TEST_F(ConsoleApp, QuilletWithoutItsDataFileSaysSoAndFails) {
-    char pattern[] = "/tmp/consoleapp-quillet.XXXXXX";
-    fs::path alone = mkdtemp(pattern);
+    TemporaryFolder alone("consoleapp-quillet");
     fs::copy_file(QUILLET, alone / "quillet");
-    {
-        ConsoleProgram program(*server, "", "", (alone / "quillet").string());
-        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
-        EXPECT_EQ(withoutPlaces(program.runs()),
-                  "error \"Error: Cannot open data file marbet-data.txt\\n\"\n"
-                  "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
-        program.key("Return");
-        EXPECT_EQ(program.exitStatus(), 1);
-    }
-    fs::remove_all(alone);
+    ConsoleProgram program(*server, "", "", (alone / "quillet").string());
+    ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+    EXPECT_EQ(withoutPlaces(program.runs()),
+              "error \"Error: Cannot open data file marbet-data.txt\\n\"\n"
+              "output \"\\n\\n[Program finished -- Hit RETURN to exit] \"\n");
+    program.key("Return");
+    EXPECT_EQ(program.exitStatus(), 1);
 }
 
 // The sound program in its console: the user program's thread plays a sound
 // to its end while the event loop runs, and the last error shows in red.
 TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
-    char pattern[] = "/tmp/consoleapp-sound.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("SOUND_DIR", pattern, 1);
-    ConsoleProgram program(*server, "", "", SOUND_PROGRAM);
+    TemporaryFolder sounds("consoleapp-sound");
+    ConsoleProgram program(*server, "", "", SOUND_PROGRAM, {{"SOUND_DIR", sounds.path().string()}});
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(withoutPlaces(program.runs()),
               "output \"half.wav took 0.5 s to 1 s: yes\\nsound off: missing.wav skipped\\n\"\n"
@@ -1046,16 +1028,13 @@ TEST_F(ConsoleApp, SoundsPlayToTheirEndAndTheirErrorsShowInTheConsole) {
     EXPECT_EQ(program.log().find("CRITICAL"), std::string::npos) << program.log();
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 1) << "the program ended with an error";
-    unsetenv("SOUND_DIR");
-    fs::remove_all(pattern);
 }
 
 // A damaged PNG: Qt's PNG reader (libpng) complains on the error stream by
 // itself; only the library's own error may show.
 TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
-    char pattern[] = "/tmp/consoleapp-image.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string image = writeDamagedPng(std::string(pattern) + "/damaged.png");
+    TemporaryFolder folder("consoleapp-image");
+    std::string image = writeDamagedPng(folder / "damaged.png");
     ConsoleProgram program(*server, "image", "", GWINDOW_PROGRAM, {{"TEST_IMAGE", image}});
     ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
     EXPECT_EQ(withoutPlaces(program.runs()),
@@ -1065,7 +1044,6 @@ TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
     EXPECT_EQ(program.log().find("libpng"), std::string::npos) << program.log();
     program.key("Return");
     EXPECT_EQ(program.exitStatus(), 1);
-    fs::remove_all(pattern);
 }
 
 // A visible window of the program other than the console, with a name
@@ -1073,7 +1051,7 @@ TEST_F(ConsoleApp, ADamagedImageShowsTheLibrarysErrorAlone) {
 // it to show.
 std::string otherWindow(ConsoleProgram& program, const std::string& pattern = "") {
     std::vector<std::string> search = {"search", "--all", "--onlyvisible", "--pid",
-                                       std::to_string(program.pid)};
+                                       std::to_string(program.pid())};
     if (!pattern.empty()) search.insert(search.end(), {"--name", pattern});
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "scoped.h"
 #include "xdisplay.h"
 
 namespace {
@@ -47,32 +48,6 @@ private:
     int fd = -1;
 };
 
-// Sets the variables of a row for the life of the object, and puts back
-// what was there.
-class Environment {
-public:
-    explicit Environment(const std::map<std::string, std::optional<std::string>>& values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-            set(name, value);
-        }
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved) set(name, value);
-    }
-
-private:
-    static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-    std::map<std::string, std::optional<std::string>> saved;
-};
-
 TEST(DisplayChoice, AnXDisplayWinsOverWaylandAndAnExplicitPlatformWinsOverBoth) {
     VirtualDisplay x;
     ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
@@ -97,10 +72,10 @@ TEST(DisplayChoice, AnXDisplayWinsOverWaylandAndAnExplicitPlatformWinsOverBoth) 
         {"the user's choice of X", x.name, "wayland-test", "xcb", true, "", ""},
     };
     for (const Row& row : rows) {
-        Environment environment({{"DISPLAY", row.display},
-                                 {"WAYLAND_DISPLAY", row.wayland},
-                                 {"QT_QPA_PLATFORM", row.platform},
-                                 {"XDG_RUNTIME_DIR", compositor.runtime.string()}});
+        ScopedEnvironment environment({{"DISPLAY", row.display},
+                                       {"WAYLAND_DISPLAY", row.wayland},
+                                       {"QT_QPA_PLATFORM", row.platform},
+                                       {"XDG_RUNTIME_DIR", compositor.runtime.string()}});
         DisplayChoice choice = chooseDisplay(row.waylandSupported);
         closeDisplayProbe();
         EXPECT_EQ(choice.platform, row.chosen) << row.what;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "scoped.h"
 #include "sourcelines.h"
 #include "subprocess.h"
 #include "xdisplay.h"
@@ -125,14 +126,13 @@ struct SignalledRun {
 };
 
 SignalledRun runSignalled(const std::string& action, Variables variables, int signal) {
-    char pattern[] = "/tmp/endings.XXXXXX";
-    fs::path scratch = mkdtemp(pattern);
+    TemporaryFolder scratch("endings");
     variables["TEST_ACTION"] = action;
     variables["TEST_GATE"] = (scratch / "gate").string();
     variables["CONSOLE_TRANSCRIPT"] = (scratch / "transcript").string();
-    variables["HOME"] = scratch.string();
-    pid_t child = fork();
-    if (child == 0) {
+    variables["HOME"] = scratch.path().string();
+    ChildProcess child(fork());
+    if (child.pid() == 0) {
         int output = open((scratch / "output").c_str(), O_WRONLY | O_CREAT, 0600);
         dup2(output, STDOUT_FILENO);
         for (const auto& [name, value] : variables) {
@@ -147,22 +147,20 @@ SignalledRun runSignalled(const std::string& action, Variables variables, int si
     }
     SignalledRun run;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBoundSeconds);
-    int status = 0;
     bool signalled = false;
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while (!child.ended()) {
         if (std::chrono::steady_clock::now() > deadline) {
             run.timedOut = true;
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            child.signal(SIGKILL);  // its output is read once it has ended
+            child.waitForEnd(kBoundSeconds);
             break;
         }
-        if (!signalled && fs::exists(scratch / "gate")) signalled = kill(child, signal) == 0;
+        if (!signalled && fs::exists(scratch / "gate")) signalled = kill(child.pid(), signal) == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.output = fileContents((scratch / "output").string());
-    run.transcript = fileContents((scratch / "transcript").string());
-    fs::remove_all(scratch);
+    run.signal = child.endingSignal();
+    run.output = fileContents(scratch / "output");
+    run.transcript = fileContents(scratch / "transcript");
     return run;
 }
 
@@ -271,12 +269,11 @@ struct ConsoleEnd {
 
 ConsoleEnd endInConsole(const VirtualDisplay& display, const std::string& action,
                         const Variables& variables = {}) {
-    char pattern[] = "/tmp/endings.XXXXXX";
-    fs::path scratch = mkdtemp(pattern);
+    TemporaryFolder scratch("endings");
     fs::path transcript = scratch / "transcript";
     ProcessOptions options;
     options.environment = {
-        {"DISPLAY", display.name},        {"HOME", scratch.string()},
+        {"DISPLAY", display.name},        {"HOME", scratch.path().string()},
         {"TEST_ACTION", action},          {"CONSOLE_TRANSCRIPT", transcript.string()},
         {"NOCONSOLE", std::nullopt},      {"WAYLAND_DISPLAY", std::nullopt},
         {"QT_QPA_PLATFORM", std::nullopt}};
@@ -295,7 +292,6 @@ ConsoleEnd endInConsole(const VirtualDisplay& display, const std::string& action
     ended = true;
     presser.join();
     end.transcript = fileContents(transcript.string());
-    fs::remove_all(scratch);
     return end;
 }
 

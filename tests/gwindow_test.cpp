@@ -564,7 +564,8 @@ void paintAndWait(GWindow&) {
 }
 
 // A flush of window on a thread of its own whose painter waits, and so holds
-// the drawing lock, until release().
+// the drawing lock, until release() or the end of the guard, whichever
+// comes first (a failed ASSERT returns before release()).
 class LockHeldByAPainter {
 public:
     explicit LockHeldByAPainter(GWindow* window) : window(window), mayGo(go.get_future().share()) {
@@ -574,7 +575,11 @@ public:
         flusher = std::thread([this] { this->window->repaint(); });
         holds.get_future().wait();
     }
+    ~LockHeldByAPainter() { release(); }
+    LockHeldByAPainter(const LockHeldByAPainter&) = delete;
+    LockHeldByAPainter& operator=(const LockHeldByAPainter&) = delete;
     void release() {
+        if (!flusher.joinable()) return;
         go.set_value();
         flusher.join();
         window->setPainter(nullptr);

@@ -4,15 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "scoped.h"
 #include "subprocess.h"
 
 namespace {
@@ -30,19 +29,12 @@ std::string illegal(const std::string& token) {
 class DataDirectory {
 public:
     explicit DataDirectory(const std::optional<std::string>& data) {
-        std::string pattern = testing::TempDir() + "quillet_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-        if (data) std::ofstream(file(), std::ios::binary) << *data;
+        if (data) std::ofstream(folder / "marbet-data.txt", std::ios::binary) << *data;
     }
-    ~DataDirectory() {
-        std::remove(file().c_str());
-        rmdir(path.c_str());
-    }
-    std::string path;
+    std::string path() const { return folder.path().string(); }
 
 private:
-    std::string file() const { return path + "/marbet-data.txt"; }
+    TemporaryFolder folder{"quillet"};
 };
 
 struct Run {
@@ -70,7 +62,7 @@ void expectSame(const std::string& actual, const std::string& expected, const ch
 void expectRun(const char* program, const ProcessOptions& mode, const Run& run) {
     ProcessOptions options = mode;
     DataDirectory directory(run.data);
-    options.workingDirectory = directory.path;
+    options.workingDirectory = directory.path();
     ProcessResult result = runProcess({program}, options);
     expectSame(result.standardOutput, run.out, "standard output");
     expectSame(result.standardError, run.err, "standard error");
@@ -170,18 +162,16 @@ TEST(DataFile, OnlyARegularFileIsRead) {
         {"device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
     };
     for (const Row& row : rows) {
-        std::string folder = testing::TempDir() + "quillet_XXXXXX";
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        std::string data = folder + "/marbet-data.txt";
+        TemporaryFolder folder("quillet");
+        std::string data = folder / "marbet-data.txt";
         ASSERT_TRUE(row.make(data)) << row.kind;
         ProcessOptions options = plainMode();
-        options.workingDirectory = folder;
+        options.workingDirectory = folder.path().string();
         options.timeoutSeconds = 20;
         ProcessResult result = runProcess({QUILLET}, options);
         EXPECT_FALSE(result.timedOut) << row.kind;
         EXPECT_EQ(result.standardError, kCannotOpen) << row.kind;
         EXPECT_EQ(result.exitStatus, 1) << row.kind;
-        std::filesystem::remove_all(folder);
     }
 }
 

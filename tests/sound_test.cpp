@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "catchable.h"
+#include "scoped.h"
 #include "subprocess.h"
 #include "wavfile.h"
 
@@ -324,9 +325,8 @@ TEST_F(SoundFolder, WithoutItsPlayerGStreamerIsReportedMissingUntilItIsThere) {
 }
 
 TEST(GetFSSpec, GivesTheAbsolutePathOfAReadableFileOrAnErrnoCode) {
-    char pattern[] = "/tmp/fsspec.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path folder = pattern;
+    TemporaryFolder scratch("fsspec");
+    const fs::path& folder = scratch.path();
     fs::create_directory(folder / "pictures");
     std::ofstream(folder / "pictures" / "one.png") << "x";
     struct Row {
@@ -348,7 +348,6 @@ TEST(GetFSSpec, GivesTheAbsolutePathOfAReadableFileOrAnErrnoCode) {
             << row.folder << " " << row.name;
         EXPECT_EQ(spec.path, row.path) << row.folder << " " << row.name;
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

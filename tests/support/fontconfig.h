@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "scoped.h"
 
 /// While it lives, FONTCONFIG_FILE names the configuration, for this
 /// process and the programs it starts. Make it before the window toolkit
@@ -28,17 +29,14 @@ public:
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
 </fontconfig>
 )";
-        setenv("FONTCONFIG_FILE", path.c_str(), 1);
     }
-    ~TestFontConfig() {
-        unsetenv("FONTCONFIG_FILE");
-        std::remove(path.c_str());
-    }
+    ~TestFontConfig() { std::remove(path.c_str()); }
     TestFontConfig(const TestFontConfig&) = delete;
     TestFontConfig& operator=(const TestFontConfig&) = delete;
 
 private:
     std::string path;
+    ScopedEnvironment variable{"FONTCONFIG_FILE", path};
 };
 
 #endif

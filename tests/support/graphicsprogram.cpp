@@ -1,8 +1,6 @@
 #include "graphicsprogram.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,14 +21,16 @@ bool waitFor(const std::function<bool()>& check) {
 GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::string& program,
                                  const std::map<std::string, std::string>& environment,
                                  const std::vector<std::string>& arguments)
-    : display(display) {
+    : display(display), child(start(program, environment, arguments)) {}
+
+pid_t GraphicsProgram::start(const std::string& program,
+                             const std::map<std::string, std::string>& environment,
+                             const std::vector<std::string>& arguments) const {
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    char pattern[] = "/tmp/graphicsprogram.XXXXXX";
-    scratch = mkdtemp(pattern);
-    pid = fork();
+    pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
@@ -38,7 +38,7 @@ GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::strin
         dup2(log, 1);
         dup2(log, 2);
         setenv("DISPLAY", display.name.c_str(), 1);
-        setenv("HOME", scratch.c_str(), 1);
+        setenv("HOME", scratch.path().c_str(), 1);
         setenv("GWINDOW_SNAPSHOT", snapshotPath().c_str(), 1);
         unsetenv("NOCONSOLE");
         unsetenv("WAYLAND_DISPLAY");
@@ -47,6 +47,7 @@ GraphicsProgram::GraphicsProgram(const VirtualDisplay& display, const std::strin
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
 }
 
 std::string GraphicsProgram::log() const {
@@ -54,22 +55,13 @@ std::string GraphicsProgram::log() const {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-GraphicsProgram::~GraphicsProgram() {
-    if (pid > 0 && status == kRunning) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    std::filesystem::remove_all(scratch);
-}
-
 int GraphicsProgram::exitStatus() {
-    waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    return status != kRunning && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitFor([&] { return child.ended(); });
+    return child.exitStatus();
 }
 
 int GraphicsProgram::stopWith(int signal) {
-    kill(pid, signal);
-    waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (status == kRunning) return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    child.signal(signal);
+    if (!waitFor([&] { return child.ended(); })) return -1;
+    return child.endingSignal();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped.h"
 #include "xdisplay.h"
 
 /// Checks every 20 ms until check holds or 20 seconds have passed; returns
@@ -27,12 +28,13 @@ public:
     GraphicsProgram(const VirtualDisplay& display, const std::string& program,
                     const std::map<std::string, std::string>& environment = {},
                     const std::vector<std::string>& arguments = {});
-    ~GraphicsProgram();
     GraphicsProgram(const GraphicsProgram&) = delete;
     GraphicsProgram& operator=(const GraphicsProgram&) = delete;
 
     /// The id of the program's visible window of that title ("" when none shows).
-    std::string window(const std::string& title) const { return display.findWindow(pid, title); }
+    std::string window(const std::string& title) const {
+        return display.findWindow(child.pid(), title);
+    }
     /// The exit status, or -1 when the program did not end in time.
     int exitStatus();
     /// Sends the program signal; returns the signal that ended it, 0 when it
@@ -46,12 +48,12 @@ public:
     std::filesystem::path scratchFile(const std::string& name) const { return scratch / name; }
 
 private:
-    static constexpr int kRunning = -1;
+    pid_t start(const std::string& program, const std::map<std::string, std::string>& environment,
+                const std::vector<std::string>& arguments) const;
     std::string snapshotPath() const { return scratchFile("snapshot.png").string(); }
     const VirtualDisplay& display;
-    std::filesystem::path scratch;
-    pid_t pid = -1;
-    int status = kRunning;
+    TemporaryFolder scratch{"graphicsprogram"};
+    ChildProcess child;  // ends before its scratch directory goes
 };
 
 #endif
