@@ -1,5 +1,6 @@
 // The test support's own guarantees: its guards undo what they set up even
-// when a fatal assertion ends the test early.
+// when a fatal assertion ends the test early, and runProcess serves several
+// threads at once.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +13,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "scoped.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -116,3 +120,40 @@ TEST(ChildProcess, GivesTheExitStatusOrTheSignalOfAChildThatEnded) {
 }
 
 }  // namespace
+
+// Runs at once from several threads: each child gets its own arguments,
+// environment, working directory and input, and every run ends within the
+// harness's own timeout (a child that hung between fork and exec would not).
+TEST(RunProcess, RunsFromSeveralThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kRuns = 25;
+    std::vector<std::vector<std::string>> problems(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &problems] {
+            for (int i = 0; i < kRuns; ++i) {
+                std::string name = std::to_string(t) + "-" + std::to_string(i);
+                ProcessOptions options;
+                options.input = "input " + name + "\n";
+                options.environment["RUN"] = name;
+                options.workingDirectory = "/";
+                options.timeoutSeconds = 60;
+                ProcessResult result = runProcess(
+                    {"/bin/sh", "-c", "cat; printf '%s %s ' \"$RUN\" \"$0\" >&2; pwd >&2", name},
+                    options);
+                if (result.timedOut || result.exitStatus != 0 ||
+                    result.standardOutput != options.input ||
+                    result.standardError != name + " " + name + " /\n") {
+                    problems[t].push_back(name + ": timed out " + std::to_string(result.timedOut) +
+                                          ", status " + std::to_string(result.exitStatus) +
+                                          ", output [" + result.standardOutput + "], error [" +
+                                          result.standardError + "]");
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_TRUE(problems[t].empty()) << "thread " << t << ": " << problems[t].front();
+    }
+}

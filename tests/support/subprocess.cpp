@@ -55,15 +55,33 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-[[noreturn]] void execChild(std::vector<std::string> argv, std::vector<std::string> env,
-                            const std::string& directory, Pipe& in, Pipe& out, Pipe& err) {
+// What the child needs between fork and exec, all made before the fork: the
+// child may then use only calls that are async-signal-safe, since another
+// thread of this process may have held the heap's lock (or any other) at the
+// moment of the fork, and the child has no thread to release it.
+struct ChildPlan {
+    std::vector<std::string> argv, env;
+    std::vector<char*> argvPointers, envPointers;
+    const char* directory;
+    ChildPlan(const std::vector<std::string>& arguments, const ProcessOptions& options)
+        : argv(arguments),
+          env(childEnvironment(options)),
+          argvPointers(pointersTo(argv)),
+          envPointers(pointersTo(env)),
+          directory(options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str()) {
+    }
+    ChildPlan(const ChildPlan&) = delete;  // the pointers point into this plan's strings
+    ChildPlan& operator=(const ChildPlan&) = delete;
+};
+
+// In the child: only dup2, chdir, execve and _exit.
+[[noreturn]] void execChild(const ChildPlan& plan, const Pipe& in, const Pipe& out,
+                            const Pipe& err) {
     dup2(in.readEnd, 0);
     dup2(out.writeEnd, 1);
     dup2(err.writeEnd, 2);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> args = pointersTo(argv);
-    std::vector<char*> vars = pointersTo(env);
-    execve(args[0], args.data(), vars.data());
+    if (plan.directory != nullptr && chdir(plan.directory) != 0) _exit(126);
+    execve(plan.argvPointers[0], plan.argvPointers.data(), plan.envPointers.data());
     _exit(127);
 }
 
@@ -124,10 +142,10 @@ void closeAll(std::initializer_list<int> fds) {
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
     signal(SIGPIPE, SIG_IGN);
     Pipe in, out, err;
-    std::vector<std::string> env = childEnvironment(options);
+    const ChildPlan plan(argv, options);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) execChild(argv, env, options.workingDirectory, in, out, err);
+    if (pid == 0) execChild(plan, in, out, err);
     close(in.readEnd);
     close(out.writeEnd);
     close(err.writeEnd);
