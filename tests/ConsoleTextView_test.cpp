@@ -405,6 +405,7 @@ TEST_F(Console, OutputArrivingWhileTypingGoesBeforeTheTypedText) {
           {"input", "qX\n"}}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         QGuiApplication::clipboard()->setText("p\nq");
         view->setPlainText("");
         view->commit();
@@ -459,10 +460,11 @@ TEST_F(Console, OutputIsDecodedAsUtf8AcrossReads) {
         {{"crlf\r\nnext\r\n"}, QString("crlf\nnext\n")},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown.toStdString());
         for (size_t i = 0; i + 1 < row.writes.size(); ++i) {
-            ASSERT_EQ(write(out[1], row.writes[i].data(), row.writes[i].size()),
+            EXPECT_EQ(write(out[1], row.writes[i].data(), row.writes[i].size()),
                       ssize_t(row.writes[i].size()));
-            ASSERT_TRUE(waitFor([&] { return bytesWaiting(out[0]) == 0; })) << "read apart";
+            EXPECT_TRUE(waitFor([&] { return bytesWaiting(out[0]) == 0; })) << "read apart";
         }
         showOutput(out[1], row.writes.back(), row.shown);
         EXPECT_TRUE(view->toPlainText().endsWith(row.shown)) << row.shown.toStdString();
@@ -648,6 +650,8 @@ TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
         {QSize(500, 200), QSize(500, 200)},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "resized to " << row.resizedTo.width() << "x" << row.resizedTo.height());
         ConsoleTextView* console = ConsoleTextView::createConsoleInWindow();
         QWidget* window = withMenus(console);
         if (!row.resizedTo.isEmpty()) {
@@ -655,7 +659,7 @@ TEST_F(Console, TextAreaShowsCentred100PixelsBelowTheTopOfTheScreen) {
         }
         QRect screen = window->screen()->geometry();
         console->appendString("x", console->outputAttributes());
-        ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
         EXPECT_EQ(text(QRect(console->mapToGlobal(QPoint(0, 0)), console->size())),
                   text(QRect(consoleCornerOn(screen, row.shown), row.shown)));
         delete window;
@@ -752,6 +756,7 @@ TEST_F(Console, CtrlDOnAnEmptyLineGivesOneEndOfInput) {
         {"after the program finished", {press(Qt::Key_D, ctrl)}, "", 0, true},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         if (row.completed) view->studentProgramCompleted();
         eventsFor(row.keys).simulate(view);
         EXPECT_EQ(sent(), row.sent) << row.name;

@@ -132,6 +132,7 @@ TEST_F(CollectionOpsTest, MisusesAreReportedAndChangeNothing) {
              Row{"get(\"b\")", [&] { map.get("b"); }, "get: key not found"},
              Row{"peek()", [&] { queue.peek(); }, "peek: Attempting to peek at an empty queue"},
          }) {
+        SCOPED_TRACE(row.call);
         EXPECT_EQ(errorMessageOf(row.run), row.message) << row.call;
     }
     EXPECT_EQ(vector, (Vector<int>{1, 2, 3}));
@@ -173,6 +174,7 @@ TEST_F(CollectionOpsTest, EqualityComparesTheValuesNotTheLayout) {
              Row{"map key", ascending == otherKey, false},
              Row{"empty maps", Map<int, int>() == Map<int, int>(), true},
          }) {
+        SCOPED_TRACE(row.pair);
         EXPECT_EQ(row.equal, row.expected) << row.pair;
     }
     EXPECT_NE(Vector<int>{1}, Vector<int>{2});
@@ -207,6 +209,7 @@ TEST_F(CollectionOpsTest, WritesBracesWithQuotedStrings) {
              Row{textOf(Vector<std::string>{std::string("\x01\x7f\r", 3), "", "caf\xc3\xa9"}),
                  "{\"\\x01\\x7f\\r\", \"\", \"caf\xc3\xa9\"}"},
          }) {
+        SCOPED_TRACE(row.expected);
         EXPECT_EQ(row.text, row.expected);
     }
 }

@@ -37,6 +37,7 @@ std::vector<std::string> commandOf(const Row& row) {
 
 TEST(CommandLine, ReachesMainInPlainMode) {
     for (const Row& row : kRows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
         ProcessResult result = runProcess(commandOf(row), plainMode());
         EXPECT_EQ(result.standardOutput, row.output);
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
@@ -45,6 +46,7 @@ TEST(CommandLine, ReachesMainInPlainMode) {
 
 TEST(CommandLine, ReachesMainWithoutAScreen) {
     for (const Row& row : kRows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
         ProcessOptions options;
         options.environment["NOCONSOLE"] = std::nullopt;
         options.environment["DISPLAY"] = std::nullopt;
@@ -72,10 +74,11 @@ TEST(CommandLine, ReachesMainInTheConsoleWindow) {
     ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
     TemporaryFolder folder("commandline_test");
     for (const Row& row : kRows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
         std::string transcript = folder / ("transcript" + std::to_string(row.arguments.size()));
         GraphicsProgram program(server, COMMANDLINE_PROGRAM, {{"CONSOLE_TRANSCRIPT", transcript}},
                                 row.arguments);
-        ASSERT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitFor([&] {
             return fileContents(transcript).find("[Program finished") != std::string::npos;
         })) << program.log();
         EXPECT_EQ(program.stopWith(SIGTERM), SIGTERM);

@@ -52,6 +52,7 @@ TEST_F(ConsoleSettings, FontNameGivesThePointSizeOnlyAsFamilyHyphenNumber) {
         {"Monaco-99999999999999999999", 18},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.font);
         pointSize = 18;
         setConsoleFont(row.font);
         EXPECT_EQ(pointSize, row.expectedSize) << '"' << row.font << '"';
@@ -82,6 +83,7 @@ TEST_F(ConsoleSettings, SizeIsRoundedByAddingAHalfAndTruncating) {
         {-huge, 2147483646.6, std::numeric_limits<int>::min(), 2147483647},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
         setConsoleSize(row.width, row.height);
         EXPECT_EQ(pixelWidth, row.expectedWidth) << row.width;
         EXPECT_EQ(pixelHeight, row.expectedHeight) << row.height;

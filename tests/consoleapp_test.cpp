@@ -275,10 +275,11 @@ TEST_F(ConsoleApp, QtsMessagesStayOffTheTerminalUnlessTheDeveloperAsksForThem) {
     };
     const Row rows[] = {{nullptr, ""}, {"1", "XDG_RUNTIME_DIR not set"}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown != nullptr ? row.shown : "SUPPORTLIB_QT_MESSAGES unset");
         std::map<std::string, std::string> environment = {{"XDG_RUNTIME_DIR", ""}};
         if (row.shown != nullptr) environment["SUPPORTLIB_QT_MESSAGES"] = row.shown;
         ConsoleProgram program(*server, "echo", "", CONSOLE_PROGRAM, environment);
-        ASSERT_TRUE(program.waitUntilReading()) << program.log();
+        EXPECT_TRUE(program.waitUntilReading()) << program.log();
         program.key("ctrl+q");
         EXPECT_EQ(program.exitStatus(), 0) << program.log();
         std::string log = program.log();
@@ -406,6 +407,7 @@ TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
         {"tr_TR.UTF-8", {"/usr/bin/tr", "[:lower:]", "[:upper:]"}, "quit", "QUiT"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale);
         const std::map<std::string, std::string> locale = {{"LOCPATH", locales.directory.string()},
                                                            {"LC_ALL", row.locale}};
         ProcessOptions inLocale;
@@ -414,10 +416,10 @@ TEST_F(ConsoleApp, TheProgramComputesInTheCLocaleWhateverTheUsersLocale) {
         EXPECT_EQ(runProcess(row.tool, inLocale).standardOutput, row.toolOutput) << row.locale;
 
         ConsoleProgram program(*server, "locale", "", CONSOLE_PROGRAM, locale);
-        ASSERT_TRUE(program.waitUntilReading()) << row.locale << program.log();
+        EXPECT_TRUE(program.waitUntilReading()) << row.locale << program.log();
         program.paste("gr\u00fc\u00dfe");
         program.key("Return");
-        ASSERT_TRUE(program.waitUntilCompleted()) << row.locale << program.log();
+        EXPECT_TRUE(program.waitUntilCompleted()) << row.locale << program.log();
         EXPECT_NE(program.runs().find("output \"2.50 2.5 2.500000 QUIT gr\u00fc\u00dfe\\n\"\n"
                                       "input \"gr\u00fc\u00dfe\\n\"\n"
                                       "output \"got [gr\u00fc\u00dfe] 7 bytes\\n"),
@@ -570,8 +572,9 @@ TEST_F(ConsoleApp, FailuresShowARedLineAndGiveTheirExitStatus) {
         {"returnone", finish, 0},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
         ConsoleProgram program(*server, row.action);
-        ASSERT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
+        EXPECT_TRUE(program.waitUntilCompleted()) << row.action << program.log();
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), row.status) << row.action << program.log();
         EXPECT_EQ(withoutPlaces(program.runs()), row.runs + "input \"\\n\"\n") << row.action;
@@ -602,11 +605,11 @@ TEST_F(ConsoleApp, TheRedLineStartsOnAFreshLine) {
         SCOPED_TRACE(row.action);
         ConsoleProgram program(*server, row.action);
         if (row.typed != nullptr) {
-            ASSERT_TRUE(program.waitUntilReading()) << program.log();
+            EXPECT_TRUE(program.waitUntilReading()) << program.log();
             program.type(row.typed);
             program.key("Return");
         }
-        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_TRUE(program.waitUntilCompleted()) << program.log();
         EXPECT_EQ(withoutPlaces(program.runs()), row.runs);
     }
 }
@@ -645,11 +648,13 @@ TEST_F(ConsoleApp, AFailureShowsThePlaceInTheProgramsOwnSource) {
     std::vector<PlacelessRun> ways = {{"the program", FAULTS_PROGRAM, {}}};
     ways.insert(ways.end(), placeless.runs.begin(), placeless.runs.end());
     for (const PlacelessRun& way : ways) {
+        SCOPED_TRACE(way.what);
         bool placed = &way == &ways.front();
         for (const Row& row : rows) {
+            SCOPED_TRACE(row.action);
             ConsoleProgram program(*server, row.action, "", way.program, way.environment);
             std::string what = way.what + ": " + row.action;
-            ASSERT_TRUE(program.waitUntilCompleted()) << what << program.log();
+            EXPECT_TRUE(program.waitUntilCompleted()) << what << program.log();
             EXPECT_NE(
                 program.runs().find("error \"" + row.redLine + "\\n" + (placed ? row.place : "") +
                                     "\"\noutput \"\\n\\n[Program finished"),
@@ -677,10 +682,11 @@ TEST_F(ConsoleApp, FatalSignalsOnAnyThreadShowTheirRedLineAndStatus) {
         {"abort", "aborted", SIGABRT},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
         for (const char* thread : {"", "thread:"}) {
             std::string action = std::string(thread) + row.action;
             ConsoleProgram program(*server, action);
-            ASSERT_TRUE(program.waitUntilCompleted()) << action << program.log();
+            EXPECT_TRUE(program.waitUntilCompleted()) << action << program.log();
             EXPECT_EQ(withoutPlaces(program.runs()),
                       "output \"before the crash\\npartial\"\n"
                       "error \"\\nThe program crashed: " +
@@ -796,7 +802,7 @@ TEST_F(ConsoleApp, ErrorOutputShowsInRedInTheOrderWritten) {
                            Row{"byturns", byTurns + finish, 0}}) {
         SCOPED_TRACE(row.action);
         ConsoleProgram program(*server, row.action);
-        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_TRUE(program.waitUntilCompleted()) << program.log();
         EXPECT_EQ(withoutPlaces(program.runs()), row.runs);
         auto frame = geometryOf(program);
         Screenshot shot(program.x({"/usr/bin/xwd", "-root", "-silent"}));
@@ -855,7 +861,7 @@ TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         VirtualDisplay display(row.screen);
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        EXPECT_FALSE(display.name.empty()) << "Xvfb did not start";
         if (row.monitor.width() != std::stoi(row.screen)) {
             QRect other = row.monitor.x() == 0
                               ? QRect(row.monitor.width(), 0, 3286 - row.monitor.width(), 1080)
@@ -865,7 +871,7 @@ TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
             display.run({"/usr/bin/xrandr", "--setmonitor", "side", monitor(other), "none"});
         }
         ConsoleProgram program(display, row.action);
-        ASSERT_TRUE(program.waitUntilCompleted()) << program.log();
+        EXPECT_TRUE(program.waitUntilCompleted()) << program.log();
         EXPECT_NE(program.transcript().find(row.font), std::string::npos) << program.transcript();
         auto frame = geometryOf(program);
         QRect console(frame["X"], frame["Y"], frame["WIDTH"], frame["HEIGHT"]);
@@ -961,16 +967,17 @@ TEST_F(ConsoleApp, RecordsGoWhereTheProgramStartedAndFailuresAreSaid) {
     };
     for (const Row& row : {Row{"CONSOLE_TRANSCRIPT", "console transcript"},
                            Row{"GWINDOW_SNAPSHOT", "graphics window snapshot"}}) {
+        SCOPED_TRACE(row.variable);
         for (const char* path : {"/nonexistent/x", "/tmp", "/dev/full"}) {
             ConsoleProgram program(*server, "window", "", CONSOLE_PROGRAM, {{row.variable, path}});
             std::string line =
                 std::string("The ") + row.what + " cannot be written to " + path + ": ";
             bool transcript = std::string(row.variable) == "CONSOLE_TRANSCRIPT";
             if (transcript) {
-                ASSERT_TRUE(program.waitUntilLogged(line)) << path << program.log();
+                EXPECT_TRUE(program.waitUntilLogged(line)) << path << program.log();
                 program.key("ctrl+q");
             } else {
-                ASSERT_TRUE(program.waitUntilCompleted()) << path << program.log();
+                EXPECT_TRUE(program.waitUntilCompleted()) << path << program.log();
                 program.key("Return");
             }
             EXPECT_EQ(program.exitStatus(), 2) << row.variable << "=" << path << program.log();

@@ -72,6 +72,7 @@ TEST(DisplayChoice, AnXDisplayWinsOverWaylandAndAnExplicitPlatformWinsOverBoth) 
         {"the user's choice of X", x.name, "wayland-test", "xcb", true, "", ""},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         ScopedEnvironment environment({{"DISPLAY", row.display},
                                        {"WAYLAND_DISPLAY", row.wayland},
                                        {"QT_QPA_PLATFORM", row.platform},

@@ -100,6 +100,7 @@ std::string describe(const Crash& row) {
 // the red line and the place on standard error, and the end by the signal.
 TEST(PlainEnding, EveryCrashEndsInTimeWithItsLineAndSignal) {
     for (const Crash& row : crashes()) {
+        SCOPED_TRACE(describe(row));
         ProcessResult result = runPlainly(row.action, row.variables);
         std::string what = describe(row);
         EXPECT_FALSE(result.timedOut) << what;
@@ -226,6 +227,7 @@ TEST(BeforeMain, AFailureInAFileScopeInitialiserGivesItsLineAndPlace) {
             {"WAYLAND_DISPLAY", std::nullopt}};
         ProcessResult result = runProcess({ENDINGS_PROGRAM}, withVariables(options, {}));
         std::string what = std::string(row.early) + (row.console ? " in the console's way" : "");
+        SCOPED_TRACE(what);
         EXPECT_FALSE(result.timedOut) << what;
         EXPECT_EQ(result.standardError, row.err) << what;
         EXPECT_EQ(result.standardOutput, "") << what;
@@ -309,6 +311,7 @@ protected:
 // heap's lock taken); then the terminal has the red line.
 TEST_F(ConsoleEnding, EveryCrashEndsInTimeWithItsLineAndStatus) {
     for (const Crash& row : crashes()) {
+        SCOPED_TRACE(describe(row));
         ConsoleEnd end = endInConsole(*display, row.action, row.variables);
         std::string what = describe(row);
         EXPECT_FALSE(end.result.timedOut) << what;
@@ -354,7 +357,8 @@ TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
         for (int run = 0; run < kRuns; ++run) {
             ConsoleEnd end = endInConsole(*display, row.action);
             std::string what = std::string(row.action) + ", run " + std::to_string(run);
-            ASSERT_FALSE(end.result.timedOut) << what << "\n" << end.transcript;
+            SCOPED_TRACE(what);
+            EXPECT_FALSE(end.result.timedOut) << what << "\n" << end.transcript;
             EXPECT_EQ(end.result.exitStatus, row.status) << what;
             EXPECT_TRUE(contains(end.transcript, row.shown)) << what << "\n" << end.transcript;
             EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << what << end.transcript;

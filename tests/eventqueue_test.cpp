@@ -123,6 +123,7 @@ TEST_F(EventQueue, MouseNotificationsGiveEventsAndClicksOnlyForAPressAndItsNextR
           "GMouseEvent:MOUSE_CLICKED(10, 10)"}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(describe(row.steps));
         reset();
         for (const MouseStep& step : row.steps) {
             std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseBeforeMs));
@@ -154,6 +155,7 @@ TEST_F(EventQueue, AKeyStrokeGivesItsPressItsTypedCharacterAndItsReleaseInOrder)
         {{KeyStroke::Press, 1}, {"KEY_PRESSED 1"}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.stroke.key);
         double before = nowMilliseconds();
         postKeyStroke(row.stroke);
         double after = nowMilliseconds();
@@ -673,6 +675,7 @@ TEST(TimerPeriod, IsExactToTheNanosecondWithinItsBounds) {
         {1e12, 2147483647000000LL},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.milliseconds);
         EXPECT_EQ(gintervaltimer::timerPeriod(row.milliseconds).count(), row.nanoseconds)
             << row.milliseconds;
     }
@@ -694,6 +697,7 @@ TEST_P(IntervalTimer, FractionalPeriodsGiveTheirNumberOfTicks) {
     const Row rows[] = {{16.67, 120, 1}, {2.5, 800, 8}};
     runProgram([&rows] {
         for (const Row& row : rows) {
+            SCOPED_TRACE(row.period);
             double start = nowMilliseconds();
             startIntervalTimer(row.period);
             int ticks = 0, ahead = INT_MIN, closest = INT_MAX, readings = 0;
@@ -710,7 +714,7 @@ TEST_P(IntervalTimer, FractionalPeriodsGiveTheirNumberOfTicks) {
             }
             stopIntervalTimer();
             ticksWithin(0);
-            ASSERT_EQ(readings, 10) << row.period << " ms: " << ticks << " ticks in 10 s";
+            EXPECT_EQ(readings, 10) << row.period << " ms: " << ticks << " ticks in 10 s";
             EXPECT_LE(ahead, 1) << row.period << " ms: ticks came early";
             EXPECT_LE(closest, row.shortfall) << row.period << " ms: ticks short of those due";
         }

@@ -36,12 +36,13 @@ TEST(EventsInTheTerminal, ThePaintExampleBlinksItsCursorWithTheTimerAndEndsAfter
     };
     const Row rows[] = {{3, 0x000000}, {4, 0xFFFFFF}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.blinks);
         QImage image;
         ProcessResult result = runToLimit(PAINT, "PAINT_TICKS", row.blinks, image);
         EXPECT_EQ(result.exitStatus, 0) << row.blinks << " blinks: " << result.standardError;
         EXPECT_EQ(result.standardOutput,
                   "Drag in the window to draw; click to change the colour.\n");
-        ASSERT_EQ(image.size(), QSize(500, 300)) << row.blinks;
+        EXPECT_EQ(image.size(), QSize(500, 300)) << row.blinks;
         EXPECT_EQ(image.pixel(250, 150) & 0xFFFFFF, row.cursor) << row.blinks << " blinks";
         EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, 0x000000u) << "the colour swatch, black";
         EXPECT_EQ(image.pixel(250, 160) & 0xFFFFFF, 0xFFFFFFu) << "beside the cursor";
@@ -66,6 +67,7 @@ TEST(EventsInTheTerminal, TheSnakeExampleMovesWithTheTimerEatsAndEndsAtTheWall) 
          {{23, empty}, {24, snake}, {29, snake}}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.steps);
         QImage image;
         ProcessResult result = runToLimit(SNAKE, "SNAKE_STEPS", row.steps, image);
         EXPECT_EQ(result.exitStatus, 0) << row.steps << " steps: " << result.standardError;
@@ -73,7 +75,7 @@ TEST(EventsInTheTerminal, TheSnakeExampleMovesWithTheTimerEatsAndEndsAtTheWall) 
                   "Steer with the arrow keys in the snake's window; eat the red squares.\n" +
                       std::string(row.lastLine) + "\n")
             << row.steps << " steps";
-        ASSERT_EQ(image.size(), QSize(600, 400)) << row.steps;
+        EXPECT_EQ(image.size(), QSize(600, 400)) << row.steps;
         for (const auto& [column, colour] : row.squaresOfRow10) {
             EXPECT_EQ(image.pixel(column * 20 + 10, 10 * 20 + 10) & 0xFFFFFF, colour)
                 << row.steps << " steps, square " << column;

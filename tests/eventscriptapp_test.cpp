@@ -229,6 +229,7 @@ TEST_F(ScriptedRun, ASnapshotAfterThreeClicksShowsThemInEveryRun) {
         QImage dots = picture("dots.png");
         ASSERT_EQ(dots.size(), QSize(500, 300));
         for (QPoint click : {QPoint(10, 10), QPoint(40, 20), QPoint(70, 30)}) {
+            SCOPED_TRACE(testing::Message() << click.x() << "," << click.y());
             EXPECT_EQ(pixel(dots, click.x(), click.y()), 0x000000u) << click.x();
         }
         std::string bytes = fileContents(directory / "dots.png");

@@ -221,6 +221,7 @@ TEST_F(ScriptsWithWindows, IdleAndSnapshotInTheConsoleWaitAsInTheTerminal) {
     QImage picture(dots.c_str(), "PNG");
     ASSERT_EQ(picture.size(), QSize(500, 300));
     for (QPoint click : {QPoint(10, 10), QPoint(40, 20), QPoint(70, 30)}) {
+        SCOPED_TRACE(testing::Message() << click.x() << "," << click.y());
         EXPECT_EQ(picture.pixel(click) & 0xFFFFFF, 0x000000u) << click.x();
     }
 }

@@ -142,8 +142,9 @@ TEST_F(WindowInput, ClicksMovesAndDragsGiveTheirEventsAtTheContentsCoordinates) 
          "GMouseEvent:MOUSE_MOVED(470, 100) current\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         EventsProgram events(*server);
-        ASSERT_FALSE(events.window.empty()) << row.what;
+        EXPECT_FALSE(events.window.empty()) << row.what;
         const PointerStep& first = row.steps.front();
         events.at(first.x, first.y, first.action, first.lines);
         size_t start = events.logged();
@@ -174,6 +175,7 @@ TEST_F(WindowInput, KeysTypedIntoTheWindowGiveTheirPressTypedCharacterAndRelease
     EventsProgram events(*server, "keys");
     ASSERT_FALSE(events.window.empty());
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.commands));
         size_t start = events.logged();
         std::string expected = row.expected;
         events.keys(row.commands, size_t(std::count(expected.begin(), expected.end(), '\n')));

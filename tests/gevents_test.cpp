@@ -63,6 +63,7 @@ TextRow textRow(const Event& e, const std::string& expected) {
 
 void expectTexts(const std::vector<TextRow>& rows) {
     for (const TextRow& row : rows) {
+        SCOPED_TRACE(row.expected);
         EXPECT_EQ(row.direct, row.expected);
         EXPECT_EQ(row.viaReference, row.expected) << "through a GEvent reference";
         EXPECT_EQ(row.sliced, row.expectedSliced) << "copied into a GEvent, " << row.expected;
@@ -200,7 +201,9 @@ TEST(GEvents, ConversionAcceptsOnlyAValidEventOfItsOwnClass) {
         RawEvent(7, true),
     };
     for (const GEvent& source : sources) {
+        SCOPED_TRACE(source.toString());
         for (const Conversion& conversion : conversions) {
+            SCOPED_TRACE(conversion.name);
             GEvent result = conversion.convert(source);
             bool accepted = bool(source) && source.getEventClass() == conversion.eventClass;
             std::string input = source.toString() + " to " + conversion.name;
@@ -305,6 +308,7 @@ TEST_F(GEventsTest, CheckedGettersFailOnInvalidEvents) {
               [] { GTimerEvent(GMouseEvent(MOUSE_PRESSED, w, 0, 0)).getEventType(); },
               "getEventType: Event is not valid"},
          }) {
+        SCOPED_TRACE(row.call);
         EXPECT_EQ(errorMessageOf(row.run), row.message) << row.call;
     }
 }
@@ -339,6 +343,7 @@ TEST_F(GEventsTest, GetWindowNeverChecksValidity) {
                   return Invalidated<GWindowEvent>({WINDOW_CLOSED, w}).getWindow();
               }},
          }) {
+        SCOPED_TRACE(row.kind);
         GWindow* window = nullptr;
         EXPECT_EQ(errorMessageOf([&] { window = row.getWindow(); }), std::nullopt) << row.kind;
         EXPECT_EQ(window, w) << row.kind;
@@ -362,6 +367,7 @@ TEST(GEvents, TypedConstructorsStampMonotonicMilliseconds) {
              {"window", [] { return GWindowEvent(WINDOW_OPENED, w); }},
              {"timer", [] { return GTimerEvent(TIMER_TICKED); }},
          }) {
+        SCOPED_TRACE(row.kind);
         double before = steadyMilliseconds();
         GEvent e = row.make();
         double after = steadyMilliseconds();

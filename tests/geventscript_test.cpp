@@ -100,6 +100,7 @@ TEST_F(EventScriptTest, MouseLinesGiveTheEventsOfAPersonWithTheClickRule) {
          "GMouseEvent:MOUSE_CLICKED(1, 2)\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
         SetUp();
         EXPECT_EQ(eventsOf(row.script), row.events) << row.script;
     }
@@ -141,6 +142,7 @@ TEST_F(EventScriptTest, KeyLinesGiveTheRecordsOfTheWindowsKeyboard) {
          "KEY_PRESSED 101\nKEY_TYPED 101\nKEY_RELEASED 101\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
         SetUp();
         EXPECT_EQ(eventsOf(row.script), row.events) << row.script;
     }
@@ -219,6 +221,7 @@ TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
         {"clock real\n", "GWINDOW_EVENTS: s.txt, line 1: the clock can only be script: clock real"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
         EXPECT_EQ(errorMessageOf([&] { parseEventScript(row.script, "s.txt"); }), row.message)
             << row.script;
     }

@@ -62,6 +62,7 @@ TEST_F(FontDatabase, TableFamiliesAreDrawnWithTheirFontFiles) {
         {"Liberation Mono", 4, "Liberation Mono"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.asked);
         EXPECT_EQ(gfontdb::familyNumber(row.asked), row.number) << row.asked;
         EXPECT_EQ(gfontdb::font(row.number, 0, 12).familyName().toStdString(), row.family)
             << row.asked;
@@ -79,6 +80,7 @@ TEST_F(FontDatabase, StyleBitsChooseTheFacesFile) {
         {2, 7, "Bold Italic"}, {1, 2, "Oblique"}, {4, 1, "Bold"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "family " << row.family << ", style " << row.style);
         EXPECT_EQ(gfontdb::font(row.family, row.style, 12).styleName().toStdString(), row.styleName)
             << "family " << row.family << " style " << row.style;
     }
@@ -177,6 +179,7 @@ TEST_F(Text, FontStringsChangeWhatTheySayOrFailLeavingTheFont) {
         {"Default-10", "Serif-12 ;-", "Times New Roman-12", nullptr},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.font);
         window->setFont(row.before);
         std::optional<std::string> message = errorMessageOf([&] { window->setFont(row.font); });
         EXPECT_EQ(message.value_or("(none)"), row.message ? row.message : "(none)") << row.font;
@@ -197,6 +200,7 @@ TEST_F(Text, BareFamilyNamesSelectAKnownFamilyAndKeepStyleAndSize) {
         {"Monospace", "Arial-Bold-14"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.family);
         window->setFont("Arial-Bold-14");
         EXPECT_EQ(errorMessageOf([&] { window->setFont(row.family); }), std::nullopt) << row.family;
         EXPECT_EQ(window->getFont(), row.after) << row.family;
@@ -257,6 +261,7 @@ TEST_F(Text, APointIsAPixelAndTextIsUtf8) {
     };
     window->setFont("Courier New-10");
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
         setPointSize(row.size);
         EXPECT_EQ(window->getStringWidth(row.text), row.width) << row.text;
     }
@@ -413,6 +418,7 @@ TEST_F(Text, SavedStatesRestoreColourAndFamilyOnly) {
         {"", "Default-10", "black", "Courier New-8", "", "Default-8"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.savedFont);
         window->setColor(row.savedColor);
         window->setFont(row.savedFont);
         window->saveGraphicsState();
@@ -447,12 +453,20 @@ TEST_F(Text, SavedStatesComeBackLastFirstAndAnEmptyStackFailsChangingNothing) {
 TEST_F(Text, EntryChecksComeBeforeAnyChange) {
     GWindow closed(1);
     closed.close();
-    for (auto call : std::initializer_list<void (*)(GWindow&)>{
-             [](GWindow& w) { w.setFont("Serif-12"); }, [](GWindow& w) { w.getFont(); },
-             [](GWindow& w) { w.getFontAscent(); }, [](GWindow& w) { w.getFontHeight(); },
-             [](GWindow& w) { w.saveGraphicsState(); },
-             [](GWindow& w) { w.restoreGraphicsState(); }}) {
-        EXPECT_EQ(errorMessageOf([&] { call(closed); }), "Graphics window has been closed");
+    struct Row {
+        const char* call;
+        void (*run)(GWindow&);
+    };
+    for (const Row& row : {
+             Row{"setFont", [](GWindow& w) { w.setFont("Serif-12"); }},
+             Row{"getFont", [](GWindow& w) { w.getFont(); }},
+             Row{"getFontAscent", [](GWindow& w) { w.getFontAscent(); }},
+             Row{"getFontHeight", [](GWindow& w) { w.getFontHeight(); }},
+             Row{"saveGraphicsState", [](GWindow& w) { w.saveGraphicsState(); }},
+             Row{"restoreGraphicsState", [](GWindow& w) { w.restoreGraphicsState(); }},
+         }) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(errorMessageOf([&] { row.run(closed); }), "Graphics window has been closed");
     }
     EXPECT_EQ(window->getFont(), "Default-10");
 }

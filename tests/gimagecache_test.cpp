@@ -190,6 +190,7 @@ TEST_F(Images, FilesThatAreNoImagesFailWithTheStepThatRefused) {
         {"short.gif", std::string(kRedPixelGif, 20), "Could not open image for short.gif"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         std::string path = std::string("images/") + row.name;
         if (fs::is_regular_file(path) || !fs::exists(path)) writeBytes(path, row.contents);
         EXPECT_EQ(errorWithin5Seconds([&] { openImage(row.name); }, path), row.message);
@@ -207,6 +208,7 @@ TEST_F(Images, FormatsAreRecognisedByTheirContents) {
         {"a.xpm", "XPM"}, {"a.gif", nullptr}, {"png-named.jpg", "PNG"}, {"jpeg-named.bmp", "JPEG"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         std::string path = std::string("images/") + row.name;
         if (row.format != nullptr) {
             writeImage(path, 9, 5, QColor(255, 0, 0), row.format);
@@ -430,6 +432,7 @@ TEST_F(Images, NamedPicturesComeFromThePicturesFolderOnly) {
         {"half.png", "Could not open picture: half.png"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         EXPECT_EQ(errorMessageOf([&] { getPictureWidth(row.name); }), row.message);
         EXPECT_EQ(errorMessageOf([&] { getPictureHeight(row.name); }), row.message);
         EXPECT_EQ(errorMessageOf([&] { drawNamedPicture(1, row.name); }), row.message);

@@ -34,6 +34,7 @@ struct Row {
 
 void expectExactly(std::initializer_list<Row> rows) {
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
         EXPECT_TRUE(sameDouble(row.result, row.expected))
             << row.call << " gave " << exact(row.result) << ", expected " << exact(row.expected);
     }

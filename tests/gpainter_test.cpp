@@ -102,6 +102,7 @@ TEST_F(PainterAgainstTheBuffer, ThePicturePenAndFontStayTheProgramsWhateverThePa
         {"draws through the program's handle", drawThroughTheProgramsHandle, true},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         drawTheProgramsPicture();
         PixelCopy before = copyBufferPixels();
         window->setPainter(row.paint);

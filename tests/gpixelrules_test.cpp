@@ -358,6 +358,8 @@ TEST(Clipping, SegmentsKeepTheirDirectionWhenCutToTheSquare) {
         {{-8e6, 8e6}, {1, 2}, true, {-8e6, 8e6}, {1, 2}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.a.x << "," << row.a.y << " to " << row.b.x << "," << row.b.y);
         PointD a = row.a, b = row.b;
         bool kept = gpixelrules::clipSegment(a, b);
         EXPECT_EQ(kept, row.kept) << row.a.x << "," << row.a.y << " to " << row.b.x << ","
@@ -391,6 +393,7 @@ TEST(Rounding, HalvesGoUpAndHugeValuesStayExact) {
     } rows[] = {{-2.5, -2},   {-0.5, 0},    {0.5, 1},       {2.49, 2},
                 {-1e7, -1e7}, {1e15, 1e15}, {1e300, 1e300}, {-INFINITY, -1e307}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.x);
         EXPECT_EQ(gpixelrules::roundToPixel(row.x), row.rounded) << row.x;
     }
     EXPECT_EQ(gpixelrules::roundToPixel(std::nan("")), 0);

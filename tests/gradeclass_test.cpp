@@ -131,6 +131,7 @@ void makeClass(const fs::path& folder) {
     std::string reference = fileContents(kFixtures / "reference/main.cpp");
     fs::create_directories(folder);
     for (const Fixture& fixture : kClass) {
+        SCOPED_TRACE(fixture.name);
         std::string text = reference;
         if (*fixture.from != '\0') {
             size_t at = text.find(fixture.from);

@@ -57,6 +57,7 @@ TEST(GTypes, HashCodesXorTheBitPatternsWithoutTheTopBit) {
                  718274563},
              Row{"GRectangle(-0.0, -0.0, -0.0, 0)", hashCode(GRectangle(-0.0, -0.0, -0.0, 0)), 0},
          }) {
+        SCOPED_TRACE(row.value);
         EXPECT_EQ(row.hash, row.expected) << row.value;
     }
 }
@@ -72,6 +73,7 @@ struct RelationRow {
 template <typename T>
 void expectRelations(const std::vector<RelationRow<T>>& rows) {
     for (const RelationRow<T>& row : rows) {
+        SCOPED_TRACE(row.a.toString() + " vs " + row.b.toString());
         std::string pair = row.a.toString() + " vs " + row.b.toString();
         EXPECT_EQ(row.a == row.b, row.eq) << pair << " ==";
         EXPECT_EQ(row.a != row.b, !row.eq) << pair << " !=";
@@ -160,6 +162,7 @@ TEST(GTypes, ContainmentIncludesLeftAndTopEdgesOnly) {
              Row{GRectangle(5, 5, -1, 10), 4.5, 6, false},
              Row{GRectangle(0, 0, Inf, Inf), 1e300, 1e300, true},
          }) {
+        SCOPED_TRACE(row.r.toString() + " contains " + GPoint(row.x, row.y).toString());
         std::string input = row.r.toString() + " contains " + GPoint(row.x, row.y).toString();
         EXPECT_EQ(row.r.contains(row.x, row.y), row.inside) << input;
         EXPECT_EQ(row.r.contains(GPoint(row.x, row.y)), row.inside) << input << " as a GPoint";
@@ -183,6 +186,7 @@ TEST(GTypes, EmptyWhenWidthOrHeightIsNotPositive) {
              Row{GRectangle(0, 0, 10, NaN), false},
              Row{GRectangle(NaN, NaN, 1, 1), false},
          }) {
+        SCOPED_TRACE(row.r.toString());
         EXPECT_EQ(row.r.isEmpty(), row.empty) << row.r.toString();
     }
 }
@@ -203,6 +207,7 @@ TEST(GTypes, TextFormsJoinRealToStringValues) {
              Row{GRectangle(0, 0, 100, 1e10).toString(), "(0, 0, 100, 1E+10)"},
              Row{GRectangle(1, -2, 3.14159265, Inf).toString(), "(1, -2, 3.14159, INF)"},
          }) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(row.text, row.expected);
     }
 }

@@ -46,6 +46,7 @@ TEST_F(ColorConversion, NamesAndHexFormsGiveTheirValues) {
         {"#0x10", 0x10},          {"# 7fffffff", 0x7FFFFFFF}, {"", -1},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(convertColorToRGB(row.text), row.rgb) << '"' << row.text << '"';
     }
 }
@@ -65,6 +66,7 @@ TEST_F(ColorConversion, BadFormsAndUnknownNamesFailWithTheTextAsPassed) {
         {"red!", "setColor: Undefined color - red!"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(errorMessageOf([&] { convertColorToRGB(row.text); }), row.message)
             << '"' << row.text << '"';
     }
@@ -186,6 +188,7 @@ TEST_F(Drawing, RectanglesCoverOneMoreColumnAndRowThanTheirSize) {
         {"drawRect(-0.5, -0.5, 1, 1)", -0.5, -0.5, 1, 1, false, block(0, 0, 1, 1)},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         window->clear();
         if (row.filled) {
             window->fillRect(row.x, row.y, row.width, row.height);
@@ -289,10 +292,11 @@ TEST_F(Drawing, ArcsTakeTheirQuarterOfTheCircle) {
         {45.5, 44.4, true, true},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "start " << row.start << ", sweep " << row.sweep);
         window->clear();
         window->drawArc(0, 0, 100, 100, row.start, row.sweep);
         Pixels got = inked();
-        ASSERT_FALSE(got.empty()) << row.start << " " << row.sweep;
+        EXPECT_FALSE(got.empty()) << row.start << " " << row.sweep;
         for (auto p : got) {
             bool inQuarter = (row.right ? p.first >= 49 : p.first <= 51) &&
                              (row.top ? p.second <= 51 : p.second >= 49);
@@ -449,6 +453,7 @@ TEST_F(Drawing, TheContentEndsBeforeTheWindowsWidthAndHeight) {
     } rows[] = {{0, 0, true},    {499, 299, true}, {500, 0, false},
                 {0, 300, false}, {-1, 0, false},   {0, -1, false}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
         EXPECT_EQ(contentContains(row.x, row.y), row.inside) << row.x << ", " << row.y;
     }
 }
@@ -654,6 +659,7 @@ TEST(KeyCodes, OnlyTheKnownFormGivesTheSpecialKeys) {
         {0x6B736F00, 283}, {0x6B730100, 0}, {0x6B742400, 0}, {-1, 0},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
         EXPECT_EQ(convertKeyCode(row.code), row.result) << std::hex << row.code;
     }
 }

@@ -130,6 +130,7 @@ TEST(GraphicsInTheTerminal, TheSnapshotRunsThePainterAsAFlushDoes) {
         {"painterfailsatend", "", "Error: the painter gives up\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
         SnapshotFile snapshot;
         ProcessOptions options = withoutDisplay(snapshot, row.action);
         options.environment["SUPPORTLIB_QT_MESSAGES"] = "1";
@@ -249,6 +250,7 @@ void expectTheScene(const QImage& image) {
         {"between the frames", 1, 1, 0x00FFFF},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         EXPECT_EQ(rgbAt(image, row.x, row.y), row.rgb)
             << row.what << " at (" << row.x << ", " << row.y << ")";
     }

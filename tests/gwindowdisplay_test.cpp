@@ -83,15 +83,16 @@ TEST(WindowPlacementOnScreens, TheConsoleIsWhollyOnTheScreenAndClearOfThePicture
                         {1366, 768, "800x600", true},
                         {1024, 768, "1000x650", false}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.window);
         std::string screen =
             std::to_string(row.screenWidth) + "x" + std::to_string(row.screenHeight);
         VirtualDisplay display(screen + "x24");
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        EXPECT_FALSE(display.name.empty()) << "Xvfb did not start";
         GraphicsProgram program(display, GWINDOW_PROGRAM,
                                 {{"TEST_ACTION", "sized"}, {"TEST_SIZE", row.window}});
         std::string window = program.window("Sized");
         std::string console = program.window("Console Window");
-        ASSERT_FALSE(window.empty() || console.empty()) << screen;
+        EXPECT_FALSE(window.empty() || console.empty()) << screen;
         auto picture = display.geometryOf(window);
         EXPECT_EQ(picture["X"], 0) << screen;
         EXPECT_EQ(picture["Y"], kContentTop) << screen;
@@ -130,19 +131,20 @@ TEST(WindowPlacementOnScreens, BothWindowsAreOnThePrimaryOfTwoMonitors) {
                std::to_string(r.x()) + "+" + std::to_string(r.y());
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         VirtualDisplay display("3286x1080x24");
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        EXPECT_FALSE(display.name.empty()) << "Xvfb did not start";
         // The screen's one output, "screen", goes with the primary, so that
         // it makes no third monitor of its own; the star makes it primary.
         display.run({"/usr/bin/xrandr", "--setmonitor", "*main", monitor(row.primary), "screen"});
         display.run({"/usr/bin/xrandr", "--setmonitor", "side", monitor(row.other), "none"});
-        ASSERT_EQ(display.run({"/usr/bin/xrandr", "--listmonitors"}).rfind("Monitors: 2\n", 0), 0u)
+        EXPECT_EQ(display.run({"/usr/bin/xrandr", "--listmonitors"}).rfind("Monitors: 2\n", 0), 0u)
             << row.what << ": " << display.run({"/usr/bin/xrandr", "--listmonitors"});
         GraphicsProgram program(display, GWINDOW_PROGRAM,
                                 {{"TEST_ACTION", "sized"}, {"TEST_SIZE", "800x600"}});
         std::string window = program.window("Sized");
         std::string console = program.window("Console Window");
-        ASSERT_FALSE(window.empty() || console.empty()) << row.what;
+        EXPECT_FALSE(window.empty() || console.empty()) << row.what;
         auto rectOf = [&](const std::string& id) {
             auto g = display.geometryOf(id);
             return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
@@ -231,10 +233,11 @@ TEST_F(GraphicsWindow, APainterNeitherRepaintsNorPauses) {
         bool fails;
     } rows[] = {{"painterrepaints", false}, {"painterpauses", true}};
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
         TranscriptFile record;
         GraphicsProgram program(*server, GWINDOW_PROGRAM,
                                 {{"TEST_ACTION", row.action}, {"CONSOLE_TRANSCRIPT", record.path}});
-        ASSERT_EQ(program.exitStatus(), 0) << row.action;
+        EXPECT_EQ(program.exitStatus(), 0) << row.action;
         std::string transcript = record.text();
         EXPECT_NE(transcript.find("output \"paints 1\\n\""), std::string::npos) << transcript;
         bool failed = transcript.find("error \"Error: Cannot call pause() inside a painter\\n\"") !=

@@ -169,6 +169,7 @@ TEST_F(LexiconTest, GraphAndAddedWordsMergeInOrder) {
     for (const Row& row : {Row{"a", true}, Row{"ab", true}, Row{"ABB", true}, Row{"b", true},
                            Row{"bA", true}, Row{"bz", false}, Row{"abcd", false}, Row{"c", false},
                            Row{"aab", false}, Row{"\x01", false}}) {
+        SCOPED_TRACE(row.prefix);
         EXPECT_EQ(lexicon.containsPrefix(row.prefix), row.expected) << row.prefix;
     }
     lexicon.add("abc");
@@ -296,6 +297,7 @@ TEST_F(LexiconTest, TextFilesGiveOneWordPerLine) {
              Row{" a \n\ta\n", {"\ta", " a "}},
              Row{std::string("n\0l\n", 4), {std::string("n\0l", 3)}},
          }) {
+        SCOPED_TRACE(quoted(row.text));
         Lexicon lexicon(writeFile("words.txt", row.text));
         EXPECT_EQ(wordsOf(lexicon), row.words) << quoted(row.text);
         EXPECT_EQ(lexicon.size(), int(row.words.size())) << quoted(row.text);
@@ -420,6 +422,7 @@ TEST_F(LexiconTest, FilesThatNeverEndOrPassTheBoundAreRefused) {
         {huge, "Lexicon file " + huge + " is larger than 1 GiB"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
         Lexicon lexicon;
         lexicon.add("kept");
         EXPECT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(row.file); }), row.message)
@@ -558,6 +561,7 @@ TEST_F(LexiconTest, MalformedBinaryFilesAreRefusedAndChangeNothing) {
                  "DAWG\n0\n8\n" + edges({edge('a', true, true, 5), edge('b', true, true, 1)})},
              Row{"more words than an int holds", doublingGraph(31)},
          }) {
+        SCOPED_TRACE(row.what);
         std::string path = writeFile("bad.dat", row.bytes);
         Lexicon lexicon;
         EXPECT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(path); }),
@@ -649,6 +653,7 @@ TEST_F(LexiconTest, WellFormedBinaryFilesLoad) {
                  "DAWG\n0\n8\n" + edges({edge('b', false, true, 0), edge('a', true, true, 0)}),
                  {"b", "a"}},
          }) {
+        SCOPED_TRACE(row.what);
         std::string path = writeFile("odd.dat", row.bytes);
         Lexicon lexicon;
         EXPECT_EQ(errorMessageOf([&] { lexicon.addWordsFromFile(path); }), std::nullopt)
@@ -803,6 +808,7 @@ TEST_F(LexiconTest, BuildDawgRefusesWordsItCannotStore) {
              Row{{"b", "a"}, "buildDawg: words not in strictly ascending order at a"},
              Row{{"a", "a"}, "buildDawg: words not in strictly ascending order at a"},
          }) {
+        SCOPED_TRACE(row.message);
         EXPECT_EQ(errorMessageOf([&] { buildDawg(row.words); }), row.message) << row.message;
     }
 }
@@ -847,6 +853,7 @@ TEST_F(LexiconTest, BuilderToolFailures) {
              Row{{good, unwritable}, 1, "Error: Couldn't write lexicon file " + unwritable + "\n"},
              Row{{none}, 2, "usage: buildlexicon WORDFILE OUTPUTFILE\n"},
          }) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
         std::vector<std::string> argv{BUILDLEXICON};
         argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
         ProcessResult run = runProcess(argv);

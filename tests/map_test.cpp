@@ -46,6 +46,7 @@ TEST_F(MapTest, InsertionsBuildTheBalancedShapes) {
              Row{{"a", "b"}, "a:1(.,b:0)"},
              Row{{"b", "a"}, "b:-1(a:0,.)"},
          }) {
+        SCOPED_TRACE(testing::PrintToString(row.keys));
         Map<std::string, int> map;
         std::string order;
         for (const std::string& key : row.keys) {
@@ -72,6 +73,7 @@ TEST_F(MapTest, DoubleRotationsSetTheChildrensBalanceFromTheMiddleNode) {
              Row{{2, 1, 6, 7, 4, 5}, "4:0(2:-1(1:0,.),6:0(5:0,7:0))"},
              Row{{1, 2, 3, 4, 5, 6, 7, 8}, "4:1(2:0(1:0,3:0),6:1(5:0,7:1(.,8:0)))"},
          }) {
+        SCOPED_TRACE(keysText(row.keys));
         Map<int, int> map;
         for (int key : row.keys) map[key] = key;
         EXPECT_EQ(Access::shape(map), row.shape) << keysText(row.keys);

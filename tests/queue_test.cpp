@@ -35,6 +35,7 @@ TEST_F(QueueTest, RingGrowsWhenOnlyOneSlotIsLeft) {
     };
     for (const Row& row : {Row{0, 10}, Row{9, 10}, Row{10, 20}, Row{19, 20}, Row{20, 40},
                            Row{39, 40}, Row{40, 80}}) {
+        SCOPED_TRACE(row.enqueues);
         Queue<int> queue;
         for (int value = 1; value <= row.enqueues; value++) queue.enqueue(value);
         EXPECT_EQ(Access::capacity(queue), row.capacity) << row.enqueues << " enqueues";

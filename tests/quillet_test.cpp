@@ -162,9 +162,10 @@ TEST(DataFile, OnlyARegularFileIsRead) {
         {"device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
         TemporaryFolder folder("quillet");
         std::string data = folder / "marbet-data.txt";
-        ASSERT_TRUE(row.make(data)) << row.kind;
+        EXPECT_TRUE(row.make(data)) << row.kind;
         ProcessOptions options = plainMode();
         options.workingDirectory = folder.path().string();
         options.timeoutSeconds = 20;

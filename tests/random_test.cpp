@@ -194,6 +194,7 @@ TEST_F(RandomTest, BadRangesAreErrors) {
              Row{"randomChance(nan)", [] { randomChance(NAN); },
                  "randomChance: the probability (NAN) is not from 0 to 1"},
          }) {
+        SCOPED_TRACE(row.call);
         EXPECT_EQ(errorMessageOf(row.run), row.message) << row.call;
     }
 }

@@ -146,6 +146,7 @@ TEST_F(SoundFolder, FilesThatHoldNoSoundAreRefusedWithTheirName) {
          "beep.wav", "Not a wave file: beep.wav"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         fs::remove_all(scratch / "Sounds");
         fs::create_directory(scratch / "Sounds");
         row.make(scratch / "Sounds");
@@ -196,6 +197,7 @@ TEST_F(SoundFolder, OggVorbisFlacAndMp3Play) {
         {"tone.mp3", "lamemp3enc"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         // 0.3 s of a tone at 44,100 samples a second.
         encode(std::string("audiotestsrc num-buffers=13 samplesperbuffer=1024 ! audioconvert ! ") +
                    row.encoder,
@@ -220,6 +222,7 @@ TEST_F(SoundFolder, DamagedWavFilesPlayWhatTheyHoldOrFailWithACode) {
         {"no format", 12, false},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         std::ofstream(scratch / "Sounds" / "damaged.wav", std::ios::binary)
             << bytes.substr(0, row.keptBytes);
         std::string message = play("damaged.wav");
@@ -343,6 +346,7 @@ TEST(GetFSSpec, GivesTheAbsolutePathOfAReadableFileOrAnErrnoCode) {
         {"/dev", "null", EINVAL, "unchanged"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder + " " + row.name);
         FSSpec spec{"unchanged"};
         EXPECT_EQ(getFSSpec(row.folder, row.name, &spec), row.result)
             << row.folder << " " << row.name;

@@ -256,6 +256,7 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
                 {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
             std::string what =
                 program + ": " + row.action + (row.placeAsked ? " with ERROR_PLACE" : "");
+            SCOPED_TRACE(what);
             EXPECT_EQ(result.standardError, row.err) << what;
             EXPECT_EQ(result.standardOutput, "start\n") << what;
             EXPECT_EQ(result.exitStatus, row.status) << what;
@@ -295,11 +296,13 @@ TEST(PlainMode, WithoutAReadablePlaceTheReportIsAsWithoutOne) {
     PlacelessRuns placeless(FAULTS_PROGRAM);
     ASSERT_FALSE(placeless.runs.empty()) << "no stripped copy of " << FAULTS_PROGRAM;
     for (const PlacelessRun& way : placeless.runs) {
+        SCOPED_TRACE(way.what);
         std::map<std::string, std::optional<std::string>> variables{{"ERROR_PLACE", ""}};
         variables.insert(way.environment.begin(), way.environment.end());
         for (const Row& row : rows) {
             ProcessResult result = runFaults(way.program, row.action, variables);
             std::string what = way.what + ": " + row.action;
+            SCOPED_TRACE(what);
             EXPECT_EQ(result.standardError, row.err) << what;
             EXPECT_EQ(result.standardOutput, "start\n") << what;
             EXPECT_EQ(result.exitStatus, row.status) << what;

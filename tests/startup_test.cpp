@@ -136,6 +136,7 @@ TEST(NoDisplay, ProgramRunsInTheTerminalAndSaysWhy) {
                   "std::runtime_error: not an ErrorException\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
         ProcessOptions options;
         for (const char* name : {"NOCONSOLE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             options.environment[name] = std::nullopt;

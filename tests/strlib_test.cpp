@@ -98,6 +98,7 @@ TEST_F(StrlibTest, StringToRealAcceptsAndRejects) {
     };
     for (const Row& row : {Row{"3.5", 3.5}, Row{".5", 0.5}, Row{"5.", 5}, Row{"-2.5E-3", -2.5e-3},
                            Row{"1e3", 1000}, Row{" 7 ", 7}, Row{"+1", 1}}) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(stringToReal(row.text), row.value) << row.text;
     }
     for (std::string text : {"3.5abc", "1,5", "", " ", "e5", "1e", "--1", "1.2.3", "nan", "inf"}) {
@@ -282,6 +283,7 @@ TEST_F(StrlibTest, TrimRemovesOnlyOuterWhiteSpace) {
     };
     for (const Row& row : {Row{"", ""}, Row{" \t\n\v\f\r", ""}, Row{"  a b  ", "a b"},
                            Row{"x", "x"}, Row{"\xa0x\xa0", "\xa0x\xa0"}, Row{"a\n", "a"}}) {
+        SCOPED_TRACE(row.text);
         EXPECT_EQ(trim(row.text), row.trimmed) << "'" << row.text << "'";
     }
 }

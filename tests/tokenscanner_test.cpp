@@ -83,6 +83,7 @@ std::string describe(const ScanRow& row) {
 // stream that the test hands in.
 void expectTokens(const std::vector<ScanRow>& rows) {
     for (const ScanRow& row : rows) {
+        SCOPED_TRACE(describe(row));
         TokenScanner fromString(row.input);
         configure(fromString, row.setup);
         EXPECT_EQ(visible(allTokens(fromString, row.expected.size())), visible(row.expected))
@@ -472,6 +473,8 @@ TEST(TokenScannerStreams, EndOfInputPushedBackReadsAgainAsTheEnd) {
              Row{"n", "1e+", "5", {"1e+", "", "5"}},
              Row{"", "12", " 3", {"12", " ", "3"}},
          }) {
+        SCOPED_TRACE(testing::Message() << "options '" << row.options << "' text '" << row.text
+                                        << "' then '" << row.more << "'");
         std::stringstream stream(row.text, std::ios::in | std::ios::out | std::ios::ate);
         TokenScanner scanner(stream);
         configure(scanner, {row.options});
@@ -539,6 +542,7 @@ TEST(TokenScannerValues, TokenTypes) {
              Row{std::string(1, '\0'), OPERATOR},
              Row{"\xa0", OPERATOR},
          }) {
+        SCOPED_TRACE(visible(row.token));
         EXPECT_EQ(scanner.getTokenType(row.token), row.type) << "'" << visible(row.token) << "'";
     }
     EXPECT_EQ(TokenScanner().getTokenType("_x"), OPERATOR);
@@ -583,6 +587,7 @@ TEST(TokenScannerValues, StringValues) {
              Row{"'\\x", nul},
              Row{"\"caf\xc3\xa9\\\xff\"", "caf\xc3\xa9\xff"},
          }) {
+        SCOPED_TRACE(visible(row.token));
         EXPECT_EQ(visible(TokenScanner().getStringValue(row.token)), visible(row.value))
             << "'" << visible(row.token) << "'";
     }
@@ -609,6 +614,7 @@ TEST(TokenScannerBadInput, HugeInputsScanToTheEnd) {
              HugeInput{"unterminated comment", "wc", "a /*" + std::string(4 << 20, '*'), 1, 1},
              HugeInput{"long line comment", "c", "a//" + std::string(4 << 20, 'x'), 1, 1},
          }) {
+        SCOPED_TRACE(row.name);
         TokenScanner scanner(row.text);
         configure(scanner, {row.options});
         size_t count = 0, longest = 0;

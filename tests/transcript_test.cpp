@@ -23,7 +23,10 @@ TEST(TranscriptLine, QuotesTheTextAndEscapesWhatWouldBreakTheLine) {
         {std::string("\x01\x1f\r\0", 4), "output \"\\x01\\x1f\\x0d\\x00\"\n"},
         {"caf\xC3\xA9 \x7f", "output \"caf\xC3\xA9 \x7f\"\n"},
     };
-    for (const Row& row : rows) EXPECT_EQ(transcriptLine("output", row.text), row.line) << row.text;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(transcriptLine("output", row.text), row.line) << row.text;
+    }
 }
 
 TEST(TranscriptFile, StartsEmptyAndAppendsInOrder) {
@@ -69,6 +72,7 @@ TEST(TranscriptFile, TextOfOneKindIsOneRecordWhateverItsPieces) {
          "output \"" + long_ + "\"\noutput \"\xC3\xA9!\"\n"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         {
             TranscriptFile file(path);
             for (const auto& [kind, text] : row.pieces) {

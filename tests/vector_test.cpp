@@ -98,6 +98,7 @@ TEST_F(VectorTest, BadIndexesAreReportedAndChangeNothing) {
          "Selection index out of range"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
         Vector<int> vector = vectorOf({1, 2, 3});
         EXPECT_EQ(errorMessageOf([&] { row.run(vector); }), row.message) << row.call;
         EXPECT_EQ(contents(vector), (std::vector<int>{1, 2, 3})) << row.call;

@@ -42,6 +42,7 @@ TEST(WindowPlacement, TheConsoleGoesBelowElseBesideElseAtTheBottomAlwaysOnThePic
         {"panel at the top", {0, 30, 1280, 994}, {0, 60, 800, 600}, {0, 668, 800, 250}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         QRect placed = consoleFrameFor(row.screen, row.picture, console);
         EXPECT_EQ(text(placed), text(row.console)) << row.what;
         EXPECT_TRUE(row.screen.contains(placed)) << row.what;
@@ -70,6 +71,7 @@ TEST(WindowPlacement, AFrameIsMovedAndShrunkOnlyAsFarAsTheScreenNeeds) {
         {"below a panel's edge", {0, 30, 1280, 994}, {100, 10, 500, 300}, {100, 30, 500, 300}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         EXPECT_EQ(text(frameWithin(row.screen, row.frame)), text(row.expected)) << row.what;
     }
 }
