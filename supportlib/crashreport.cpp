@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "error.h"
+#include "exithandlers.h"
 #include "private/errorpriv.h"
 #include "private/stacktracepriv.h"
 #include "private/symbolhashpriv.h"
@@ -510,15 +511,17 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 // exit() in the program's own code comes here (the library's users link
 // with --wrap=exit): on a thread of the program other than the main one it
 // ends the program as a return from Main with that status, so that the
-// console keeps its window; everywhere else it is the usual exit, after
-// the records kept until the end are written on this thread while it is
-// whole.
+// console keeps its window, after the program's exit-time handlers when it
+// is Main's thread, as at Main's return; everywhere else it is the usual
+// exit, after the records kept until the end are written on this thread
+// while it is whole.
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
     if (!installed || onMainThread()) {
         writeRecordsAtExit();
         __real_exit(status);
     }
+    if (onWatchedThread) runProgramsExitHandlers();
     if (claimEnd(ProgramEnd::Exited, status & 0xFF)) {
         std::fflush(stdout);
         wakeMainThread();

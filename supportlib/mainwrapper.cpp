@@ -41,6 +41,7 @@
 #include "console.h"
 #include "crashreport.h"
 #include "displayprobe.h"
+#include "exithandlers.h"
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/commandlinepriv.h"
@@ -367,11 +368,15 @@ struct Glue {
         userProgramThread = new std::thread(studentMain);
     }
 
+    // What the program's exit-time handlers print comes before the finish
+    // line, as it would before the shell's prompt; they run while the
+    // program still runs, so that a crash in one is reported as any other.
     // When another thread of the program ended it first, this one stops.
     static void studentMain() {
         std::signal(SIGINT, no_op);
         catchCrashesOnThisThread();
         int status = runMain();
+        runProgramsExitHandlers();
         if (!claimReturnFromMain()) stopHereForGood();
         // What the program drew shows, also when it asked for no repaint
         // or its window is gone, and is in the snapshot before the finish

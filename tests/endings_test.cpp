@@ -190,6 +190,24 @@ TEST(PlainEnding, EveryEndingSignalKeepsTheOutput) {
     }
 }
 
+// The program's exit-time handlers, an atexit handler registered in Main
+// and a static object's destructor, print in the order exit() runs them
+// (the last registered first), after Main returns or calls exit.
+struct ExitTimeRun {
+    const char* action;
+    int status;
+};
+const ExitTimeRun kExitTimeRuns[] = {{"atexit", 0}, {"atexit:exit", 3}};
+
+TEST(PlainEnding, ExitTimeHandlersPrintAfterMain) {
+    for (const ExitTimeRun& row : kExitTimeRuns) {
+        ProcessResult result = runPlainly(row.action);
+        EXPECT_FALSE(result.timedOut) << row.action;
+        EXPECT_EQ(result.standardOutput, "before\nat exit\ndestroyed\n") << row.action;
+        EXPECT_EQ(result.exitStatus, row.status) << row.action;
+    }
+}
+
 std::string at(const std::string& function, const std::string& marker) {
     return "  at " + function +
            " (endings_main.cpp:" + std::to_string(lineMarked(ENDINGS_SOURCE, marker)) + ")\n";
@@ -362,6 +380,26 @@ TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
             EXPECT_EQ(end.result.exitStatus, row.status) << what;
             EXPECT_TRUE(contains(end.transcript, row.shown)) << what << "\n" << end.transcript;
             EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << what << end.transcript;
+        }
+    }
+}
+
+// In the console the exit-time handlers print while the window still reads
+// what the program writes: their lines are in the transcript, in order,
+// before the finish line, and the program's status is as without them.
+TEST_F(ConsoleEnding, ExitTimeHandlersPrintBeforeTheFinishLine) {
+    const std::string texts[] = {"before\\n", "at exit\\n", "destroyed\\n",
+                                 "[Program finished -- Hit RETURN to exit] "};
+    for (const ExitTimeRun& row : kExitTimeRuns) {
+        ConsoleEnd end = endInConsole(*display, row.action);
+        std::string what = std::string(row.action) + "\n" + end.transcript;
+        ASSERT_FALSE(end.result.timedOut) << what;
+        EXPECT_EQ(end.result.exitStatus, row.status) << what;
+        size_t after = 0;
+        for (const std::string& text : texts) {
+            size_t at = end.transcript.find(text, after);
+            ASSERT_NE(at, std::string::npos) << text << " in order in " << what;
+            after = at + text.size();
         }
     }
 }

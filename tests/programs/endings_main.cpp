@@ -20,6 +20,7 @@
 //                            waits for a signal
 //   TEST_ACTION=atexit       returns from Main; an atexit handler and a static
 //                            object's destructor print a line each
+//   TEST_ACTION=atexit:exit  the same, but Main calls exit(3)
 // and before Main, in an initialiser at file scope:
 //   TEST_EARLY=null          writes through a null pointer
 //   TEST_EARLY=throw         throws a std::runtime_error
@@ -71,7 +72,7 @@ const int early = failEarlyIfAsked();  // line: early-call
 
 struct SaysGoodbye {
     ~SaysGoodbye() {
-        if (variable("TEST_ACTION") == "atexit") std::cout << "destroyed" << std::endl;
+        if (variable("TEST_ACTION").rfind("atexit", 0) == 0) std::cout << "destroyed" << std::endl;
     }
 } goodbye;
 
@@ -141,7 +142,8 @@ int Main() {
         gw.setPainter(nullPainter);
         for (;;) pause(100);
     }
-    if (action == "atexit") std::atexit([] { std::cout << "at exit" << std::endl; });
+    if (action.rfind("atexit", 0) == 0) std::atexit([] { std::cout << "at exit" << std::endl; });
+    if (action == "atexit:exit") std::exit(3);
     fail(action);  // line: main-fail
     return early;
 }
