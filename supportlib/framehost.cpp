@@ -33,6 +33,8 @@ public:
 
     void beforeBlockingRead() override { repaint(); }
 
+    void programTurnsToWindow() override { giveKeyboardBackAfterReads(); }
+
     void writeRedLine(const std::string& message) override {
         if (!showFailureInConsole("Error: " + message + "\n")) Host::writeRedLine(message);
     }

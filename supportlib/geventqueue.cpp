@@ -310,6 +310,7 @@ void waitUntilQueued(const char* operation) SUPPORTLIB_ACQUIRE(eventQueueLock) {
 // waitForEvent(GEvent&) for the wait named operation.
 void waitForAnyEvent(GEvent& e, const char* operation) SUPPORTLIB_EXCLUDES(eventQueueLock) {
     host().beforeBlockingRead();
+    host().programTurnsToWindow();
     EventQueue& q = queue();
     waitUntilQueued(operation);
     GEvent next = takeOldest(q);

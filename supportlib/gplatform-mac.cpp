@@ -560,6 +560,7 @@ void GPlatform::pause(double milliseconds) {
     if (paintSurface != nullptr) error("Cannot call pause() inside a painter");
     if (milliseconds < 0) error("Cannot call pause() with a negative value");
     repaint(1);
+    host().programTurnsToWindow();
     if (milliseconds >= 1) pauseProgram(long(std::min(milliseconds, double(INT_MAX))));
 }
 

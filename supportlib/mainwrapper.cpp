@@ -184,22 +184,35 @@ ssize_t cookieWriteOutput(void* cookie, const char* buf, size_t size) {
 }
 
 // The window that had the keyboard when the program began to read standard
-// input, which gets it back after the read; main thread only.
+// input, which gets it back once the program turns to its graphics window;
+// main thread only.
 QPointer<QWidget> keyboardBeforeRead;
+// Set once a read of standard input has its line: the keyboard may go back
+// to keyboardBeforeRead when the program next waits for events or pauses.
+std::atomic<bool> keyboardLentToConsole{false};
 
+// A read takes the keyboard for the console. A read that follows another,
+// the keyboard still with the console, keeps the window that had it before
+// the first.
 void bringConsoleForward() {
     if (gConsoleView == nullptr) return;
     runOnMainThread([] {
         QWidget* active = QApplication::activeWindow();
-        keyboardBeforeRead = active != gConsoleView->window() ? active : nullptr;
+        if (active != gConsoleView->window()) keyboardBeforeRead = active;
         bringToFrontAsKeyWindow(gConsoleView->window());
     });
 }
 
-// After a read, the window that had the keyboard before it gets it back,
+}  // namespace
+
+// The console keeps the keyboard from one read to the next, however long the
+// program takes between them, so that lines typed ahead reach the reads that
+// follow, as in a terminal. It goes back to the window that had it only when
+// the program turns to that window (waits for its events or pauses), not
+// after a quiet time, which a slow step between two reads would outlast;
 // unless the keyboard has gone to yet another window (or program) meanwhile.
-void giveKeyboardBack() {
-    if (gConsoleView == nullptr) return;
+void giveKeyboardBackAfterReads() {
+    if (gConsoleView == nullptr || !keyboardLentToConsole.exchange(false)) return;
     runOnMainThread([] {
         QWidget* before = keyboardBeforeRead;
         keyboardBeforeRead = nullptr;
@@ -210,6 +223,8 @@ void giveKeyboardBack() {
         }
     });
 }
+
+namespace {
 
 void no_op(int) {}
 
@@ -674,7 +689,7 @@ int patched_read(void* cookie, char* buf, int n) {
     bringConsoleForward();
     repaint();
     int got = readInputOrEnd(cookie, buf, n);
-    giveKeyboardBack();
+    keyboardLentToConsole = true;
     return got;
 }
 

@@ -69,8 +69,9 @@ void CreateMenus();
 void ConnectConsoleToStdio(ConsoleTextView* view);
 
 /// The read function of standard input in the console (cookie points to the
-/// descriptor): brings the console forward and repaints the graphics window;
-/// then returns the bytes the user has sent and the program not yet read, or
+/// descriptor): brings the console forward with the keyboard, which it keeps
+/// after the read until giveKeyboardBackAfterReads, and repaints the
+/// graphics window; then returns the bytes the user has sent and the program not yet read, or
 /// blocks for the next ones (normally one line), or an end of input from the
 /// console (see gEndOfInput). Nothing sent is ever dropped. Returns the byte
 /// count, 0 at end of input, -1 on error.
@@ -89,6 +90,12 @@ int patched_errwrite(void* cookie, const char* buf, int n);
 /// without the console and when the console does not answer within a
 /// second. A red line starts on a line of its own with it.
 bool consoleEndsLine();
+
+/// After reads of standard input took the keyboard for the console: gives
+/// it back to the window that had it before (a graphics window), unless it
+/// has gone to another window since. For when the program turns to its
+/// graphics window; any thread; does nothing when no read took the keyboard.
+void giveKeyboardBackAfterReads();
 
 /// On the main thread with the console: shows line, a failure's red line
 /// (with its newline), in red after all that the program wrote, on a line

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,38 +332,93 @@ bool startWindowManager(const VirtualDisplay& display, const fs::path& started) 
     return waitFor([&] { return fs::exists(started); });
 }
 
+// The events program run with `action` on a display of its own, its windows
+// managed by openbox or by no window manager, with its log and the ids of
+// its graphics window ("Events") and its console.
+class KeyboardScene {
+public:
+    KeyboardScene(bool managed, const std::string& action)
+        : log(fs::temp_directory_path() / ("play-" + std::to_string(getpid()) + ".log")) {
+        if (display.name.empty()) return;
+        if (managed && !startWindowManager(display, log.string() + ".wm")) return;
+        program.emplace(display, EVENTS_PROGRAM,
+                        std::map<std::string, std::string>{{"EVENTS_ACTION", action},
+                                                           {"EVENTS_LOG", log.string()}});
+        window = program->window("Events");
+        console = program->window("Console Window");
+    }
+    ~KeyboardScene() {
+        program.reset();
+        for (const char* suffix : {"", ".wm", ".gate"}) fs::remove(log.string() + suffix);
+    }
+    KeyboardScene(const KeyboardScene&) = delete;
+    KeyboardScene& operator=(const KeyboardScene&) = delete;
+
+    // True when both windows show.
+    bool ready() const { return !window.empty() && !console.empty(); }
+    // True once the window of that id has the keyboard.
+    bool focusReaches(const std::string& id) const {
+        return waitFor([&] { return display.xdotool({"getwindowfocus"}) == id + "\n"; });
+    }
+    // Keys to whichever window has the keyboard, never aimed at one.
+    void keys(std::vector<std::string> args) const { display.xdotool(std::move(args)); }
+    // True once the log has that many lines.
+    bool logReaches(size_t lines) const {
+        return waitFor([&] { return linesOf(log).size() >= lines; });
+    }
+    std::string logText() const { return joined(linesOf(log)); }
+
+    VirtualDisplay display;
+    fs::path log;
+    std::optional<GraphicsProgram> program;
+    std::string window;
+    std::string console;
+};
+
 // A game that printed a line first: its window has the keyboard from the
 // start, the console takes it while the program reads a line, and the
-// window has it back afterwards; keys go to whichever window has the
-// keyboard, never aimed at one. With a window manager and without one.
+// window has it back once the program waits for its keys again. With a
+// window manager and without one.
 TEST(KeyboardFocus, TheGraphicsWindowKeepsTheKeysUntilTheProgramReads) {
     for (bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "openbox" : "no window manager");
-        VirtualDisplay display;
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-        fs::path log = fs::temp_directory_path() / ("play-" + std::to_string(getpid()) + ".log");
-        fs::path started = log.string() + ".wm";
-        if (managed) {
-            ASSERT_TRUE(startWindowManager(display, started));
+        KeyboardScene game(managed, "play");
+        ASSERT_TRUE(game.ready());
+        ASSERT_TRUE(game.focusReaches(game.window));
+        game.keys({"key", "a", "b"});
+        ASSERT_TRUE(game.focusReaches(game.console)) << "the program reads";
+        game.keys({"type", "Ann"});
+        game.keys({"key", "Return"});
+        ASSERT_TRUE(game.focusReaches(game.window)) << "after the read";
+        game.keys({"key", "c", "d"});
+        ASSERT_TRUE(game.logReaches(5)) << game.logText();
+        EXPECT_EQ(game.logText(), "typed a\ntyped b\nname Ann\ntyped c\ntyped d\n");
+    }
+}
+
+// After a read the console keeps the keyboard while the program goes on
+// without waiting for its window: two lines typed in one burst while it is
+// busy between two reads reach the two reads that follow, back to back; the
+// graphics window has the keyboard again once the program waits for a key.
+TEST(KeyboardFocus, LinesTypedBetweenTwoReadsReachTheReadsThatFollow) {
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        KeyboardScene reader(managed, "readahead");
+        ASSERT_TRUE(reader.ready());
+        ASSERT_TRUE(reader.focusReaches(reader.console)) << "the program reads";
+        reader.keys({"type", "zero"});
+        reader.keys({"key", "Return"});
+        ASSERT_TRUE(reader.logReaches(2)) << reader.logText();
+        for (const char* line : {"one", "two"}) {
+            reader.keys({"type", line});
+            reader.keys({"key", "Return"});
         }
-        GraphicsProgram game(display, EVENTS_PROGRAM,
-                             {{"EVENTS_ACTION", "play"}, {"EVENTS_LOG", log.string()}});
-        std::string window = game.window("Events");
-        std::string console = game.window("Console Window");
-        ASSERT_FALSE(window.empty());
-        ASSERT_FALSE(console.empty());
-        auto focused = [&] { return display.xdotool({"getwindowfocus"}); };
-        ASSERT_TRUE(waitFor([&] { return focused() == window + "\n"; })) << focused();
-        display.xdotool({"key", "a", "b"});
-        ASSERT_TRUE(waitFor([&] { return focused() == console + "\n"; })) << "the program reads";
-        display.xdotool({"type", "Ann"});
-        display.xdotool({"key", "Return"});
-        ASSERT_TRUE(waitFor([&] { return focused() == window + "\n"; })) << "after the read";
-        display.xdotool({"key", "c", "d"});
-        ASSERT_TRUE(waitFor([&] { return linesOf(log).size() >= 5; })) << joined(linesOf(log));
-        EXPECT_EQ(joined(linesOf(log)), "typed a\ntyped b\nname Ann\ntyped c\ntyped d\n");
-        fs::remove(log);
-        fs::remove(started);
+        std::ofstream(reader.log.string() + ".gate").close();
+        ASSERT_TRUE(reader.logReaches(4)) << reader.logText();
+        ASSERT_TRUE(reader.focusReaches(reader.window)) << "the program waits for a key";
+        reader.keys({"key", "x"});
+        ASSERT_TRUE(reader.logReaches(5)) << reader.logText();
+        EXPECT_EQ(reader.logText(), "line zero\nbusy\nline one\nline two\ntyped x\n");
     }
 }
 

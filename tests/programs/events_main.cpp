@@ -10,6 +10,10 @@
 // - "play": logs two typed keys ("typed" and the character), reads a name
 //   from the console after the prompt "name? " and logs it ("name" and the
 //   name), then logs two typed keys more.
+// - "readahead": reads a line and logs it ("line" and the line), logs
+//   "busy" and reads nothing until the file named EVENTS_LOG with ".gate"
+//   added exists; then reads two lines back to back and logs them, then
+//   logs one typed key.
 // - "echo": writes "got " and each line read from standard input.
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
@@ -24,11 +28,13 @@
 // - "ask": asks for a whole number until a line is one (a line that is not
 //   one is caught as an ErrorException and said), then prints it and the
 //   working directory; at the end of input an uncaught error.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "error.h"
 #include "gevents.h"
@@ -100,6 +106,27 @@ void playAskAndPlay() {
     std::getline(std::cin, name);
     log << "name " << name << std::endl;
     logTypedKeys(log, 2);
+}
+
+void logLineRead(std::ofstream& log) {
+    std::string line;
+    std::getline(std::cin, line);
+    log << "line " << line << std::endl;
+}
+
+void readAhead() {
+    GWindow gw;
+    gw.setWindowTitle("Events");
+    std::string logPath = std::getenv("EVENTS_LOG");
+    std::ofstream log(logPath);
+    logLineRead(log);
+    log << "busy" << std::endl;
+    while (!std::filesystem::exists(logPath + ".gate")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    logLineRead(log);
+    logLineRead(log);
+    logTypedKeys(log, 1);
 }
 
 void echoInput() {
@@ -213,6 +240,7 @@ int Main() {
     if (which == "greet") greetAfterClick();
     if (which == "both") logEvents<GEvent>();
     if (which == "play") playAskAndPlay();
+    if (which == "readahead") readAhead();
     if (which == "echo") echoInput();
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
