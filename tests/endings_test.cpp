@@ -201,10 +201,11 @@ const ExitTimeRun kExitTimeRuns[] = {{"atexit", 0}, {"atexit:exit", 3}};
 
 TEST(PlainEnding, ExitTimeHandlersPrintAfterMain) {
     for (const ExitTimeRun& row : kExitTimeRuns) {
+        SCOPED_TRACE(row.action);
         ProcessResult result = runPlainly(row.action);
-        EXPECT_FALSE(result.timedOut) << row.action;
-        EXPECT_EQ(result.standardOutput, "before\nat exit\ndestroyed\n") << row.action;
-        EXPECT_EQ(result.exitStatus, row.status) << row.action;
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.standardOutput, "before\nat exit\ndestroyed\n");
+        EXPECT_EQ(result.exitStatus, row.status);
     }
 }
 
@@ -391,14 +392,15 @@ TEST_F(ConsoleEnding, ExitTimeHandlersPrintBeforeTheFinishLine) {
     const std::string texts[] = {"before\\n", "at exit\\n", "destroyed\\n",
                                  "[Program finished -- Hit RETURN to exit] "};
     for (const ExitTimeRun& row : kExitTimeRuns) {
+        SCOPED_TRACE(row.action);
         ConsoleEnd end = endInConsole(*display, row.action);
-        std::string what = std::string(row.action) + "\n" + end.transcript;
-        ASSERT_FALSE(end.result.timedOut) << what;
-        EXPECT_EQ(end.result.exitStatus, row.status) << what;
+        EXPECT_FALSE(end.result.timedOut) << end.transcript;
+        EXPECT_EQ(end.result.exitStatus, row.status) << end.transcript;
         size_t after = 0;
         for (const std::string& text : texts) {
             size_t at = end.transcript.find(text, after);
-            ASSERT_NE(at, std::string::npos) << text << " in order in " << what;
+            EXPECT_NE(at, std::string::npos) << text << " in order in\n" << end.transcript;
+            if (at == std::string::npos) break;
             after = at + text.size();
         }
     }
