@@ -1,9 +1,10 @@
 #include "lexicon.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <memory>
@@ -20,10 +21,6 @@ namespace {
 
 using Edge = Lexicon::Edge;
 
-/// Edges are read in pieces of this many, so that a header claiming a huge
-/// array costs no more memory than the file really holds.
-constexpr std::size_t kReadPiece = std::size_t(1) << 18;
-
 /// Word counts above this do not fit in an int; sums stop growing there.
 constexpr std::uint64_t kCountCap = std::uint64_t(INT32_MAX) + 1;
 
@@ -39,16 +36,15 @@ constexpr std::uintmax_t kMostFileBytes = std::uintmax_t(1) << 30;
 
 /// Only a regular file of at most kMostFileBytes is opened: a folder, a FIFO
 /// or a device (which may never end, or keep the opening waiting) is
-/// refused as a missing file is.
-void checkWordFile(const std::string& filename) {
-    std::error_code unknown;
-    std::filesystem::file_status status = std::filesystem::status(filename, unknown);
-    if (status.type() != std::filesystem::file_type::regular) {
+/// refused as a missing file is. Returns the file's size.
+std::uintmax_t checkWordFile(const std::string& filename) {
+    struct stat status {};
+    if (stat(filename.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         error("Couldn't open lexicon file " + filename);
     }
-    if (std::filesystem::file_size(filename, unknown) > kMostFileBytes) {
-        error("Lexicon file " + filename + " is larger than 1 GiB");
-    }
+    std::uintmax_t bytes = std::uintmax_t(status.st_size);
+    if (bytes > kMostFileBytes) error("Lexicon file " + filename + " is larger than 1 GiB");
+    return bytes;
 }
 
 [[noreturn]] void refuseFile(const std::string& filename) {
@@ -67,29 +63,21 @@ bool readHeader(std::istream& file, int& startIndex, int& byteCount) {
     return bool(file);
 }
 
-/// A 32-bit value as it lies in memory after being read from a file in
-/// big-endian order, turned into host order.
-std::uint32_t bigEndianToHost(unsigned long raw) {
-    std::uint32_t value = std::uint32_t(raw);
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    return _dawg::decodeBigEndian(bytes);
-}
-
 /// Reads exactly edgeCount big-endian edges and turns them into host order,
-/// or returns nothing when the file is shorter.
-std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeCount) {
-    std::vector<Edge> edges;
-    while (edges.size() < edgeCount) {
-        std::size_t done = edges.size();
-        std::size_t piece = std::min(kReadPiece, edgeCount - done);
-        edges.resize(done + piece);
-        std::streamsize bytes = std::streamsize(piece * sizeof(Edge));
-        file.read(reinterpret_cast<char*>(edges.data() + done), bytes);
-        if (file.gcount() != bytes) return std::nullopt;
-    }
+/// or returns nothing when the file, of fileBytes bytes, is shorter: a
+/// header that claims more than the file holds costs no memory.
+std::optional<std::vector<Edge>> readEdges(std::istream& file, std::size_t edgeCount,
+                                           std::uintmax_t fileBytes) {
+    if (edgeCount > fileBytes / sizeof(Edge)) return std::nullopt;
+    std::vector<Edge> edges(edgeCount);
+    std::streamsize bytes = std::streamsize(edgeCount * sizeof(Edge));
+    file.read(reinterpret_cast<char*>(edges.data()), bytes);
+    if (file.gcount() != bytes) return std::nullopt;
     for (Edge& e : edges) {
-        e = Edge(bigEndianToHost(e.bits()));
+        unsigned char raw[sizeof(Edge)];
+        std::uint32_t bits = e.bits();
+        std::memcpy(raw, &bits, sizeof raw);
+        e = Edge(_dawg::decodeBigEndian(raw));
     }
     return edges;
 }
@@ -134,7 +122,9 @@ public:
     WordCounter(const std::vector<Edge>& edges, int lastEnd)
         : edges(edges.data()),
           lastEnd(lastEnd),
-          words(new std::uint32_t[std::size_t(lastEnd + 1)]) {}
+          words(new std::uint32_t[std::size_t(lastEnd + 1)]) {
+        words[0] = 0;
+    }
 
     std::optional<int> countFrom(int startIndex) {
         Pass pass = countBackwards();
@@ -163,7 +153,10 @@ private:
 
     const Edge* edges;
     int lastEnd;
-    // Each entry is written before it is read, so the array starts uninitialised.
+    // Each entry is written before it is read, so the array starts
+    // uninitialised, but for words[0]: the backward pass writes it last and
+    // reads it before for every edge without children (children index 0),
+    // which spells no word below it.
     std::unique_ptr<std::uint32_t[]> words;
     std::vector<State> state;
     std::vector<int> pending;
@@ -216,7 +209,7 @@ private:
             if (child != 0 && child <= std::uint32_t(i)) return kBackward;
             if (edge.lastEdge()) totalAfterList = total;
             std::uint64_t accept = edge.accept() ? 1 : 0;
-            std::uint64_t below = child == 0 ? 0 : words[child];
+            std::uint64_t below = words[child];
             dead |= (accept | below) == 0;
             total += accept + below;
             words[std::size_t(i)] = std::uint32_t(std::min(total - totalAfterList, kCountCap));
@@ -325,7 +318,7 @@ void Lexicon::clear() {
 void Lexicon::add(std::string word) { addTo(addedWords, word); }
 
 void Lexicon::addWordsFromFile(std::string filename) {
-    checkWordFile(filename);
+    std::uintmax_t fileBytes = checkWordFile(filename);
     std::ifstream file(filename, std::ios::binary);
     if (!file) error("Couldn't open lexicon file " + filename);
     char magic[4];
@@ -333,7 +326,7 @@ void Lexicon::addWordsFromFile(std::string filename) {
     std::string head(magic, std::size_t(file.gcount()));
     if (head == _dawg::kMagic) {
         if (!isEmpty()) error("Binary files require an empty lexicon");
-        readBinaryFile(file, filename);
+        readBinaryFile(file, filename, fileBytes);
     } else {
         // A short file stops the first read; a stream gone bad stays bad.
         file.clear(file.rdstate() & std::ios::badbit);
@@ -343,13 +336,14 @@ void Lexicon::addWordsFromFile(std::string filename) {
 
 // The graph is put together in a lexicon of its own and handed over by
 // swaps that cannot fail, so that a failure leaves this lexicon as it was.
-void Lexicon::readBinaryFile(std::istream& file, const std::string& filename) {
+void Lexicon::readBinaryFile(std::istream& file, const std::string& filename,
+                             std::uintmax_t fileBytes) {
     int startIndex = 0, byteCount = 0;
     if (!readHeader(file, startIndex, byteCount) || startIndex < 0 || byteCount < 0 ||
         byteCount % 4 != 0) {
         refuseFile(filename);
     }
-    std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4));
+    std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4), fileBytes);
     if (!loaded) refuseFile(filename);
     Lexicon graph;
     std::optional<int> words = countDawgWords(*loaded, startIndex, graph.nextLiveEdge);

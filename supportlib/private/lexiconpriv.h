@@ -39,8 +39,9 @@ std::vector<int> leadingEdges;
 /// The other words, lower-cased; none of them is a word of the graph.
 Set<std::string> addedWords;
 
-/// Reads the rest of a binary file whose four magic bytes have been read from file.
-void readBinaryFile(std::istream& file, const std::string& filename);
+/// Reads the rest of a binary file of fileBytes bytes whose four magic bytes
+/// have been read from file.
+void readBinaryFile(std::istream& file, const std::string& filename, std::uintmax_t fileBytes);
 /// Exchanges the word graphs of this lexicon and other; the added words stay.
 void swapGraphs(Lexicon& other) noexcept;
 /// The number of words of edges' graph from the start list at startIndex,
