@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catchable.h"
+#include "collectiontext.h"
 #include "lexicon.h"
 #include "map.h"
 #include "queue.h"
@@ -20,13 +21,6 @@
 namespace {
 
 using CollectionOpsTest = CatchableErrors;
-
-template <typename Collection>
-std::string textOf(const Collection& collection) {
-    std::ostringstream out;
-    out << collection;
-    return out.str();
-}
 
 /// The collection that >> reads from text, starting from start; read tells
 /// whether the stream was left without its failbit.

@@ -138,35 +138,29 @@ TEST_F(MapTest, IteratorsOfDifferentMapsDiffer) {
     EXPECT_TRUE(assigned == first.end());
 }
 
-TEST_F(MapTest, CopiesKeepEntriesAndShapeWithTheirOwnComparator) {
+// The values of copies, assignment and moves: valuesemantics_test.cpp.
+TEST_F(MapTest, CopiesKeepTheShapeWithTheirOwnComparator) {
     Map<std::string, int> source;
     for (const char* key : {"m", "c", "x", "a", "e", "z", "b"}) source[key] = int(key[0]);
     Map<std::string, int> copy(source);
     EXPECT_EQ(Access::shape(copy), Access::shape(source));
     EXPECT_NE(Access::comparator(copy), Access::comparator(source));
-    copy["q"] = 1;
-    copy["m"] = 0;
-    EXPECT_FALSE(source.containsKey("q"));
-    EXPECT_EQ(source["m"], int('m'));
 
     Map<std::string, int> assigned;
     assigned["old"] = 1;
     assigned = source;
-    EXPECT_FALSE(assigned.containsKey("old"));
     EXPECT_EQ(Access::shape(assigned), Access::shape(source));
     EXPECT_NE(Access::comparator(assigned), Access::comparator(source));
-    EXPECT_EQ(assigned["q"], 0);
     EXPECT_EQ(Access::treeFault(assigned), "");
 }
 
-TEST_F(MapTest, AssigningToItselfAndClearing) {
+TEST_F(MapTest, AssigningToItselfKeepsTheShapeAndClearingEmpties) {
     Map<int, int> map;
     for (int key = 0; key < 20; key++) map[key] = key * key;
     std::string shape = Access::shape(map);
     Map<int, int>& same = map;
     map = same;
     EXPECT_EQ(Access::shape(map), shape);
-    EXPECT_EQ(map[7], 49);
     map.clear();
     EXPECT_EQ(map.size(), 0);
     EXPECT_TRUE(map.begin() == map.end());
@@ -303,18 +297,16 @@ TEST_F(SetTest, AgreesWithStdSet) {
     EXPECT_EQ(walked, std::vector<int>(expected.begin(), expected.end()));
 }
 
-TEST_F(SetTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
+TEST_F(SetTest, CopiesAndSelfAssignmentKeepTheTreesShape) {
     Set<int> set;
     for (int value : {3, 1, 2}) set.add(value);
     Set<int> copy(set);
     copy.add(4);
-    EXPECT_FALSE(set.contains(4));
     EXPECT_EQ(Access::shape(copy), "2:1(1:0,3:1(.,4:0))");
 
     Set<int> assigned;
     assigned.add(9);
     assigned = set;
-    EXPECT_FALSE(assigned.contains(9));
     EXPECT_EQ(Access::shape(assigned), Access::shape(set));
 
     Set<int>& same = set;

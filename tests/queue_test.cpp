@@ -89,28 +89,6 @@ TEST_F(QueueTest, ClearGoesBackToTenSlots) {
     EXPECT_EQ(drain(queue), range(1, 9));
 }
 
-TEST_F(QueueTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
-    Queue<std::string> queue;
-    for (const char* word : {"a", "b", "c"}) queue.enqueue(word);
-    queue.dequeue();
-    Queue<std::string> copy(queue);
-    copy.enqueue("d");
-    EXPECT_EQ(copy.dequeue(), "b");
-    EXPECT_EQ(queue.size(), 2);
-
-    Queue<std::string> assigned;
-    assigned.enqueue("old");
-    assigned = queue;
-    EXPECT_EQ(assigned.dequeue(), "b");
-    EXPECT_EQ(assigned.dequeue(), "c");
-    EXPECT_TRUE(assigned.isEmpty());
-
-    Queue<std::string>& same = queue;
-    queue = same;
-    EXPECT_EQ(queue.dequeue(), "b");
-    EXPECT_EQ(queue.dequeue(), "c");
-}
-
 // The ring is full and wrapped (its oldest value is in slot 5) when the tenth
 // value comes; a copy failing at any point of the growth leaves the values,
 // their order and the ring as they were.

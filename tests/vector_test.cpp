@@ -130,30 +130,23 @@ TEST_F(VectorTest, InsertAndRemoveAtTheEdges) {
     EXPECT_EQ(contents(vector), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(VectorTest, CopiesAreDeepWithRoomForAHundredMore) {
+// The values of copies, assignment and moves: valuesemantics_test.cpp.
+TEST_F(VectorTest, CopiesHaveRoomForAHundredMore) {
     Vector<std::string> source;
     for (const char* word : {"a", "b", "c", "d", "e"}) source.add(word);
     Vector<std::string> copy(source);
     EXPECT_EQ(CollectionTestAccess::capacity(copy), 105);
-    copy[0] = "changed";
-    copy.add("f");
-    EXPECT_EQ(source.size(), 5);
-    EXPECT_EQ(source[0], "a");
 
     Vector<std::string> assigned;
     assigned.add("old");
     assigned = source;
     EXPECT_EQ(CollectionTestAccess::capacity(assigned), 105);
-    assigned.remove(0);
-    EXPECT_EQ(source.get(0), "a");
-    EXPECT_EQ(assigned.get(0), "b");
 }
 
-TEST_F(VectorTest, AssigningToItselfChangesNothing) {
+TEST_F(VectorTest, AssigningToItselfKeepsItsRoom) {
     Vector<int> vector = vectorOf({4, 5, 6});
     Vector<int>& same = vector;
     vector = same;
-    EXPECT_EQ(contents(vector), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(capacity(vector), 100);
 }
 
@@ -286,26 +279,6 @@ TEST_F(StackTest, GrowsPastTheFirstArrayAndClears) {
     EXPECT_TRUE(stack.isEmpty());
     stack.push(5);
     EXPECT_EQ(stack.peek(), 5);
-}
-
-TEST_F(StackTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
-    Stack<std::string> stack;
-    stack.push("bottom");
-    stack.push("top");
-    Stack<std::string> copy(stack);
-    copy.pop();
-    copy.push("other");
-    EXPECT_EQ(stack.peek(), "top");
-
-    Stack<std::string> assigned;
-    assigned = copy;
-    EXPECT_EQ(assigned.pop(), "other");
-    EXPECT_EQ(copy.size(), 2);
-
-    Stack<std::string>& same = stack;
-    stack = same;
-    EXPECT_EQ(stack.pop(), "top");
-    EXPECT_EQ(stack.pop(), "bottom");
 }
 
 TEST_F(StackTest, RangeForWalksFromBottomToTop) {
