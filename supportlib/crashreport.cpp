@@ -27,6 +27,7 @@
 #include "error.h"
 #include "exithandlers.h"
 #include "private/errorpriv.h"
+#include "private/gplatform.h"
 #include "private/stacktracepriv.h"
 #include "private/symbolhashpriv.h"
 #include "records.h"
@@ -521,7 +522,10 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
         writeRecordsAtExit();
         __real_exit(status);
     }
-    if (onWatchedThread) runProgramsExitHandlers();
+    if (onWatchedThread) {
+        endPainterCalls();
+        runProgramsExitHandlers();
+    }
     if (claimEnd(ProgramEnd::Exited, status & 0xFF)) {
         std::fflush(stdout);
         wakeMainThread();

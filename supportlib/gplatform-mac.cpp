@@ -486,6 +486,23 @@ void writeSnapshotAtMainsEnd() {
     if (!writePictureFromItsThread(path)) snapshotWritten = true;
 }
 
+void endPainterCalls() {
+    if (!initialized) return;
+    auto end = [] {
+        if (windowed) CopyBitsOnscreen();
+        DrawingLock hold(osLock);
+        painter = nullptr;
+    };
+    if (!windowed || isMainThread()) return end();
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> done = ended->get_future();
+    runOnMainThread([ended, end] {
+        end();
+        ended->set_value();
+    });
+    done.get();
+}
+
 int GPlatform::createGWindow(double width, double height) {
     if (initialized) return 1;
     windowWidth = width;

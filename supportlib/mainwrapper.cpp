@@ -383,21 +383,25 @@ struct Glue {
         userProgramThread = new std::thread(studentMain);
     }
 
-    // What the program's exit-time handlers print comes before the finish
-    // line, as it would before the shell's prompt; they run while the
-    // program still runs, so that a crash in one is reported as any other.
     // When another thread of the program ended it first, this one stops.
     static void studentMain() {
         std::signal(SIGINT, no_op);
         catchCrashesOnThisThread();
         int status = runMain();
-        runProgramsExitHandlers();
-        if (!claimReturnFromMain()) stopHereForGood();
+        if (programEnd().kind != ProgramEnd::Running) stopHereForGood();
         // What the program drew shows, also when it asked for no repaint
         // or its window is gone, and is in the snapshot before the finish
         // line, so that a script needs no RETURN to get it.
         GPlatform().repaint(1);
         writeSnapshotAtMainsEnd();
+        // What the program's exit-time handlers print comes before the
+        // finish line, as it would before the shell's prompt; they run
+        // while the program still runs, so that a crash in one is reported
+        // as any other, and after the painter's last call, since they may
+        // destroy what it draws from.
+        endPainterCalls();
+        runProgramsExitHandlers();
+        if (!claimReturnFromMain()) stopHereForGood();
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
         runOnMainThread([status] { programCompleted(status); });

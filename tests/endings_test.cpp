@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -404,6 +406,20 @@ TEST_F(ConsoleEnding, ExitTimeHandlersPrintBeforeTheFinishLine) {
             after = at + text.size();
         }
     }
+}
+
+// Once the exit-time handlers may have destroyed what the painter draws
+// from, the painter is called no more: the snapshot at the end, written
+// after RETURN, keeps its last drawing, made while the program was whole.
+TEST_F(ConsoleEnding, ThePaintersLastDrawingOutlivesTheExitTimeHandlers) {
+    TemporaryFolder folder("endings");
+    std::string snapshot = (folder / "snapshot.png").string();
+    ConsoleEnd end = endInConsole(*display, "atexit:painter", {{"GWINDOW_SNAPSHOT", snapshot}});
+    EXPECT_FALSE(end.result.timedOut) << end.transcript;
+    EXPECT_EQ(end.result.exitStatus, 0) << end.transcript;
+    QImage picture(QString::fromStdString(snapshot), "PNG");
+    ASSERT_FALSE(picture.isNull()) << "no snapshot in " << snapshot;
+    EXPECT_EQ(QColor(picture.pixel(10, 10)).name().toStdString(), "#ff0000");
 }
 
 // In the console every such signal ends the program as Quit does: all it

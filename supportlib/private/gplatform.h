@@ -154,6 +154,14 @@ void writeGraphicsSnapshot();
 /// exists. For the console when Main has returned.
 void writeSnapshotAtMainsEnd();
 
+/// The window's painter is called no more, and what it drew last stays on
+/// show (a frame still waiting is shown first, with the painter's drawing,
+/// on the main thread when a window is on the screen: the call waits for
+/// it). For the console when Main has returned, before the program's
+/// exit-time handlers destroy what the painter may draw from. Nothing
+/// without a window.
+void endPainterCalls();
+
 /// Writes what the window shows now (the buffer with the painter's drawing
 /// over it) as PNG to path, as the snapshot at the end does; on the main
 /// thread when a window is on the screen (the call waits for it), else on

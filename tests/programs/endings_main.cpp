@@ -21,11 +21,15 @@
 //   TEST_ACTION=atexit       returns from Main; an atexit handler and a static
 //                            object's destructor print a line each
 //   TEST_ACTION=atexit:exit  the same, but Main calls exit(3)
+//   TEST_ACTION=atexit:painter  the same after opening a graphics window
+//                            whose painter fills a square red while a
+//                            static object is whole, blue once it is not
 // and before Main, in an initialiser at file scope:
 //   TEST_EARLY=null          writes through a null pointer
 //   TEST_EARLY=throw         throws a std::runtime_error
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +60,19 @@ int failEarlyIfAsked() {
 
 void nullPainter(GWindow&) {
     *nullField() = 1;  // line: painter-null
+}
+
+// Whether the static object that the painter draws from is still whole.
+std::atomic<bool> paletteWhole{false};
+
+struct Palette {
+    Palette() { paletteWhole = true; }
+    ~Palette() { paletteWhole = false; }
+} palette;
+
+void paintFromPalette(GWindow& gw) {
+    gw.setColor(paletteWhole ? "Red" : "Blue");
+    gw.fillRect(0, 0, 40, 40);
 }
 
 // Every call keeps a frame of its own.
@@ -144,6 +161,11 @@ int Main() {
     }
     if (action.rfind("atexit", 0) == 0) std::atexit([] { std::cout << "at exit" << std::endl; });
     if (action == "atexit:exit") std::exit(3);
+    if (action == "atexit:painter") {
+        GWindow gw(200, 100);
+        gw.setPainter(paintFromPalette);
+        gw.repaint();
+    }
     fail(action);  // line: main-fail
     return early;
 }
