@@ -214,7 +214,10 @@ void TokenScanner::addWordCharacters(std::string str) {
     for (char ch : str) wordChars[static_cast<unsigned char>(ch)] = true;
 }
 
-void TokenScanner::addOperator(std::string op) { operators.add(std::move(op)); }
+void TokenScanner::addOperator(std::string op) {
+    operators.add(std::move(op));
+    anyOperators = true;
+}
 
 // The stream's user may read or move the stream between tokens, so the
 // window lasts one token, and closes however the scan ends.
@@ -297,7 +300,7 @@ int TokenScanner::takeWhile(std::string* token, Keep keep) {
     while (true) {
         if (savedChars.isEmpty()) {
             const char* start = cursor;
-            while (cursor < windowEnd && keep(static_cast<unsigned char>(*cursor))) ++cursor;
+            cursor = windowRunEnd(keep);
             if (token != nullptr) token->append(start, std::size_t(cursor - start));
             if (cursor < windowEnd) return static_cast<unsigned char>(*cursor++);
         }
@@ -305,6 +308,22 @@ int TokenScanner::takeWhile(std::string* token, Keep keep) {
         if (ch == EOF || !keep(ch)) return ch;
         if (token != nullptr) *token += char(ch);
     }
+}
+
+// The end of the run of window bytes from the cursor on that keep accepts.
+template <typename Keep>
+const char* TokenScanner::windowRunEnd(Keep keep) const {
+    const char* end = cursor;
+    while (end < windowEnd && keep(static_cast<unsigned char>(*end))) ++end;
+    return end;
+}
+
+// Whether the token whose first character, first, was the last one read
+// lies in the window from the byte before the cursor on: the scan then goes
+// on in the window, as takeWhile would, and the token is the window's bytes.
+bool TokenScanner::startsInWindow(int first) const {
+    return savedChars.isEmpty() && cursor > windowStart &&
+           static_cast<unsigned char>(cursor[-1]) == first;
 }
 
 int TokenScanner::skipSpaces() { return takeWhile(nullptr, isSpace); }
@@ -344,8 +363,18 @@ void TokenScanner::skipBlockComment() {
 
 // The scans start from the token's first character, already read.
 std::string TokenScanner::scanWord(int first) {
+    auto isWordChar = [this](int c) { return isWordCharacter(c); };
+    if (startsInWindow(first)) {
+        const char* end = windowRunEnd(isWordChar);
+        if (end < windowEnd) {
+            const char* start = cursor - 1;
+            cursor = end + 1;
+            saveChar(static_cast<unsigned char>(*end));
+            return std::string(start, end);
+        }
+    }
     std::string token(1, char(first));
-    int ch = takeWhile(&token, [this](int c) { return isWordCharacter(c); });
+    int ch = takeWhile(&token, isWordChar);
     if (ch != EOF) saveChar(ch);
     return token;
 }
@@ -367,8 +396,16 @@ std::string TokenScanner::scanNumber(int first) {
 
 // A backslash takes the character after it into the string, whatever it is.
 std::string TokenScanner::scanString(int quote) {
-    std::string token(1, char(quote));
     auto plain = [quote](int c) { return c != quote && c != '\\' && c != EOF; };
+    if (startsInWindow(quote)) {
+        const char* end = windowRunEnd(plain);
+        if (end < windowEnd && static_cast<unsigned char>(*end) == quote) {
+            const char* start = cursor - 1;
+            cursor = end + 1;
+            return std::string(start, cursor);
+        }
+    }
+    std::string token(1, char(quote));
     for (int ch = takeWhile(&token, plain); ch != quote; ch = takeWhile(&token, plain)) {
         if (ch == '\\') {
             token += char(ch);
@@ -386,7 +423,7 @@ std::string TokenScanner::scanString(int quote) {
 std::string TokenScanner::scanOperator(int ch) {
     std::string op;
     op += char(ch);
-    if (operators.isEmpty()) return op;
+    if (!anyOperators) return op;
     while (operators.containsPrefix(op)) {
         int next = getChar();
         if (next == EOF) break;

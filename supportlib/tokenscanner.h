@@ -139,6 +139,9 @@ private:
     void saveChar(int ch);
     template <typename Keep>
     int takeWhile(std::string* token, Keep keep);
+    template <typename Keep>
+    const char* windowRunEnd(Keep keep) const;
+    bool startsInWindow(int first) const;
     int skipSpaces();
     int nextSignificantChar();
     void skipLineComment();
@@ -167,6 +170,7 @@ private:
     Stack<int> savedChars;
     Stack<std::string> savedTokens;
     Lexicon operators;
+    bool anyOperators = false;  // whether operators holds a word, kept apart for a test per token
 };
 /// @}
 
