@@ -50,6 +50,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextBlock>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -105,8 +106,9 @@ public:
     // one placed keeps its top-left corner, moved as far as the screen needs.
     void setContentSize(QSize size) {
         size = size.boundedTo(QSize(kLargestSide, kLargestSide));
+        contentAsked = size;
         makeRoomForMenuBar();
-        frameBeforeShow.reset();
+        frameAsked.reset();
         QRect client(geometry().topLeft(), QSize(size.width(), size.height() + menuHeightCounted));
         // Until it first shows, the window counts as on the screen at its
         // (still unset) position; it is made for the primary screen.
@@ -114,10 +116,8 @@ public:
         QRect available = on->availableGeometry();
         if (!placed)
             client.moveTopLeft(consoleCornerOn(available, size) - QPoint(0, menuHeightCounted));
-        QMargins frame(geometry().left() - frameGeometry().left(),
-                       geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(),
-                       frameGeometry().bottom() - geometry().bottom());
+        QMargins frame = marginsKnown();
+        marginsFitted = frame;
         setGeometry(frameWithin(available, client + frame) - frame);
     }
 
@@ -125,19 +125,46 @@ public:
     // coordinates) from now on.
     void setPlacedFrame(QRect frame) {
         placed = true;
+        frameAsked = frame;
         setFrame(frame);
     }
 
 private:
     // The window's frame, title bar included, in screen coordinates; set
-    // again when the window first shows, once the frame's size is known.
+    // again when the window first shows, and once the window manager has
+    // framed it, when the frame's size is known.
     void setFrame(QRect frame) {
+        marginsFitted = marginsKnown();
         QSize frameExtra = frameGeometry().size() - size();
         move(frame.topLeft());
         resize(std::max(frame.width() - frameExtra.width(), 0),
                std::max(frame.height() - frameExtra.height(), 0));
         menuHeightCounted = menuHeight();
-        if (!shownBefore) frameBeforeShow = frame;
+    }
+
+    // The window manager's frame round the window as far as the toolkit
+    // knows it: none until the window manager has framed the window.
+    QMargins marginsKnown() const {
+        return QMargins(geometry().left() - frameGeometry().left(),
+                        geometry().top() - frameGeometry().top(),
+                        frameGeometry().right() - geometry().right(),
+                        frameGeometry().bottom() - geometry().bottom());
+    }
+
+    // The window manager frames the window as it maps it, and only then
+    // says how thick the frame is: when the window shows with margins that
+    // differ from those it was fitted with, the last frame or size asked for
+    // is given again, now with the whole frame on the screen.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() &&
+            marginsKnown() != marginsFitted) {
+            if (frameAsked) {
+                setFrame(*frameAsked);
+            } else {
+                setContentSize(contentAsked);
+            }
+        }
+        return false;
     }
 
 protected:
@@ -148,7 +175,8 @@ protected:
     void showEvent(QShowEvent* event) override {
         if (!shownBefore) {
             makeRoomForMenuBar();
-            if (frameBeforeShow) setFrame(*frameBeforeShow);
+            if (frameAsked) setFrame(*frameAsked);
+            windowHandle()->installEventFilter(this);
         }
         shownBefore = true;
         QMainWindow::showEvent(event);
@@ -170,7 +198,11 @@ private:
 
     ConsoleTextView* view;
     int menuHeightCounted = 0;
-    std::optional<QRect> frameBeforeShow;
+    // What was asked for last: a frame (frameAsked), else a content size.
+    std::optional<QRect> frameAsked;
+    QSize contentAsked;
+    // The frame's margins when the window was last fitted on the screen.
+    QMargins marginsFitted;
     bool shownBefore = false;
     // Whether a graphics window (or the program) has placed the console.
     bool placed = false;

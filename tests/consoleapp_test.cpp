@@ -187,7 +187,7 @@ public:
 
     pid_t pid() const { return child.pid(); }
 
-private:
+    // True once check() holds; false when it does not within `seconds`.
     static bool waitFor(const std::function<bool()>& check, int seconds = 20) {
         auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (!check()) {
@@ -197,6 +197,7 @@ private:
         return true;
     }
 
+private:
     pid_t start(const std::string& action, const std::string& fontFile, const std::string& program,
                 const std::map<std::string, std::string>& environment) const {
         if (!fontFile.empty()) std::ofstream(scratch / ".consoleFont") << fontFile;
@@ -830,7 +831,9 @@ TEST_F(ConsoleApp, SettingsCallsResizeTheWindowAndChangeTheFont) {
 
 // Whatever size the program asks for, the console is wholly on its screen
 // (the primary monitor of two, or a small screen), centred across it where
-// it fits; the text keeps its size.
+// it fits; the text keeps its size. Under a window manager the whole frame
+// is on the screen, the title bar and the borders that it adds as it shows
+// the window among them.
 TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
     struct Row {
         const char* what;
@@ -838,20 +841,45 @@ TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
         QRect monitor;  // the primary one; empty: the whole screen
         const char* action;
         const char* font;
+        bool managed;  // under openbox
     };
     const Row rows[] = {
-        {"1366 x 768, 1000 x 700 asked", "1366x768x24", {0, 0, 1366, 768}, "large", "\nfont 18\n"},
-        {"1366 x 768, a font alone", "1366x768x24", {0, 0, 1366, 768}, "fontonly", "\nfont 14\n"},
+        {"1366 x 768, 1000 x 700 asked",
+         "1366x768x24",
+         {0, 0, 1366, 768},
+         "large",
+         "\nfont 18\n",
+         false},
+        {"1366 x 768, a font alone",
+         "1366x768x24",
+         {0, 0, 1366, 768},
+         "fontonly",
+         "\nfont 14\n",
+         false},
         {"two monitors, the primary on the right",
          "3286x1080x24",
          {1366, 0, 1920, 1080},
          "large",
-         "\nfont 18\n"},
+         "\nfont 18\n",
+         false},
         {"two monitors, the primary the smaller",
          "3286x1080x24",
          {1920, 0, 1366, 768},
          "large",
-         "\nfont 18\n"},
+         "\nfont 18\n",
+         false},
+        {"openbox, 1366 x 768, 1000 x 700 asked",
+         "1366x768x24",
+         {0, 0, 1366, 768},
+         "large",
+         "\nfont 18\n",
+         true},
+        {"openbox, 1366 x 768, a font alone",
+         "1366x768x24",
+         {0, 0, 1366, 768},
+         "fontonly",
+         "\nfont 14\n",
+         true},
     };
     auto monitor = [](const QRect& r) {
         return std::to_string(r.width()) + "/" + std::to_string(r.width() * 254 / 960) + "x" +
@@ -870,15 +898,24 @@ TEST_F(ConsoleApp, TheConsoleStaysWhollyOnItsScreenAndCentredAfterSettings) {
                 {"/usr/bin/xrandr", "--setmonitor", "*main", monitor(row.monitor), "screen"});
             display.run({"/usr/bin/xrandr", "--setmonitor", "side", monitor(other), "none"});
         }
+        if (row.managed) {
+            ASSERT_TRUE(display.startWindowManager());
+        }
         ConsoleProgram program(display, row.action);
         EXPECT_TRUE(program.waitUntilCompleted()) << program.log();
         EXPECT_NE(program.transcript().find(row.font), std::string::npos) << program.transcript();
-        auto frame = geometryOf(program);
-        QRect console(frame["X"], frame["Y"], frame["WIDTH"], frame["HEIGHT"]);
+        // A window manager may frame and move the window a moment after
+        // the program has ended.
+        QRect console;
+        bool onMonitor = ConsoleProgram::waitFor([&] {
+            auto frame = display.frameOf(program.window());
+            console = QRect(frame["X"], frame["Y"], frame["WIDTH"], frame["HEIGHT"]);
+            return row.monitor.contains(console);
+        });
         int left = console.left() - row.monitor.left();
         int right = row.monitor.right() - console.right();
-        EXPECT_TRUE(row.monitor.contains(console)) << console.x() << "," << console.y() << " "
-                                                   << console.width() << "x" << console.height();
+        EXPECT_TRUE(onMonitor) << console.x() << "," << console.y() << " " << console.width() << "x"
+                               << console.height();
         EXPECT_LE(std::abs(left - right), 1) << "margins " << left << " and " << right;
         program.key("Return");
         EXPECT_EQ(program.exitStatus(), 0);

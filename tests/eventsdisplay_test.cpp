@@ -325,13 +325,6 @@ TEST_F(WindowInput, AMinimisedConsoleComesBackAtTheNextReadAndTakesTheKeyboard) 
     fs::remove(transcript);
 }
 
-// Starts openbox on the display and waits until it manages its windows.
-bool startWindowManager(const VirtualDisplay& display, const fs::path& started) {
-    display.run(
-        {"/bin/sh", "-c", "openbox --startup 'touch " + started.string() + "' >/dev/null 2>&1 &"});
-    return waitFor([&] { return fs::exists(started); });
-}
-
 // The events program run with `action` on a display of its own, its windows
 // managed by openbox or by no window manager, with its log and the ids of
 // its graphics window ("Events") and its console.
@@ -340,7 +333,7 @@ public:
     KeyboardScene(bool managed, const std::string& action)
         : log(fs::temp_directory_path() / ("play-" + std::to_string(getpid()) + ".log")) {
         if (display.name.empty()) return;
-        if (managed && !startWindowManager(display, log.string() + ".wm")) return;
+        if (managed && !display.startWindowManager()) return;
         program.emplace(display, EVENTS_PROGRAM,
                         std::map<std::string, std::string>{{"EVENTS_ACTION", action},
                                                            {"EVENTS_LOG", log.string()}});
@@ -349,7 +342,7 @@ public:
     }
     ~KeyboardScene() {
         program.reset();
-        for (const char* suffix : {"", ".wm", ".gate"}) fs::remove(log.string() + suffix);
+        for (const char* suffix : {"", ".gate"}) fs::remove(log.string() + suffix);
     }
     KeyboardScene(const KeyboardScene&) = delete;
     KeyboardScene& operator=(const KeyboardScene&) = delete;

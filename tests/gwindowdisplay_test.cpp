@@ -72,41 +72,48 @@ TEST_F(GraphicsWindow, ShowsAtItsPlaceWithThePictureAndThePainterAndTheConsoleBe
 
 // On screens of several sizes the console is wholly on the screen, and
 // clear of the picture wherever there is room for it: below the picture,
-// else beside it; where there is none, at the screen's bottom.
+// else beside it; where there is none, at the screen's bottom. Under a
+// window manager the console's whole frame is on the screen.
 TEST(WindowPlacementOnScreens, TheConsoleIsWhollyOnTheScreenAndClearOfThePictureWhenItFits) {
     struct Row {
         int screenWidth, screenHeight;
         const char* window;
-        bool clear;  // whether the console can be clear of the picture
+        bool clear;    // whether the console can be clear of the picture
+        bool managed;  // under openbox
     };
-    const Row rows[] = {{1280, 1024, "800x600", true},
-                        {1366, 768, "800x600", true},
-                        {1024, 768, "1000x650", false}};
+    const Row rows[] = {{1280, 1024, "800x600", true, false},
+                        {1366, 768, "800x600", true, false},
+                        {1024, 768, "1000x650", false, false},
+                        {1366, 768, "800x600", true, true},
+                        {1024, 768, "1000x650", false, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.window);
         std::string screen =
             std::to_string(row.screenWidth) + "x" + std::to_string(row.screenHeight);
+        SCOPED_TRACE(screen + ", window " + row.window + (row.managed ? ", openbox" : ""));
         VirtualDisplay display(screen + "x24");
         EXPECT_FALSE(display.name.empty()) << "Xvfb did not start";
+        if (row.managed) {
+            ASSERT_TRUE(display.startWindowManager());
+        }
         GraphicsProgram program(display, GWINDOW_PROGRAM,
                                 {{"TEST_ACTION", "sized"}, {"TEST_SIZE", row.window}});
         std::string window = program.window("Sized");
         std::string console = program.window("Console Window");
         EXPECT_FALSE(window.empty() || console.empty()) << screen;
-        auto picture = display.geometryOf(window);
+        auto picture = display.placeOf(window);
         EXPECT_EQ(picture["X"], 0) << screen;
         EXPECT_EQ(picture["Y"], kContentTop) << screen;
+        std::map<std::string, int> c;
         auto placed = [&] {
-            auto c = display.geometryOf(console);
+            c = display.frameOf(console);
             bool onScreen = c["X"] >= 0 && c["Y"] >= 0 && c["X"] + c["WIDTH"] <= row.screenWidth &&
                             c["Y"] + c["HEIGHT"] <= row.screenHeight;
             bool clear = c["X"] >= picture["X"] + picture["WIDTH"] ||
                          c["Y"] >= picture["Y"] + picture["HEIGHT"];
             return onScreen && c["WIDTH"] >= 240 && clear == row.clear;
         };
-        EXPECT_TRUE(waitFor(placed))
-            << screen << ", window " << row.window << ": console at "
-            << display.geometryOf(console)["X"] << ", " << display.geometryOf(console)["Y"];
+        EXPECT_TRUE(waitFor(placed)) << "console's frame at " << c["X"] << ", " << c["Y"] << ", "
+                                     << c["WIDTH"] << " x " << c["HEIGHT"];
     }
 }
 

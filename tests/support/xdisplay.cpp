@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -78,6 +80,56 @@ std::map<std::string, int> VirtualDisplay::geometryOf(const std::string& window)
         }
     }
     return values;
+}
+
+std::map<std::string, int> VirtualDisplay::placeOf(const std::string& window) const {
+    std::istringstream lines(run({"/usr/bin/xwininfo", "-id", window}));
+    std::map<std::string, int> place;
+    const std::pair<const char*, const char*> fields[] = {{"Absolute upper-left X:", "X"},
+                                                          {"Absolute upper-left Y:", "Y"},
+                                                          {"Width:", "WIDTH"},
+                                                          {"Height:", "HEIGHT"}};
+    for (std::string line; std::getline(lines, line);) {
+        for (const auto& [label, key] : fields) {
+            size_t at = line.find(label);
+            if (at != std::string::npos)
+                place[key] = std::atoi(line.c_str() + at + std::strlen(label));
+        }
+    }
+    return place;
+}
+
+std::map<std::string, int> VirtualDisplay::frameOf(const std::string& window) const {
+    std::map<std::string, int> frame = placeOf(window);
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    std::string extents = run({"/usr/bin/xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+    int left = 0, right = 0, top = 0, bottom = 0;
+    size_t equals = extents.find('=');
+    if (equals != std::string::npos) {
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom);
+    }
+    frame["X"] -= left;
+    frame["Y"] -= top;
+    frame["WIDTH"] += left + right;
+    frame["HEIGHT"] += top + bottom;
+    return frame;
+}
+
+bool VirtualDisplay::startWindowManager() const {
+    char pattern[] = "/tmp/openbox-started.XXXXXX";
+    int marker = mkstemp(pattern);
+    if (marker < 0) return false;
+    close(marker);
+    unlink(pattern);
+    run({"/bin/sh", "-c",
+         std::string("openbox --startup 'touch ") + pattern + "' >/dev/null 2>&1 &"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool started = false;
+    while (!(started = access(pattern, F_OK) == 0) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    unlink(pattern);
+    return started;
 }
 
 Screenshot Screenshot::of(const VirtualDisplay& display) {

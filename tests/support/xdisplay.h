@@ -31,6 +31,18 @@ public:
     std::string findWindow(pid_t pid, const std::string& name) const;
     /// X, Y, WIDTH and HEIGHT of a window, as xdotool reports them.
     std::map<std::string, int> geometryOf(const std::string& window) const;
+    /// X, Y, WIDTH and HEIGHT of the window itself on the screen, as
+    /// xwininfo reports them (xdotool's position counts in a part of a
+    /// window manager's frame).
+    std::map<std::string, int> placeOf(const std::string& window) const;
+    /// X, Y, WIDTH and HEIGHT of the window's frame as the window manager
+    /// draws it: placeOf with the frame's extents round it
+    /// (_NET_FRAME_EXTENTS, read with xprop); the window alone where no
+    /// window manager frames it.
+    std::map<std::string, int> frameOf(const std::string& window) const;
+    /// Starts openbox on this display; true once it manages windows, false
+    /// when it does not within 20 seconds.
+    bool startWindowManager() const;
 
     std::string name;  ///< ":N", the value for DISPLAY.
 
