@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -122,9 +123,7 @@ public:
     WordCounter(const std::vector<Edge>& edges, int lastEnd)
         : edges(edges.data()),
           lastEnd(lastEnd),
-          words(new std::uint32_t[std::size_t(lastEnd + 1)]) {
-        words[0] = 0;
-    }
+          words(new std::uint32_t[std::size_t(lastEnd + 1)]) {}
 
     std::optional<int> countFrom(int startIndex) {
         Pass pass = countBackwards();
@@ -154,15 +153,17 @@ private:
     const Edge* edges;
     int lastEnd;
     // Each entry is written before it is read, so the array starts
-    // uninitialised, but for words[0]: the backward pass writes it last and
-    // reads it before for every edge without children (children index 0),
-    // which spells no word below it.
+    // uninitialised, but for words[0]: the backward pass sets it to 0, reads
+    // it for every edge without children (children index 0), which spells
+    // no word below it, and writes edge 0's entry there last.
     std::unique_ptr<std::uint32_t[]> words;
     std::vector<State> state;
     std::vector<int> pending;
     std::vector<std::uint32_t> nextLive;
     /// Set when some edge counted neither ends a word nor leads to one.
     bool deadEnd = false;
+    /// The backward pass's running total, at the end the sum over every edge.
+    std::uint64_t total = 0;
 
     int nextSibling(int i) const { return edges[i].lastEdge() ? 0 : i + 1; }
     int firstChild(int i) const { return int(edges[i].children()); }
@@ -195,26 +196,38 @@ private:
     // each edge spells itself (its accept bit and the words below it). Kept
     // as a running total over all the edges from i to the end, less the
     // total where edge i's list ends, the sum costs one addition a step
-    // rather than a chain of them through every edge. The total cannot
-    // overflow: each step adds at most kCountCap + 1, and there are fewer
-    // than 2^29 edges. The pass also checks each children index, so that
-    // no other pass over the edges is needed.
+    // rather than a chain of them through every edge. Every words[i] is at
+    // most the final total, so when that fits in 32 bits no entry was cut
+    // and the pass needs no cap; otherwise it runs again with each entry
+    // capped at kCountCap. The total cannot overflow: each step adds at most
+    // 2^32, and there are fewer than 2^29 edges. The pass also checks each
+    // children index, so that no other pass over the edges is needed.
     Pass countBackwards() {
-        std::uint64_t total = 0, totalAfterList = 0;
-        bool dead = false;
+        Pass pass = countBackwards<false>();
+        if (pass == kCounted && total > UINT32_MAX) pass = countBackwards<true>();
+        return pass;
+    }
+
+    template <bool capped>
+    Pass countBackwards() {
+        std::uint64_t totalAfterList = 0, leastOwn = 1;
+        total = 0;
+        words[0] = 0;
         for (int i = lastEnd; i >= 0; --i) {
             Edge edge = edges[i];
             std::uint32_t child = edge.children();
-            if (child > std::uint32_t(lastEnd)) return kOutside;
-            if (child != 0 && child <= std::uint32_t(i)) return kBackward;
+            // One test for both ways to fail: up to i (0 excepted) or past the last list end.
+            if (child - 1 < std::uint32_t(i) || child > std::uint32_t(lastEnd)) {
+                return child > std::uint32_t(lastEnd) ? kOutside : kBackward;
+            }
             if (edge.lastEdge()) totalAfterList = total;
-            std::uint64_t accept = edge.accept() ? 1 : 0;
-            std::uint64_t below = words[child];
-            dead |= (accept | below) == 0;
-            total += accept + below;
-            words[std::size_t(i)] = std::uint32_t(std::min(total - totalAfterList, kCountCap));
+            std::uint64_t own = (edge.accept() ? 1 : 0) + std::uint64_t(words[child]);
+            leastOwn = std::min(leastOwn, own);
+            total += own;
+            std::uint64_t sum = total - totalAfterList;
+            words[std::size_t(i)] = std::uint32_t(capped ? std::min(sum, kCountCap) : sum);
         }
-        deadEnd = dead;
+        deadEnd = leastOwn == 0;
         return kCounted;
     }
 
@@ -343,7 +356,8 @@ void Lexicon::readBinaryFile(std::istream& file, const std::string& filename,
         byteCount % 4 != 0) {
         refuseFile(filename);
     }
-    std::optional<std::vector<Edge>> loaded = readEdges(file, std::size_t(byteCount / 4), fileBytes);
+    std::optional<std::vector<Edge>> loaded =
+        readEdges(file, std::size_t(byteCount / 4), fileBytes);
     if (!loaded) refuseFile(filename);
     Lexicon graph;
     std::optional<int> words = countDawgWords(*loaded, startIndex, graph.nextLiveEdge);
