@@ -2,9 +2,11 @@
 // program's side: reading the same 100,000 events, already queued, with
 // waitForEvent in a loop that does nothing else: the script alone, and the
 // script on a thread of its own while the program reads as it plays (real
-// time, until the last event is read). Goal: the script alone at least as
-// fast as the program reads, a ratio of at most 1, and as played at most 2.
-// Each reports events per second.
+// time, until the last event is read). The script is checked before it
+// plays, as at start-up, and its lines are read again as it plays, as they
+// always are. Goal: the script alone at least as fast as the program reads,
+// a ratio of at most 1, and as played at most 2. Each reports events per
+// second.
 //
 //     build/default/bench/eventscript_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>

@@ -6,6 +6,10 @@
  * | Service                  | Here                                                     |
  * |--------------------------|----------------------------------------------------------|
  * | the script's thread      | a detached std::thread that plays the lines once         |
+ * | the script's text        | checked whole when opened; read again as it plays, in    |
+ * |                          | blocks of 64 KiB (pread), each line parsed in its turn   |
+ * | a script read once       | a pipe or a device: copied to an unnamed temporary file  |
+ * |                          | while it is checked                                      |
  * | wait, idle, snapshot     | scriptWaits and waitUntilProgramIdle (scriptclock.cpp);  |
  * |                          | a snapshot first waits as idle does                      |
  * | events after the end     | skipped, said once on the terminal's standard error      |
@@ -14,24 +18,30 @@
  * | runs of mouse, key lines | one EventBatch, ended by a wait, idle, snapshot or input |
  * | the record's clock       | the steady clock, waits rounded to the millisecond       |
  *
- * Shared state: the script and its actions, owned by the script's thread;
+ * Shared state: the script, its descriptor and its actions, owned by the
+ * script's thread (the descriptor is read with pread, so no offset is shared);
  * the record's descriptor and the time of its last line, under recordLock
  * (the main thread, which delivers a person's input, and any other).
  */
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "error.h"
 #include "gevents.h"
@@ -55,7 +65,7 @@ const int kMostDragMoves = 100000;
 
 // ---- Parsing ----
 
-// What is wrong with a line, thrown while it is read and caught by the parser.
+// What is wrong with a line, thrown while it is read and caught by the reader.
 struct BadLine {
     std::string what;
 };
@@ -63,45 +73,55 @@ struct BadLine {
 // The words and the rest of one line.
 class LineReader {
 public:
-    explicit LineReader(const std::string& line) : line(line) {}
+    explicit LineReader(std::string_view line) : line(line) {}
 
     // The next word, "" at the end.
-    std::string word() {
+    std::string_view word() {
         skipBlanks();
         size_t start = at;
         while (at < line.size() && !isBlank(line[at])) ++at;
-        return line.substr(start, at - start);
+        return std::string_view(line.data() + start, at - start);
     }
     // The rest of the line after one blank that ends the command.
-    std::string rest() {
+    std::string_view rest() {
         if (at < line.size()) ++at;
         return line.substr(at);
     }
-    // A whole number, or an error naming what it is.
+    // A whole number (digits, a minus sign before them for a negative one),
+    // or an error naming what it is. Read digit by digit, with no call, since
+    // most lines are a command and two numbers.
     long number(const char* what) {
-        std::string text = word();
+        skipBlanks();
+        size_t start = at;
+        bool negative = at < line.size() && line[at] == '-';
+        if (negative) ++at;
+        size_t digits = at;
         long value = 0;
-        auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty()) throw BadLine{std::string("missing ") + what};
-        if (failed != std::errc() || end != text.data() + text.size() ||
-            std::labs(value) > kLargestNumber) {
-            throw BadLine{std::string(what) + " is not a whole number (" + text + ")"};
+        while (at < line.size() && isDigit(line[at]) && value <= kLargestNumber) {
+            value = value * 10 + (line[at++] - '0');
         }
-        return value;
+        bool whole =
+            at > digits && value <= kLargestNumber && (at == line.size() || isBlank(line[at]));
+        if (whole) return negative ? -value : value;
+        while (at < line.size() && !isBlank(line[at])) ++at;
+        if (at == start) throw BadLine{std::string("missing ") + what};
+        throw BadLine{std::string(what) + " is not a whole number (" +
+                      std::string(line.substr(start, at - start)) + ")"};
     }
     // Nothing more on the line, or an error.
     void end() {
-        std::string extra = word();
-        if (!extra.empty()) throw BadLine{"unexpected " + extra};
+        std::string_view extra = word();
+        if (!extra.empty()) throw BadLine{"unexpected " + std::string(extra)};
     }
 
     static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 private:
     void skipBlanks() {
         while (at < line.size() && isBlank(line[at])) ++at;
     }
-    const std::string& line;
+    std::string_view line;
     size_t at = 0;
 };
 
@@ -110,18 +130,10 @@ void readPoint(LineReader& reader, int& x, int& y) {
     y = int(reader.number("y"));
 }
 
-const struct {
-    const char* name;
-    ScriptCommand command;
-} kPointCommands[] = {{"move", ScriptCommand::move},
-                      {"press", ScriptCommand::press},
-                      {"release", ScriptCommand::release},
-                      {"click", ScriptCommand::click}};
-
 void readDrag(LineReader& reader, ScriptLine& line) {
     readPoint(reader, line.x, line.y);
     readPoint(reader, line.x1, line.y1);
-    std::string steps = reader.word();
+    std::string_view steps = reader.word();
     line.steps = 10;
     if (!steps.empty()) {
         LineReader count(steps);
@@ -140,7 +152,7 @@ void readDrag(LineReader& reader, ScriptLine& line) {
 // point; 0 when the bytes there are not UTF-8: a stray or missing
 // continuation byte, an overlong form, a surrogate or a code point past
 // U+10FFFF.
-size_t decodeUtf8(const std::string& text, size_t at, int& point) {
+size_t decodeUtf8(std::string_view text, size_t at, int& point) {
     auto lead = static_cast<unsigned char>(text[at]);
     size_t length = lead < 0x80                    ? 1
                     : lead >= 0xC2 && lead <= 0xDF ? 2
@@ -160,7 +172,7 @@ size_t decodeUtf8(const std::string& text, size_t at, int& point) {
 }
 
 // The code points of UTF-8 text; throws BadLine for text that is not UTF-8.
-std::vector<int> codePoints(const std::string& text) {
+std::vector<int> codePoints(std::string_view text) {
     std::vector<int> points;
     for (size_t i = 0; i < text.size();) {
         int point = 0;
@@ -189,11 +201,12 @@ std::string utf8(int point) {
 }
 
 // The press of the key a name names; throws BadLine for an unknown name.
-KeyStroke keyNamed(const std::string& name) {
+KeyStroke keyNamed(std::string_view name) {
     if (name.empty()) throw BadLine{"missing key"};
-    if (strlib_private::equalsIgnoringAsciiCase(name, "space"))
+    std::string text(name);
+    if (strlib_private::equalsIgnoringAsciiCase(text, "space"))
         return {KeyStroke::Press, ' ', true};
-    if (const SpecialKey* key = specialKeyNamed(name)) return {KeyStroke::Press, key->code};
+    if (const SpecialKey* key = specialKeyNamed(text)) return {KeyStroke::Press, key->code};
     if (name.size() > 2 && name.compare(0, 2, "U+") == 0) {
         int code = 0;
         auto [end, failed] = std::from_chars(name.data() + 2, name.data() + name.size(), code, 16);
@@ -203,7 +216,7 @@ KeyStroke keyNamed(const std::string& name) {
         }
     }
     std::vector<int> points = codePoints(name);
-    if (points.size() != 1) throw BadLine{"unknown key " + name};
+    if (points.size() != 1) throw BadLine{"unknown key " + text};
     return {KeyStroke::Press, points[0], points[0] > ' ' && points[0] != 127};
 }
 
@@ -219,88 +232,95 @@ std::string nameOfKey(const KeyStroke& stroke) {
 
 KeyStroke releaseOf(const KeyStroke& press) { return {KeyStroke::Release, press.key}; }
 
-// The strokes of a key line; throws BadLine.
-std::vector<KeyStroke> keyStrokes(const std::string& command, LineReader& reader) {
-    if (command == "type") {
-        std::string text = reader.rest();
-        if (text.empty()) throw BadLine{"missing text"};
-        std::vector<KeyStroke> strokes;
-        for (int point : codePoints(text)) {
-            KeyStroke press{KeyStroke::Press, point, point >= ' ' && point != 127};
-            strokes.push_back(press);
-            strokes.push_back(releaseOf(press));
-        }
-        return strokes;
-    }
-    KeyStroke press = keyNamed(reader.word());
-    reader.end();
-    if (command == "keydown") return {press};
-    if (command == "keyup") return {releaseOf(press)};
-    return {press, releaseOf(press)};
+// The press of the key of a character that a type line types.
+KeyStroke pressOfTyped(int point) {
+    return {KeyStroke::Press, point, point >= ' ' && point != 127};
 }
 
-// Keeps a line's text in the script's table and points the line to it.
-void keepText(EventScript& script, ScriptLine& line, std::string text) {
-    line.extra = int(script.texts.size());
-    script.texts.push_back(std::move(text));
+// The text of a type line; throws BadLine.
+std::string_view typedText(LineReader& reader) {
+    std::string_view text = reader.rest();
+    if (text.empty()) throw BadLine{"missing text"};
+    codePoints(text);
+    return text;
 }
 
-// The clock line, which only the first command may be; throws BadLine.
-void readClock(LineReader& reader, EventScript& script) {
+// The clock line; throws BadLine. Only the first command may be one, which
+// the reader checks.
+void readClock(LineReader& reader) {
     if (reader.word() != "script") throw BadLine{"the clock can only be script"};
     reader.end();
-    if (!script.lines.empty()) throw BadLine{"the clock must be the first command"};
-    script.scriptTime = true;
 }
 
-// Adds the command of one line (not blank, not a comment) to the script;
+const struct {
+    std::string_view name;
+    ScriptCommand command;
+} kCommands[] = {{"move", ScriptCommand::move},       {"press", ScriptCommand::press},
+                 {"release", ScriptCommand::release}, {"click", ScriptCommand::click},
+                 {"drag", ScriptCommand::drag},       {"key", ScriptCommand::key},
+                 {"keydown", ScriptCommand::keydown}, {"keyup", ScriptCommand::keyup},
+                 {"type", ScriptCommand::type},       {"wait", ScriptCommand::wait},
+                 {"idle", ScriptCommand::idle},       {"snapshot", ScriptCommand::snapshot},
+                 {"input", ScriptCommand::input},     {"clock", ScriptCommand::clock}};
+
+ScriptCommand commandNamed(std::string_view name) {
+    for (const auto& command : kCommands) {
+        if (name.size() == command.name.size() &&
+            std::equal(name.begin(), name.end(), command.name.begin())) {
+            return command.command;
+        }
+    }
+    throw BadLine{"unknown command " + std::string(name)};
+}
+
+// Reads the command of one line (not blank, not a comment) into line;
 // throws BadLine.
-void readCommand(const std::string& text, EventScript& script) {
+void readCommand(std::string_view text, ScriptLine& line) {
     LineReader reader(text);
-    std::string name = reader.word();
-    ScriptLine line;
-    for (const auto& point : kPointCommands) {
-        if (name != point.name) continue;
-        line.command = point.command;
-        readPoint(reader, line.x, line.y);
-        reader.end();
-        script.lines.push_back(line);
-        return;
+    line.command = commandNamed(reader.word());
+    switch (line.command) {
+        case ScriptCommand::move:
+        case ScriptCommand::press:
+        case ScriptCommand::release:
+        case ScriptCommand::click:
+            readPoint(reader, line.x, line.y);
+            reader.end();
+            break;
+        case ScriptCommand::drag:
+            readDrag(reader, line);
+            break;
+        case ScriptCommand::key:
+        case ScriptCommand::keydown:
+        case ScriptCommand::keyup:
+            line.key = keyNamed(reader.word());
+            reader.end();
+            break;
+        case ScriptCommand::type:
+            line.text = typedText(reader);
+            break;
+        case ScriptCommand::wait:
+            line.milliseconds = int(reader.number("the pause"));
+            if (line.milliseconds < 0) throw BadLine{"the pause must not be negative"};
+            reader.end();
+            break;
+        case ScriptCommand::idle:
+            reader.end();
+            break;
+        case ScriptCommand::snapshot:
+            line.text = reader.rest();
+            if (line.text.empty()) throw BadLine{"missing file"};
+            break;
+        case ScriptCommand::input:
+            line.text = reader.rest();
+            break;
+        case ScriptCommand::clock:
+            readClock(reader);
+            break;
     }
-    if (name == "drag") {
-        line.command = ScriptCommand::drag;
-        readDrag(reader, line);
-    } else if (name == "key" || name == "keydown" || name == "keyup" || name == "type") {
-        line.command = ScriptCommand::keys;
-        line.extra = int(script.keys.size());
-        script.keys.push_back(keyStrokes(name, reader));
-    } else if (name == "wait") {
-        line.command = ScriptCommand::wait;
-        line.milliseconds = int(reader.number("the pause"));
-        if (line.milliseconds < 0) throw BadLine{"the pause must not be negative"};
-        reader.end();
-    } else if (name == "idle") {
-        line.command = ScriptCommand::idle;
-        reader.end();
-    } else if (name == "snapshot") {
-        line.command = ScriptCommand::snapshot;
-        keepText(script, line, reader.rest());
-        if (script.textOf(line).empty()) throw BadLine{"missing file"};
-    } else if (name == "input") {
-        line.command = ScriptCommand::input;
-        keepText(script, line, reader.rest());
-        script.sendsInput = true;
-    } else if (name == "clock") {
-        readClock(reader, script);
-        return;
-    } else {
-        throw BadLine{"unknown command " + name};
-    }
-    script.lines.push_back(line);
 }
 
 // The line without its leading blanks.
-std::string trimmed(const std::string& line) {
+std::string_view trimmed(std::string_view line) {
     size_t start = 0;
     while (start < line.size() && LineReader::isBlank(line[start])) ++start;
     return line.substr(start);
@@ -309,25 +329,12 @@ std::string trimmed(const std::string& line) {
 // The longest line a script may have: a line is held whole while it is read.
 const size_t kLongestLine = 1 << 20;
 
-// The next line of in into line, without its end (a line feed, a carriage
-// return and a line feed, or a carriage return alone); false at the end of
-// the text. Throws BadLine, with the line's start in line, for a line
-// longer than kLongestLine.
-bool nextLine(std::streambuf& in, std::string& line) {
-    line.clear();
-    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (in.sgetc() == '\n') in.sbumpc();
-            return true;
-        }
-        if (line.size() == kLongestLine) {
-            throw BadLine{"a line longer than " + std::to_string(kLongestLine) + " bytes"};
-        }
-        line += char(c);
-    }
-    return !line.empty();
-}
+// How much a reader asks the file for at once, at most.
+const size_t kReadSize = 1 << 16;
+
+// A reader's buffer: a line of kLongestLine bytes and one more (which shows
+// that a line is longer), its end, and the byte after a carriage return.
+const size_t kBufferSize = kLongestLine + kReadSize;
 
 // How much of a script's text a message shows, in bytes.
 const size_t kShownBytes = 120;
@@ -336,7 +343,7 @@ const size_t kShownBytes = 120;
 // controls and bytes that are not UTF-8 written as \xHH, so that a message
 // never carries a terminal's escape sequence, and cut with "..." after
 // kShownBytes bytes.
-std::string shown(const std::string& text) {
+std::string shown(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         if (out.size() >= kShownBytes) return out + "...";
@@ -357,10 +364,8 @@ std::string shown(const std::string& text) {
     return out;
 }
 
-[[noreturn]] void failAtLine(const std::string& fileName, int number, const BadLine& wrong,
-                             const std::string& line) {
-    error("GWINDOW_EVENTS: " + fileName + ", line " + std::to_string(number) + ": " +
-          shown(wrong.what) + ": " + shown(line));
+std::string cannotRead(const std::string& fileName, int error) {
+    return "GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(error);
 }
 
 // ---- Playing ----
@@ -402,11 +407,19 @@ private:
 // lines before them left it.
 bool givesEventsOnly(ScriptCommand command) {
     return command != ScriptCommand::wait && command != ScriptCommand::idle &&
-           command != ScriptCommand::snapshot && command != ScriptCommand::input;
+           command != ScriptCommand::snapshot && command != ScriptCommand::input &&
+           command != ScriptCommand::clock;
 }
 
-void play(const EventScript& script, const ScriptLine& line, const ScriptActions& actions,
-          Pointer& pointer) {
+void typeText(const std::string& text) {
+    for (int point : codePoints(text)) {
+        KeyStroke press = pressOfTyped(point);
+        postKeyStroke(press);
+        postKeyStroke(releaseOf(press));
+    }
+}
+
+void play(const ScriptLine& line, const ScriptActions& actions, Pointer& pointer) {
     switch (line.command) {
         case ScriptCommand::move:
             pointer.move(line.x, line.y);
@@ -424,8 +437,18 @@ void play(const EventScript& script, const ScriptLine& line, const ScriptActions
         case ScriptCommand::drag:
             pointer.drag(line);
             break;
-        case ScriptCommand::keys:
-            for (const KeyStroke& stroke : script.keysOf(line)) postKeyStroke(stroke);
+        case ScriptCommand::key:
+            postKeyStroke(line.key);
+            postKeyStroke(releaseOf(line.key));
+            break;
+        case ScriptCommand::keydown:
+            postKeyStroke(line.key);
+            break;
+        case ScriptCommand::keyup:
+            postKeyStroke(releaseOf(line.key));
+            break;
+        case ScriptCommand::type:
+            typeText(line.text);
             break;
         case ScriptCommand::wait:
             scriptWaits(line.milliseconds);
@@ -435,13 +458,121 @@ void play(const EventScript& script, const ScriptLine& line, const ScriptActions
             break;
         case ScriptCommand::snapshot:
             waitUntilProgramIdle();
-            if (actions.snapshot) actions.snapshot(script.textOf(line));
+            if (actions.snapshot) actions.snapshot(line.text);
             break;
         case ScriptCommand::input:
-            if (actions.input) actions.input(script.textOf(line));
+            if (actions.input) actions.input(line.text);
+            break;
+        case ScriptCommand::clock:  // read at the start
             break;
     }
 }
+
+// How many lines the read-ahead parses into one chunk, at most, and how
+// many bytes of text (type, input and snapshot lines) a chunk holds before
+// it is handed over.
+const size_t kChunkLines = 4096;
+const size_t kChunkText = 1 << 20;
+
+// How many chunks the read-ahead holds: one played, the others parsed ahead.
+const unsigned kChunks = 3;
+
+// A script's lines parsed on a thread of its own a chunk ahead of the
+// player, so that parsing costs the player no time: the script then posts
+// its events as fast as it did with every line parsed before it started.
+// The chunks go round a ring of kChunks; a chunk belongs to the reading
+// thread from when the player gives it back to when the reader hands it
+// over, and to the player in between, which the two counts under aheadLock
+// say.
+class ReadAhead {
+public:
+    explicit ReadAhead(const EventScript& script) : reader(script.lines()) {
+        for (Chunk& chunk : chunks) chunk.lines.resize(kChunkLines);
+        thread = std::thread([this] { readAll(); });
+    }
+    ~ReadAhead() {
+        {
+            MutexLock hold(aheadLock);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The lines of a chunk: the first count of lines.
+    struct Chunk {
+        std::vector<ScriptLine> lines;
+        size_t count = 0;
+    };
+
+    // The next chunk of lines, none after the last; the player gives it
+    // back by taking the next.
+    const Chunk& take() {
+        MutexLock hold(aheadLock);
+        if (taken) {
+            ++played;
+            changed.notify_all();
+        }
+        aheadLock.wait(changed, [this] {
+            aheadLock.assertHeld();
+            return handedOver > played || finished;
+        });
+        taken = handedOver > played;
+        return taken ? chunks[played % kChunks] : none;
+    }
+
+    // Why the lines ended before the end of the file ("" when they did not).
+    std::string failure() {
+        MutexLock hold(aheadLock);
+        return finished ? reader.failure() : "";
+    }
+
+private:
+    // The reading thread: chunks until the end of the file.
+    void readAll() {
+        for (unsigned next = 0;; ++next) {
+            {
+                MutexLock hold(aheadLock);
+                aheadLock.wait(changed, [this, next] {
+                    aheadLock.assertHeld();
+                    return next - played < kChunks || stopping;
+                });
+                if (stopping) return;
+            }
+            bool more = fill(chunks[next % kChunks]);
+            MutexLock hold(aheadLock);
+            if (more) ++handedOver;
+            finished = !more;
+            changed.notify_all();
+            if (!more) return;
+        }
+    }
+
+    // Parses the next lines into chunk; false when there were none.
+    bool fill(Chunk& chunk) {
+        size_t text = 0;
+        chunk.count = 0;
+        while (chunk.count < kChunkLines && text < kChunkText &&
+               reader.next(chunk.lines[chunk.count])) {
+            text += chunk.lines[chunk.count++].text.size();
+        }
+        return chunk.count > 0;
+    }
+
+    ScriptReader reader;  // the reading thread's
+    Chunk chunks[kChunks];
+    const Chunk none;
+    Mutex aheadLock;
+    std::condition_variable changed;
+    unsigned handedOver SUPPORTLIB_GUARDED_BY(aheadLock) = 0;  // chunks filled
+    unsigned played SUPPORTLIB_GUARDED_BY(aheadLock) = 0;      // chunks given back
+    bool taken SUPPORTLIB_GUARDED_BY(aheadLock) = false;       // the player holds one
+    bool finished SUPPORTLIB_GUARDED_BY(aheadLock) = false;    // no more chunks
+    bool stopping SUPPORTLIB_GUARDED_BY(aheadLock) = false;    // the player has gone
+    std::thread thread;
+};
 
 // A line of events after the program has ended: said once, on the
 // terminal's standard error, for it and the event lines after it.
@@ -488,39 +619,160 @@ std::string pointLine(const char* command, int x, int y) {
 
 }  // namespace
 
-EventScript parseEventScript(std::istream& in, const std::string& fileName) {
-    EventScript script;
-    script.fileName = fileName;
-    std::string raw;
-    for (int number = 1;; ++number) {
+ScriptReader::ScriptReader(int fd, std::string fileName)
+    : fd(fd), fileName(std::move(fileName)), positional(true), buffer(new char[kBufferSize]) {}
+
+ScriptReader::ScriptReader(int fd, std::string fileName, int copyFd)
+    : fd(fd),
+      fileName(std::move(fileName)),
+      copyFd(copyFd),
+      positional(false),
+      buffer(new char[kBufferSize]) {}
+
+bool ScriptReader::next(ScriptLine& line) {
+    std::string_view text;
+    while (failed.empty() && nextText(text)) {
+        std::string_view command = trimmed(text);
+        if (command.empty() || command[0] == '#') continue;
         try {
-            if (!nextLine(*in.rdbuf(), raw)) break;
+            readCommand(command, line);
+            if (line.command == ScriptCommand::clock && hadCommand) {
+                throw BadLine{"the clock must be the first command"};
+            }
         } catch (const BadLine& wrong) {
-            failAtLine(fileName, number, wrong, raw);
+            fail(wrong.what, command);
+            return false;
         }
-        std::string line = trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
-        size_t before = script.lines.size();
-        try {
-            readCommand(line, script);
-        } catch (const BadLine& wrong) {
-            failAtLine(fileName, number, wrong, line);
-        }
-        if (script.lines.size() > before) script.lines.back().lineNumber = number;
+        hadCommand = true;
+        line.lineNumber = number;
+        return true;
     }
+    return false;
+}
+
+void ScriptReader::fail(const std::string& what, std::string_view line) {
+    failed = "GWINDOW_EVENTS: " + fileName + ", line " + std::to_string(number) + ": " +
+             shown(what) + ": " + shown(line);
+}
+
+// The next line into text, without its end (a line feed, a carriage return
+// and a line feed, or a carriage return alone); false at the end of the
+// file, or for a line longer than kLongestLine or a file that cannot be
+// read, which fail.
+bool ScriptReader::nextText(std::string_view& text) {
+    for (;;) {
+        const char* begin = buffer.get() + start;
+        const char* stop = buffer.get() + filled;
+        const char* end = begin;
+        while (end < stop && *end != '\n' && *end != '\r') ++end;
+        size_t length = size_t(end - begin);
+        if (length > kLongestLine) {
+            ++number;
+            fail("a line longer than " + std::to_string(kLongestLine) + " bytes",
+                 std::string_view(begin, kLongestLine));
+            return false;
+        }
+        bool crBeforeMore = end + 1 == stop && *end == '\r' && !ended;
+        if ((end < stop && !crBeforeMore) || (ended && length > 0)) {
+            text = std::string_view(begin, length);
+            start += length;
+            if (end < stop) start += end + 1 < stop && end[0] == '\r' && end[1] == '\n' ? 2 : 1;
+            ++number;
+            return true;
+        }
+        if (ended || !readMore()) return false;
+    }
+}
+
+// Moves the unread text to the buffer's start and reads more after it;
+// false for a file that cannot be read (or copied), which fails.
+bool ScriptReader::readMore() {
+    std::memmove(buffer.get(), buffer.get() + start, filled - start);
+    filled -= start;
+    start = 0;
+    size_t room = std::min(kReadSize, kBufferSize - filled);
+    ssize_t got;
+    do {
+        got = positional ? pread(fd, buffer.get() + filled, room, offset)
+                         : read(fd, buffer.get() + filled, room);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 || (copyFd >= 0 && !writeFully(copyFd, buffer.get() + filled, size_t(got)))) {
+        failed = cannotRead(fileName, errno);
+        return false;
+    }
+    filled += size_t(got);
+    offset += got;
+    ended = got == 0;
+    return true;
+}
+
+EventScript::~EventScript() {
+    if (fd >= 0) close(fd);
+}
+
+EventScript::EventScript(EventScript&& other) noexcept
+    : fileName(std::move(other.fileName)),
+      sendsInput(other.sendsInput),
+      scriptTime(other.scriptTime),
+      fd(std::exchange(other.fd, -1)) {}
+
+namespace {
+
+// Reads every line of the script through reader, keeping none, and notes
+// what the start-up needs; errors: the reader's failure.
+void check(EventScript& script, ScriptReader& reader) {
+    ScriptLine line;
+    bool first = true;
+    while (reader.next(line)) {
+        if (first && line.command == ScriptCommand::clock) script.scriptTime = true;
+        if (line.command == ScriptCommand::input) script.sendsInput = true;
+        first = false;
+    }
+    if (!reader.failure().empty()) error(reader.failure());
+}
+
+// A descriptor of an unnamed temporary file, opened for reading and
+// writing; -1 when none can be made.
+int temporaryFile() {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return -1;
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    std::fclose(file);
+    return fd;
+}
+
+}  // namespace
+
+EventScript parseEventScript(const std::string& text, const std::string& fileName) {
+    int fd = memfd_create("event script", MFD_CLOEXEC);
+    if (fd < 0 || !writeFully(fd, text)) {
+        int reason = errno;
+        if (fd >= 0) close(fd);
+        error(cannotRead(fileName, reason));
+    }
+    EventScript script(fd, fileName);
+    ScriptReader reader = script.lines();
+    check(script, reader);
     return script;
 }
 
-EventScript parseEventScript(const std::string& text, const std::string& fileName) {
-    std::istringstream in(text);
-    return parseEventScript(in, fileName);
-}
-
 EventScript readEventScript(const std::string& path, const std::string& fileName) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) error("GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(errno));
-    EventScript script = parseEventScript(file, fileName);
-    if (file.bad()) error("GWINDOW_EVENTS: cannot read " + fileName + ": " + std::strerror(errno));
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) error(cannotRead(fileName, errno));
+    struct stat file;
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        EventScript script(fd, fileName);
+        ScriptReader reader = script.lines();
+        check(script, reader);
+        return script;
+    }
+    // A pipe or a device, read once: copied as it is checked.
+    EventScript source(fd, fileName);
+    int copy = temporaryFile();
+    if (copy < 0) error(cannotRead(fileName, errno));
+    EventScript script(copy, fileName);
+    ScriptReader reader(fd, fileName, copy);
+    check(script, reader);
     return script;
 }
 
@@ -528,20 +780,26 @@ void runEventScript(const EventScript& script, const ScriptActions& actions) {
     Pointer pointer(actions);
     std::optional<EventBatch> batch;
     bool saidIgnored = false;
-    for (const ScriptLine& line : script.lines) {
-        bool eventsOnly = givesEventsOnly(line.command);
-        if (eventsOnly && programHasEnded()) {
-            if (!saidIgnored) sayEventsIgnored(script, line);
-            saidIgnored = true;
-            continue;
+    ReadAhead lines(script);
+    for (const ReadAhead::Chunk* chunk = &lines.take(); chunk->count > 0; chunk = &lines.take()) {
+        for (size_t i = 0; i < chunk->count; ++i) {
+            const ScriptLine& line = chunk->lines[i];
+            bool eventsOnly = givesEventsOnly(line.command);
+            if (eventsOnly && programHasEnded()) {
+                if (!saidIgnored) sayEventsIgnored(script, line);
+                saidIgnored = true;
+                continue;
+            }
+            if (!eventsOnly) {
+                batch.reset();
+            } else if (!batch) {
+                batch.emplace();
+            }
+            play(line, actions, pointer);
         }
-        if (!eventsOnly) {
-            batch.reset();
-        } else if (!batch) {
-            batch.emplace();
-        }
-        play(script, line, actions, pointer);
     }
+    std::string failure = lines.failure();
+    if (!failure.empty()) writeFully(gTerminalError, failure + "\n");
 }
 
 void startEventScript(EventScript script, ScriptActions actions, std::function<void()> finished) {

@@ -113,7 +113,8 @@ void recordSentText(const QString& kind, const QString& text) {
 
 void openEventScriptAndRecord() {
     std::string script = recordPath("GWINDOW_EVENTS");
-    if (!script.empty()) eventScript = readEventScript(script, std::getenv("GWINDOW_EVENTS"));
+    if (!script.empty())
+        eventScript.emplace(readEventScript(script, std::getenv("GWINDOW_EVENTS")));
     if (eventScript && eventScript->scriptTime) useScriptTime();
     std::string record = recordPath("GWINDOW_RECORD");
     recording = !record.empty();

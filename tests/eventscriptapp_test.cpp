@@ -320,4 +320,54 @@ TEST_F(ScriptedRun, WithoutADisplayTheProgramRunsByTheConsolesRules) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedMemory = true;
+#else
+constexpr bool kSanitizedMemory = false;
+#endif
+#else
+constexpr bool kSanitizedMemory = false;
+#endif
+
+// A script's length costs no memory: two million moves (an idle line after
+// every ten thousand, so that the program's unread events stay few) take
+// the program's largest resident size a few megabytes past that of a script
+// of one move; every line kept in memory, the moves alone took 64 MB. The
+// click at the end shows that every line was played.
+TEST_F(ScriptedRun, ALongScriptRunsInTheMemoryOfAShortOne) {
+    if (kSanitizedMemory) {
+        GTEST_SKIP() << "a sanitizer's shadow memory and quarantine of freed blocks make the "
+                        "resident size no measure of the program's own";
+    }
+    ProcessOptions shortRun = options("idle\nmove 1 1\nclick 100 100\nidle\n");
+    shortRun.environment["EVENTS_ACTION"] = "dots";
+    ProcessResult shortScript = runProcess({EVENTS_PROGRAM}, shortRun);
+    ASSERT_EQ(pixel(picture("end.png"), 100, 100), 0x000000u) << shortScript.standardError;
+    fs::remove(directory / "end.png");
+
+    const int moves = 2000000;
+    std::string script = "idle\n";
+    script.reserve(size_t(moves) * 13);
+    for (int i = 1; i <= moves; ++i) {
+        script += "move " + std::to_string(i % 500) + " " + std::to_string(i % 300) + "\n";
+        if (i % 10000 == 0) script += "idle\n";
+    }
+    script += "click 100 100\nidle\n";
+    ProcessOptions longRun = options(script);
+    script.clear();
+    script.shrink_to_fit();
+    longRun.environment["EVENTS_ACTION"] = "dots";
+    ProcessResult longScript = runProcess({EVENTS_PROGRAM}, longRun);
+    EXPECT_EQ(longScript.standardError,
+              "Error: waitForClick: no more input: the event script has ended\n");
+    EXPECT_EQ(pixel(picture("end.png"), 100, 100), 0x000000u) << "the last line was played";
+    const long boundKilobytes = 24 * 1024;
+    EXPECT_LT(longScript.peakMemoryKilobytes - shortScript.peakMemoryKilobytes, boundKilobytes)
+        << "short script " << shortScript.peakMemoryKilobytes << " KiB, long script "
+        << longScript.peakMemoryKilobytes << " KiB";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The event script: its lines against the events a program reads, its
 // parser's messages, the idle line, the waits that no input can end, and
 // the record of a person's input in the script's grammar.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "private/geventspriv.h"
 #include "private/gkeyspriv.h"
 #include "records.h"
+#include "scoped.h"
 #include "subprocess.h"
 
 namespace {
@@ -50,6 +52,15 @@ ScriptActions mouseActions() {
         MouseEventHandler(kind, x, y, x >= 0 && y >= 0 && x < 500 && y < 300);
     };
     return actions;
+}
+
+// The commands of a checked script, read back from its text.
+std::vector<ScriptLine> linesOf(const EventScript& script) {
+    std::vector<ScriptLine> lines;
+    ScriptReader reader = script.lines();
+    for (ScriptLine line; reader.next(line);) lines.push_back(line);
+    EXPECT_EQ(reader.failure(), "");
+    return lines;
 }
 
 // Starts each case with an empty queue and a last mouse event that makes
@@ -163,9 +174,9 @@ TEST_F(EventScriptTest, ADragMovesTenTimesUnlessToldOtherwise) {
 // A drag of the most moves there may be is read; one more is refused (in
 // the table below).
 TEST_F(EventScriptTest, ADragOfTheMostMovesIsRead) {
-    EventScript script = parseEventScript("drag 0 0 1 0 100000\n", "s.txt");
-    ASSERT_EQ(script.lines.size(), 1u);
-    EXPECT_EQ(script.lines[0].steps, 100000);
+    std::vector<ScriptLine> lines = linesOf(parseEventScript("drag 0 0 1 0 100000\n", "s.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].steps, 100000);
 }
 
 TEST_F(EventScriptTest, ALineThatCannotBeReadIsNamedWithItsNumber) {
@@ -244,22 +255,82 @@ TEST_F(EventScriptTest, ALongLineIsShownCutAndATooLongOneRefused) {
 TEST_F(EventScriptTest, LinesEndWithLineFeedsCarriageReturnsOrBoth) {
     EventScript script = parseEventScript("clock script\rclick 1 2\r\n\rinput a\nidle", "s.txt");
     EXPECT_TRUE(script.scriptTime);
-    ASSERT_EQ(script.lines.size(), 3u);
-    EXPECT_EQ(script.lines[0].command, ScriptCommand::click);
-    EXPECT_EQ(script.lines[1].lineNumber, 4);
-    EXPECT_EQ(script.textOf(script.lines[1]), "a");
-    EXPECT_EQ(script.lines[2].command, ScriptCommand::idle);
+    std::vector<ScriptLine> lines = linesOf(script);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].command, ScriptCommand::clock);
+    EXPECT_EQ(lines[1].command, ScriptCommand::click);
+    EXPECT_EQ(lines[2].lineNumber, 4);
+    EXPECT_EQ(lines[2].text, "a");
+    EXPECT_EQ(lines[3].command, ScriptCommand::idle);
     EXPECT_FALSE(parseEventScript("idle\n", "s.txt").scriptTime);
+}
+
+// The reader holds the script a block at a time: a line end split between
+// two blocks (a carriage return last in one, its line feed first in the
+// next) is one end, and a line of the longest length is read whole.
+TEST_F(EventScriptTest, LinesThatCrossTheReadersBlocksAreReadWhole) {
+    const size_t block = 1 << 16, longest = 1 << 20;
+    std::string comment = "#" + std::string(block - 2, 'x') + "\r\n";
+    ASSERT_EQ(comment[block - 1], '\r');
+    std::string longInput = "input " + std::string(longest - 6, 'y');
+    std::vector<ScriptLine> lines =
+        linesOf(parseEventScript(comment + "click 1 2\n" + longInput + "\r\nidle\r", "s.txt"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].lineNumber, 2);
+    EXPECT_EQ(lines[0].command, ScriptCommand::click);
+    EXPECT_EQ(lines[1].text, longInput.substr(6));
+    EXPECT_EQ(lines[2].lineNumber, 4);
+    EXPECT_EQ(errorMessageOf([&] { parseEventScript(comment + "click 1 2\njump\n", "s.txt"); }),
+              "GWINDOW_EVENTS: s.txt, line 3: unknown command jump: jump");
+}
+
+// A script file that can be read only once (a pipe) is copied as it is
+// checked, and plays; one that cannot be read at all is refused.
+TEST_F(EventScriptTest, AScriptFromAPipePlaysAndOneThatCannotBeReadIsRefused) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string text = "click 3 4\nmove 5 6\n";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), ssize_t(text.size()));
+    close(ends[1]);
+    EventScript script = readEventScript("/dev/fd/" + std::to_string(ends[0]), "pipe.txt");
+    close(ends[0]);
+    runEventScript(script, mouseActions());
+    EXPECT_EQ(drainQueue(),
+              "GMouseEvent:MOUSE_PRESSED(3, 4)\nGMouseEvent:MOUSE_RELEASED(3, 4)\n"
+              "GMouseEvent:MOUSE_CLICKED(3, 4)\nGMouseEvent:MOUSE_MOVED(5, 6)\n");
+    EXPECT_EQ(errorMessageOf([] { readEventScript("/", "folder"); }),
+              "GWINDOW_EVENTS: cannot read folder: Is a directory");
+}
+
+// The script is read again as it plays: a file changed since it was
+// checked plays up to the line that can no longer be read, which is said on
+// the terminal's standard error.
+TEST_F(EventScriptTest, AScriptChangedAfterItsCheckStopsAtTheLineThatCannotBeRead) {
+    TemporaryFolder folder("changed");
+    std::ofstream(folder / "script.txt") << "click 1 1\nclick 2 2\nclick 3 3\n";
+    EventScript script = readEventScript((folder / "script.txt").string(), "changed.txt");
+    std::ofstream(folder / "script.txt", std::ios::in | std::ios::out) << "click 1 1\njump 2\n";
+    int terminal = gTerminalError;
+    gTerminalError = open((folder / "said.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    runEventScript(script, mouseActions());
+    close(gTerminalError);
+    gTerminalError = terminal;
+    EXPECT_EQ(fileContents((folder / "said.txt").string()),
+              "GWINDOW_EVENTS: changed.txt, line 2: unknown command jump: jump 2\n");
+    EXPECT_EQ(drainQueue(),
+              "GMouseEvent:MOUSE_PRESSED(1, 1)\nGMouseEvent:MOUSE_RELEASED(1, 1)\n"
+              "GMouseEvent:MOUSE_CLICKED(1, 1)\n");
 }
 
 TEST_F(EventScriptTest, TheRestOfTheLineIsTheTextOfInputAndTheFileOfSnapshot) {
     EventScript script =
         parseEventScript("input  two  words \ninput\nsnapshot my picture.png\n", "s.txt");
-    ASSERT_EQ(script.lines.size(), 3u);
-    EXPECT_EQ(script.textOf(script.lines[0]), " two  words ");
-    EXPECT_EQ(script.textOf(script.lines[1]), "");
-    EXPECT_EQ(script.textOf(script.lines[2]), "my picture.png");
-    EXPECT_EQ(script.lines[2].lineNumber, 3);
+    std::vector<ScriptLine> lines = linesOf(script);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, " two  words ");
+    EXPECT_EQ(lines[1].text, "");
+    EXPECT_EQ(lines[2].text, "my picture.png");
+    EXPECT_EQ(lines[2].lineNumber, 3);
     EXPECT_TRUE(script.sendsInput);
     EXPECT_FALSE(parseEventScript("click 1 1\n", "s.txt").sendsInput);
 }
@@ -374,9 +445,8 @@ TEST_F(EventScriptTest, ARecordIsAScriptOfTheSameEventsWithItsPauses) {
               "input my name\n");
     EXPECT_GE(waited, 30) << text.str();
     EventScript replay = parseEventScript(text.str(), "record.txt");
-    EXPECT_EQ(replay.textOf(replay.lines.back()), "my name");
-    replay.lines.pop_back();
-    runEventScript(replay, mouseActions());
+    EXPECT_EQ(linesOf(replay).back().text, "my name");
+    runEventScript(replay, mouseActions());  // without an action for its input line
     EXPECT_EQ(drainQueue(),
               "GMouseEvent:MOUSE_MOVED(5, 6)\nGMouseEvent:MOUSE_PRESSED(10, 10)\n"
               "GMouseEvent:MOUSE_DRAGGED(12, 10)\nKEY_PRESSED 97\nKEY_TYPED 97\nKEY_RELEASED 97\n"
@@ -426,7 +496,7 @@ TEST_F(EventScriptTest, EveryKeyOfTheTableGoesBothWaysByNameKeySymbolAndVirtualK
         SCOPED_TRACE(key.name);
         EXPECT_EQ(key.code, ESCAPE_KEY + i);
         EventScript script = parseEventScript(std::string("keydown ") + key.name + "\n", "s.txt");
-        EXPECT_EQ(script.keys.at(size_t(script.lines.at(0).extra)).at(0).key, key.code);
+        EXPECT_EQ(linesOf(script).at(0).key.key, key.code);
         EXPECT_EQ(specialKeyOfKeysym(key.keysym), key.code);
         EXPECT_EQ(convertKeyCode(0x6B730000 | key.virtualKey << 8), key.code);
         recordKey({KeyStroke::Press, key.code});

@@ -6,10 +6,14 @@
  * toolkit: what the lines do outside the event queue comes in through
  * ScriptActions.
  *
- *     EventScript script = parseEventScript(text, "clicks.txt");
+ *     EventScript script = readEventScript("clicks.txt", "clicks.txt");
  *     ScriptActions actions;
  *     actions.mouse = [](int kind, int x, int y) { ... };
  *     runEventScript(script, actions);  // or startEventScript, on a thread
+ *
+ * A script is read twice: checked whole when it is opened, so that a line
+ * that cannot be read stops the program before it runs, and then read again
+ * line by line as it plays, so that its length costs no memory.
  *
  * One command per line; blank lines and lines whose first non-blank
  * character is '#' are skipped. Numbers are whole, optionally negative:
@@ -42,11 +46,10 @@
 #ifndef SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
 #define SUPPORTLIB_PRIVATE_GEVENTSCRIPTPRIV_H
 
-#include <deque>
 #include <functional>
-#include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "private/geventspriv.h"
 
@@ -57,16 +60,18 @@ enum class ScriptCommand : unsigned char {
     release,
     click,
     drag,
-    keys,
+    key,
+    keydown,
+    keyup,
+    type,
     wait,
     idle,
     snapshot,
-    input
+    input,
+    clock
 };
 
-/// One command of a script, with its line for messages: a few numbers, so
-/// that a script of millions of lines stays small in memory; the keys and
-/// texts of its lines are kept beside them in the EventScript.
+/// One command of a script, with its line for messages.
 struct ScriptLine {
     ScriptCommand command = ScriptCommand::idle;
     int x = 0, y = 0;    // the point; a drag's start
@@ -74,40 +79,87 @@ struct ScriptLine {
     int steps = 0;       // a drag's moves
     int milliseconds = 0;
     int lineNumber = 0;
-    int extra = -1;  // the index of its keys or its text in the script
+    KeyStroke key;     // the press of the key of key, keydown and keyup
+    std::string text;  // the text of type and input, the file of snapshot
 };
 
-/// A parsed script and the name it was read under.
-struct EventScript {
+/// Reads the commands of a script one line at a time, holding one block of
+/// its text (at most a little more than its longest line).
+class ScriptReader {
+public:
+    /// Reads the file open at fd from its start (with pread, which leaves
+    /// the descriptor's offset alone); fileName names it in messages.
+    ScriptReader(int fd, std::string fileName);
+    /// Reads the file open at fd with read, from where it is, writing every
+    /// byte read to copyFd as well (for a file that cannot be read twice).
+    ScriptReader(int fd, std::string fileName, int copyFd);
+
+    /// The next command into line (blank lines and comments skipped); false
+    /// after the last, or at a line that cannot be read, and then failure()
+    /// says why.
+    bool next(ScriptLine& line);
+
+    /// "" while every line could be read; else "GWINDOW_EVENTS: " +
+    /// fileName + ", line N: " + what is wrong + ": " + the line, for a line
+    /// that cannot be read (an unknown command, a missing, extra or
+    /// malformed argument, text that is not UTF-8, a line longer than 1 MiB,
+    /// a "clock" line after the first command), the line shown with its
+    /// control characters and bytes that are not UTF-8 written as \xHH and
+    /// cut after 120 bytes; or "GWINDOW_EVENTS: cannot read " + fileName +
+    /// ": " + the reason, for a file that cannot be read (or copied).
+    const std::string& failure() const { return failed; }
+
+private:
+    bool nextText(std::string_view& text);
+    bool readMore();
+    void fail(const std::string& what, std::string_view line);
+
+    int fd;
     std::string fileName;
-    std::deque<ScriptLine> lines;
-    std::vector<std::vector<KeyStroke>> keys;  // what key, keydown, keyup and type give
-    std::vector<std::string> texts;            // the files of snapshot, the lines of input
-    bool sendsInput = false;                   // a line sends standard input
-    bool scriptTime = false;                   // the script began with "clock script"
-
-    /// The strokes of a key line.
-    const std::vector<KeyStroke>& keysOf(const ScriptLine& line) const { return keys[line.extra]; }
-    /// The file of a snapshot line, the text of an input line.
-    const std::string& textOf(const ScriptLine& line) const { return texts[line.extra]; }
+    int copyFd = -1;
+    bool positional;       // pread from offset, else read
+    long long offset = 0;  // of the next byte to read, for pread
+    std::unique_ptr<char[]> buffer;
+    size_t start = 0, filled = 0;  // the unread text is buffer[start, filled)
+    bool ended = false;            // the file has no more bytes
+    int number = 0;                // of the line last read
+    bool hadCommand = false;       // a command came before this line
+    std::string failed;
 };
 
-/// Parses a whole script. Lines end with a line feed, a carriage return and
-/// a line feed, or a carriage return alone. Errors: "GWINDOW_EVENTS: " +
-/// fileName + ", line N: " + what is wrong + ": " + the line, for the first
-/// line that cannot be read (an unknown command, a missing, extra or
-/// malformed argument, text that is not UTF-8, a line longer than 1 MiB, a
-/// "clock" line after the first command), the line shown with its control
-/// characters and bytes that are not UTF-8 written as \xHH and cut after
-/// 120 bytes.
+/// A script checked whole, to be played from its file: fileName names it
+/// in messages. It owns the descriptor of the file (or of a copy of it).
+class EventScript {
+public:
+    /// Takes the descriptor fd of the script's text.
+    EventScript(int fd, std::string fileName) : fileName(std::move(fileName)), fd(fd) {}
+    ~EventScript();
+    EventScript(EventScript&& other) noexcept;
+    EventScript(const EventScript&) = delete;
+    EventScript& operator=(const EventScript&) = delete;
+    EventScript& operator=(EventScript&&) = delete;
+
+    /// A reader of the script's lines from its first.
+    ScriptReader lines() const { return ScriptReader(fd, fileName); }
+
+    std::string fileName;
+    bool sendsInput = false;  // a line sends standard input
+    bool scriptTime = false;  // the script began with "clock script"
+
+private:
+    int fd;
+};
+
+/// Checks a whole script given as text. Lines end with a line feed, a
+/// carriage return and a line feed, or a carriage return alone. Errors:
+/// ScriptReader::failure() for the first line that cannot be read (or for a
+/// text that cannot be kept to be read again).
 EventScript parseEventScript(const std::string& text, const std::string& fileName);
 
-/// Reads the script from in, as parseEventScript parses a text.
-EventScript parseEventScript(std::istream& in, const std::string& fileName);
-
-/// Reads and parses the script file at path; fileName names it in messages.
-/// Errors: "GWINDOW_EVENTS: cannot read " + fileName + ": " + the reason, and
-/// those of parseEventScript.
+/// Opens and checks the script file at path; fileName names it in messages.
+/// A file that cannot be read twice (a pipe) is copied to a temporary file
+/// as it is checked. Errors: "GWINDOW_EVENTS: cannot read " + fileName +
+/// ": " + the reason, and those of parseEventScript.
 EventScript readEventScript(const std::string& path, const std::string& fileName);
 
 /// What the lines do outside the event queue. Each may be empty, and then
@@ -122,10 +174,12 @@ struct ScriptActions {
     std::function<void(const std::string& line)> input;
 };
 
-/// Plays the script's lines in order on the calling thread and returns after
-/// the last. Key lines go to postKeyStroke. Lines of events after the
-/// program has ended (programHasEnded) are skipped, and the first of them
-/// said on gTerminalError (records.h).
+/// Plays the script's lines in order on the calling thread, reading each as
+/// it comes, and returns after the last. Key lines go to postKeyStroke.
+/// Lines of events after the program has ended (programHasEnded) are
+/// skipped, and the first of them said on gTerminalError (records.h). A
+/// line that can no longer be read (the file changed since it was checked)
+/// is said there too, and ends the script.
 void runEventScript(const EventScript& script, const ScriptActions& actions);
 
 /// Marks the script as running for the event queue's waits, then plays it

@@ -28,6 +28,7 @@ struct ProcessResult {
     int exitStatus = -1;  ///< Exit status, or -1 when the child was killed by a signal.
     int signal = 0;       ///< The signal that ended the child, or 0.
     bool timedOut = false;
+    long peakMemoryKilobytes = 0;  ///< The child's largest resident size (ru_maxrss), in KiB.
     std::string standardOutput;
     std::string standardError;
 };
