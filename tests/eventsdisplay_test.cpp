@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphicsprogram.h"
+#include "scoped.h"
 #include "xdisplay.h"
 
 namespace {
@@ -299,8 +300,8 @@ TEST_F(WindowInput, AClickInThePictureGivesItTheKeyboard) {
 // program's next read and takes the keyboard from the graphics window, where the
 // click was: the name typed next reaches the program.
 TEST_F(WindowInput, AMinimisedConsoleComesBackAtTheNextReadAndTakesTheKeyboard) {
-    fs::path transcript =
-        fs::temp_directory_path() / ("greet-" + std::to_string(getpid()) + ".txt");
+    TemporaryFolder scratch("greet");
+    fs::path transcript = scratch / "transcript.txt";
     GraphicsProgram greet(
         *server, EVENTS_PROGRAM,
         {{"EVENTS_ACTION", "greet"}, {"CONSOLE_TRANSCRIPT", transcript.string()}});
@@ -322,7 +323,6 @@ TEST_F(WindowInput, AMinimisedConsoleComesBackAtTheNextReadAndTakesTheKeyboard) 
         return content.str().find("Hello, Ann") != std::string::npos;
     };
     EXPECT_TRUE(waitFor(greeted));
-    fs::remove(transcript);
 }
 
 // The events program run with `action` on a display of its own, its windows
