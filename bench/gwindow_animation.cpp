@@ -1,16 +1,12 @@
 // The program that gwindow_bench.sh runs in its console window: an animation
 // loop (clear, 200 shapes, pause(16)) for five seconds, then 100,000
-// repaint() calls in a row, then a repaint() loop of whole frames (strips of
-// one colour, a marker last) for three seconds while another thread reads
-// what the window shows. It writes to the file named by ANIMATION_RESULT:
+// repaint() calls in a row. It writes to the file named by ANIMATION_RESULT:
 // frames drawn and shown per second, the longest gap between the firings of
 // a 1 ms timer on the main thread, the main thread's processor time per
-// flush (without that timer, and with it), the flushes that the 100,000 repaints caused, and for
-// the repaint() loop the frames drawn and shown per second, the main thread's time per flush and
-// how many of the pictures read were whole and torn.
+// flush (without that timer, and with it) and the flushes that the 100,000
+// repaints caused.
 #include <time.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,12 +14,11 @@
 #include <functional>
 #include <thread>
 
+#include "animationframe.h"
 #include "gwindow.h"
 #include "mainthread.h"
 #include "mainthreadprobe.h"
 #include "mainwrapper.h"
-#include "private/gplatform.h"
-#include "wholeframe.h"
 
 namespace {
 
@@ -40,55 +35,6 @@ double threadCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-void drawFrame(GWindow& gw, int frame) {
-    gw.clear();
-    for (int i = 0; i < 200; ++i) {
-        double x = (frame * 3 + i * 37) % 480, y = (i * 53) % 280;
-        gw.setColor(i % 2 == 0 ? "blue" : "red");
-        if (i % 4 == 0) gw.fillOval(x, y, 20, 15);
-        if (i % 4 == 1) gw.fillRect(x, y, 12, 12);
-        if (i % 4 == 2) gw.drawLine(x, y, x + 20, y + 10);
-        if (i % 4 == 3) gw.drawRect(x, y, 15, 10);
-    }
-}
-
-struct RepaintLoop {
-    double drawnPerSecond = 0, shownPerSecond = 0, cpuPerFlush = 0;
-    int whole = 0, torn = 0;
-};
-
-// Whole frames with a repaint() after each, as fast as they are drawn, for
-// three seconds; another thread reads what the window shows meanwhile.
-RepaintLoop repaintLoop(GWindow& gw) {
-    RepaintLoop result;
-    std::atomic<bool> drawing{true};
-    std::thread reader([&] {
-        while (drawing) {
-            PixelCopy shown = copyShownPixels();
-            wholeframe::Seen seen =
-                wholeframe::classify([&](int x, int y) { return shown.at(x, y); });
-            result.whole += seen == wholeframe::Seen::Whole;
-            result.torn += seen == wholeframe::Seen::Torn;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    double cpuBefore = askMainThread<double>(threadCpuSeconds);
-    long flushesBefore = flushes;
-    auto start = Clock::now();
-    int frames = 0;
-    while (Clock::now() - start < std::chrono::seconds(3))
-        wholeframe::draw(gw, frames++), repaint();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    long shown = flushes - flushesBefore;
-    double cpuAfter = askMainThread<double>(threadCpuSeconds);
-    drawing = false;
-    reader.join();
-    result.drawnPerSecond = frames / seconds;
-    result.shownPerSecond = shown / seconds;
-    result.cpuPerFlush = (cpuAfter - cpuBefore) / double(shown) * 1e3;
-    return result;
-}
-
 struct Animation {
     double drawnPerSecond = 0, shownPerSecond = 0, cpuPerFlush = 0;
 };
@@ -100,7 +46,7 @@ Animation animate(GWindow& gw, std::chrono::seconds length) {
     long flushesBefore = flushes;
     auto start = Clock::now();
     int frames = 0;
-    while (Clock::now() - start < length) drawFrame(gw, frames++), pause(16);
+    while (Clock::now() - start < length) animationframe::draw(gw, frames++), pause(16);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double cpuAfter = askMainThread<double>(threadCpuSeconds);
     long shown = flushes - flushesBefore;
@@ -127,15 +73,11 @@ int Main() {
     for (int i = 0; i < 100000; ++i) repaint();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     long burst = flushes - beforeBurst;
-    RepaintLoop loop = repaintLoop(gw);
 
     std::ofstream(std::getenv("ANIMATION_RESULT"))
         << "drawn " << watched.drawnPerSecond << " shown " << watched.shownPerSecond << " stall "
         << watch.longestMicros / 1000.0 << " cpu-per-flush " << alone.cpuPerFlush
-        << " cpu-per-flush-watched " << watched.cpuPerFlush << " burst-flushes " << burst
-        << " loop-drawn " << loop.drawnPerSecond << " loop-shown " << loop.shownPerSecond
-        << " loop-cpu-per-flush " << loop.cpuPerFlush << " whole " << loop.whole << " torn "
-        << loop.torn << "\n";
+        << " cpu-per-flush-watched " << watched.cpuPerFlush << " burst-flushes " << burst << "\n";
     TerminateApp();
     return 0;
 }
