@@ -5,16 +5,29 @@
  * each, are listed on the conventions page (docs/conventions.md, "The
  * graphics platform's sources").
  *
- * Three pictures: the buffer (a QImage of the content size, RGB32, erased to
- * white) is what the program draws into; on a repaint request offerFrame
- * copies it into the latest frame when it changed (or a painter needs a
- * frame to draw on afresh); the flush (CopyBitsOnscreen, on the main thread,
- * armed by a MainThreadTimer: any number of requests before it fires give
- * one flush) swaps the latest frame in as what the window shows and runs the
- * painter over it with a pen of its own. The paint event puts that picture
- * on the screen, and GWINDOW_SNAPSHOT writes it as PNG. Every picture shown
- * is therefore the buffer as at one repaint request, whole: the flush never
- * reads the buffer.
+ * Pictures of the content size (QImage, RGB32, erased to white) in four
+ * roles: the buffer is what the program draws into; on a repaint request,
+ * when the buffer changed since the last frame (or a painter needs a frame
+ * to draw on afresh), offerFrame hands it over as the latest frame; the
+ * flush (CopyBitsOnscreen, on the main thread, armed by a MainThreadTimer:
+ * any number of requests before it fires give one flush) swaps the latest
+ * frame in as what the window shows and runs the painter over it with a pen
+ * of its own. The paint event puts that picture on the screen, and
+ * GWINDOW_SNAPSHOT writes it as PNG. Every picture shown is therefore the
+ * buffer as at one repaint request, whole: the flush never reads the
+ * buffer.
+ *
+ * The hand-over is a swap of pointers: the buffer itself becomes the latest
+ * frame, and the picture given back in exchange becomes the buffer, which
+ * takes the handed frame's pixels at the next drawing step, unless that
+ * step is a clear, which draws them all afresh. The handed frame stays as
+ * it is meanwhile: without a painter nothing draws on a frame once handed
+ * over. With a painter, which draws over what the window shows, the buffer
+ * is copied into the fourth picture, the spare frame, and that is handed
+ * over. The copies are made under osLock, by the thread that draws; the
+ * hand-over and the flush's swap take frameLock for a swap of pointers.
+ * Without a painter the flush takes no other lock, so it never waits for
+ * the program's drawing, nor the drawing for the flush.
  *
  * The window is a top-level QWidget exactly the content's size, its top-left
  * corner at (0, 60) of the primary screen, shown on the main thread, with
@@ -32,13 +45,15 @@
  * "Graphics window has been closed" for id 0; once the program is ending
  * they end the process with status 0.
  *
- * Shared state: what osLock guards says so (SUPPORTLIB_GUARDED_BY). The
- * thread that makes the window writes windowed, the sizes, the resolutions,
- * buffer, bufferPainter and flushTimer before it sets the atomic
- * initialized, which other threads read first (the event script's
- * contentContains). shownImage is written under osLock by the flush only
- * and read on the flush's thread without it (the paint event); paintSurface
- * is per thread; firstPaintDone and gWindow are the main thread's.
+ * Shared state: what osLock and frameLock guard says so
+ * (SUPPORTLIB_GUARDED_BY). The thread that makes the window writes
+ * windowed, the sizes, the resolutions, buffer, bufferPainter and
+ * flushTimer before it sets the atomic initialized, which other threads
+ * read first (the event script's contentContains). The pixels of what the
+ * window shows change only on the thread that shows it: by the painter,
+ * under osLock; other threads read them with both locks held.
+ * paintSurface is per thread; firstPaintDone and gWindow are the main
+ * thread's.
  */
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,24 +122,39 @@ double xResolution = 0.0;
 double yResolution = 0.0;
 
 // What the program draws.
-QImage* buffer SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+QImage* buffer SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
 QPainter* bufferPainter SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
 // Drawn into, or the painter changed, since the last frame.
 bool bufferChanged SUPPORTLIB_GUARDED_BY(osLock) = false;
+// The frame last handed over whole, whose pixels the buffer has yet to
+// take; null when the buffer has its own.
+const QImage* bufferSource SUPPORTLIB_GUARDED_BY(osLock) = nullptr;
+// Where a repaint request copies the buffer for a painter to draw over.
+QImage* spareFrame SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+
+// The hand-over of frames: held only to swap two pointers and set flags.
+Mutex frameLock SUPPORTLIB_LEAF_LOCK;
 // The buffer as at the latest repaint request.
-QImage* latestFrame SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
-bool frameWaiting SUPPORTLIB_GUARDED_BY(osLock) = false;    // latestFrame is not yet on show
-bool flushRequested SUPPORTLIB_GUARDED_BY(osLock) = false;  // the flush timer is armed
-// What the window shows: a frame, then the painter. Written under osLock by
-// the flush only, and read on the flush's thread without it (see above).
-QImage* shownImage = nullptr;
+QImage* latestFrame SUPPORTLIB_GUARDED_BY(frameLock) SUPPORTLIB_PT_GUARDED_BY(frameLock) = nullptr;
+bool frameWaiting SUPPORTLIB_GUARDED_BY(frameLock) = false;    // latestFrame is not yet on show
+bool flushRequested SUPPORTLIB_GUARDED_BY(frameLock) = false;  // the flush timer is armed
+// What the window shows: a frame, then the painter (see above for its
+// pixels).
+QImage* shownImage SUPPORTLIB_GUARDED_BY(frameLock) = nullptr;
 QWidget* gWindow = nullptr;  // main thread only
 MainThreadTimer* flushTimer = nullptr;
 bool flushing SUPPORTLIB_GUARDED_BY(osLock) = false;
 // The QPainter on what the window shows while this thread runs the painter.
 thread_local QPainter* paintSurface = nullptr;
-// The painter; empty without one.
+// The painter; empty without one. painterSet says whether there is one to
+// the flush, which looks before it takes osLock.
 std::function<void()> painter SUPPORTLIB_GUARDED_BY(osLock);
+std::atomic<bool> painterSet{false};
+
+void setPainterTo(std::function<void()> newPainter) SUPPORTLIB_REQUIRES(osLock) {
+    painter = std::move(newPainter);
+    painterSet = bool(painter);
+}
 
 // The window's first paint, which the window's maker waits for.
 const auto kLongestWaitForWindow = std::chrono::seconds(1);
@@ -160,7 +190,7 @@ void startPainter(QPainter& p, QImage* image) {
 // fails is reported once and removed.
 void reportPainterFailure(const std::string& message) SUPPORTLIB_REQUIRES(osLock) {
     host().writeRedLine(message);
-    painter = nullptr;
+    setPainterTo(nullptr);
 }
 
 void runPainter(QPainter& onScreen) SUPPORTLIB_REQUIRES(osLock) {
@@ -180,36 +210,85 @@ void runPainter(QPainter& onScreen) SUPPORTLIB_REQUIRES(osLock) {
     paintSurface = saved;
 }
 
-// A repaint request: the buffer as it is now becomes the latest frame, when
-// it changed since the last frame or a painter needs a frame to draw on
-// afresh. True when the flush timer must be armed for it. Call with osLock
-// held.
-bool offerFrame() SUPPORTLIB_REQUIRES(osLock) {
-    if (bufferChanged || (painter && !frameWaiting)) {
-        std::memcpy(latestFrame->bits(), buffer->constBits(), size_t(buffer->sizeInBytes()));
-        bufferChanged = false;
-        frameWaiting = true;
-    }
-    if (!frameWaiting || flushRequested) return false;
-    flushRequested = true;
-    return true;
+// Whether a frame waits to be shown.
+bool frameIsWaiting() SUPPORTLIB_EXCLUDES(frameLock) {
+    MutexLock hold(frameLock);
+    return frameWaiting;
 }
 
-// The flush's work: the latest frame goes on show, by a swap, and the
-// painter draws over it. True when a new picture shows. Call with osLock
-// held, on the thread that shows the window.
-bool showLatestFrame() SUPPORTLIB_REQUIRES(osLock) {
+void copyPicture(QImage& to, const QImage& from) {
+    std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+}
+
+// The buffer takes the pixels of the frame it was handed over as, before a
+// step draws on it (through DrawingScope::surface) or it is read. Call with
+// osLock held.
+void fillBufferFromSource() SUPPORTLIB_REQUIRES(osLock) {
+    if (bufferSource == nullptr) return;
+    copyPicture(*buffer, *bufferSource);
+    bufferSource = nullptr;
+}
+
+// A repaint request: the buffer as it is now becomes the latest frame, when
+// it changed since the last frame or a painter needs a frame to draw on
+// afresh; handed over itself, or as a copy in the spare frame with a
+// painter (see above). True when the flush timer must be armed for it.
+// Call with osLock held.
+bool offerFrame() SUPPORTLIB_REQUIRES(osLock) SUPPORTLIB_EXCLUDES(frameLock) {
+    if (bufferChanged) fillBufferFromSource();  // a step that changed it and drew nothing
+    bool copied = bool(painter);
+    bool fresh = bufferChanged || (copied && !frameIsWaiting());
+    if (fresh && copied) copyPicture(*spareFrame, *buffer);
+    if (fresh && !copied) bufferPainter->end();
+    QImage*& handed = copied ? spareFrame : buffer;
+    MutexLock hold(frameLock);
+    if (fresh) {
+        std::swap(handed, latestFrame);
+        frameWaiting = true;
+        bufferChanged = false;
+    }
+    if (fresh && !copied) bufferSource = latestFrame;
+    bool armFlush = frameWaiting && !flushRequested;
+    flushRequested = flushRequested || armFlush;
+    hold.unlock();
+    if (fresh && !copied) startPainter(*bufferPainter, buffer);
+    return armFlush;
+}
+
+// The latest frame goes on show, by a swap. True when a new picture shows.
+// Call on the thread that shows the window.
+bool takeLatestFrame() SUPPORTLIB_EXCLUDES(frameLock) {
+    MutexLock hold(frameLock);
     flushRequested = false;
     if (!frameWaiting) return false;
     std::swap(latestFrame, shownImage);
     frameWaiting = false;
-    if (!painter) return true;
+    return true;
+}
+
+// What the window shows: its pixels are for the thread that shows it (see
+// above).
+QImage* shownFrame() SUPPORTLIB_EXCLUDES(frameLock) {
+    MutexLock hold(frameLock);
+    return shownImage;
+}
+
+// The painter draws over the frame just taken. Call with osLock held, on
+// the thread that shows the window.
+void paintOverShown() SUPPORTLIB_REQUIRES(osLock) {
+    if (!painter) return;
     flushing = true;
     QPainter onScreen;
-    startPainter(onScreen, shownImage);
+    startPainter(onScreen, shownFrame());
     runPainter(onScreen);
     flushing = false;
-    return true;
+}
+
+// The flush's work where it runs on the thread that draws (without a
+// window, and for the snapshot): the frame offered and shown at once.
+void flushHere() SUPPORTLIB_REQUIRES(osLock) {
+    offerFrame();
+    if (takeLatestFrame()) paintOverShown();
 }
 
 void noteFirstPaint() {
@@ -246,7 +325,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *shownImage);
+        p.drawImage(0, 0, *shownFrame());
         if (!firstPaintDone) noteFirstPaint();
     }
     void closeEvent(QCloseEvent* event) override {
@@ -255,14 +334,15 @@ protected:
     }
 };
 
-// CopyBitsOnscreen: the flush on the main thread.
+// CopyBitsOnscreen: the flush on the main thread. osLock only for the
+// painter.
 void CopyBitsOnscreen() {
-    bool changed;
-    {
+    if (!takeLatestFrame()) return;
+    if (painterSet) {
         DrawingLock hold(osLock);
-        changed = showLatestFrame();
+        paintOverShown();
     }
-    if (changed && gWindow != nullptr) gWindow->update();
+    if (gWindow != nullptr) gWindow->update();
 }
 
 void ShowWindows() {
@@ -321,8 +401,11 @@ void createWindow() {
     }
     image->fill(kWhite);
     buffer = image;
+    spareFrame = new QImage(image->copy());
+    MutexLock frames(frameLock);
     latestFrame = new QImage(image->copy());
     shownImage = new QImage(image->copy());
+    frames.unlock();
     bufferPainter = new QPainter;
     startPainter(*bufferPainter, buffer);
     if (!windowed) return;
@@ -351,8 +434,7 @@ void prepareSnapshotWriter() {
 void showFinalFrame() SUPPORTLIB_REQUIRES(osLock) {
     bool plain = !_errorsAreCatchable;
     if (plain) _errorsAreCatchable = true;
-    offerFrame();
-    showLatestFrame();
+    flushHere();
     if (plain) _errorsAreCatchable = false;
 }
 
@@ -395,11 +477,15 @@ void writeSnapshotAtExit(int status, void*) {
     _exit(withRecords);
 }
 
-// image names the variable, which the flush may change: it is read under
-// the lock.
-PixelCopy copyPixels(QImage* const& image) {
+// The buffer, or what the window shows. Read under both locks, which keep
+// the program and the painter from drawing on it meanwhile, and the flush
+// from swapping it.
+PixelCopy copyPixels(bool shown) {
     PixelCopy copy;
     DrawingLock hold(osLock);
+    if (!shown && buffer != nullptr) fillBufferFromSource();
+    MutexLock frames(frameLock);
+    const QImage* image = shown ? shownImage : buffer;
     if (image == nullptr) return copy;
     copy.width = image->width();
     copy.height = image->height();
@@ -439,12 +525,14 @@ DrawingScope::~DrawingScope() SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
 }
 
 QPainter* DrawingScope::surface() const {
-    return paintSurface != nullptr ? paintSurface : bufferPainter;
+    if (paintSurface != nullptr) return paintSurface;
+    fillBufferFromSource();
+    return bufferPainter;
 }
 
 }  // namespace gplatform
 
-PixelCopy copyBufferPixels() { return copyPixels(buffer); }
+PixelCopy copyBufferPixels() { return copyPixels(false); }
 
 // Writes the picture to path where the window's picture is taken: on the
 // main thread when a window is on the screen (waiting for it), else on this
@@ -470,11 +558,11 @@ bool contentContains(int x, int y) {
     return x >= 0 && y >= 0 && x < int(windowWidth) && y < int(windowHeight);
 }
 
-PixelCopy copyShownPixels() { return copyPixels(shownImage); }
+PixelCopy copyShownPixels() { return copyPixels(true); }
 
 void writeGraphicsSnapshot() {
     std::string path = recordPath("GWINDOW_SNAPSHOT");
-    if (path.empty() || shownImage == nullptr) return;
+    if (path.empty() || shownFrame() == nullptr) return;
     if (snapshotWritten.exchange(true)) return;
     writeSnapshotFile(path);
 }
@@ -559,14 +647,16 @@ void GPlatform::repaint(int) {
     if (windowed) {
         if (offerFrame()) flushTimer->start(0);
     } else if (!flushing) {
-        offerFrame();
-        showLatestFrame();
+        flushHere();
     }
 }
 
+// A clear of the buffer draws every pixel: the buffer need not take those
+// of the frame it was handed over as.
 void GPlatform::clear(int id) {
     gplatform::initCheck(id);
     gplatform::DrawingScope scope(id, true);
+    if (paintSurface == nullptr) bufferSource = nullptr;
     scope.surface()->fillRect(buffer->rect(), kWhite);
 }
 
@@ -584,7 +674,8 @@ void GPlatform::pause(double milliseconds) {
 // The next frame shows without the old painter's drawing.
 void GPlatform::setPainter(std::function<void()> newPainter) {
     DrawingLock hold(osLock);
-    painter = std::move(newPainter);
+    fillBufferFromSource();  // the painter will draw over the frames handed over
+    setPainterTo(std::move(newPainter));
     bufferChanged = true;
 }
 

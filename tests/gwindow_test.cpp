@@ -486,6 +486,38 @@ TEST_F(Drawing, PauseShowsWhatWasDrawn) {
     EXPECT_EQ(copyShownPixels().at(40, 40), 0x000000u);
 }
 
+// A repaint hands the frame over; the next frame still starts from every
+// pixel drawn before it, whatever comes between (a query of the font, more
+// repaints, a read of the buffer), until a clear.
+TEST_F(Drawing, EachFrameKeepsWhatEarlierFramesDrewUntilAClear) {
+    window->fillRect(10, 10, 4, 4);
+    window->repaint();
+    window->getFontAscent();
+    window->repaint();
+    EXPECT_EQ(copyShownPixels().at(12, 12), 0x000000u) << "after a query of the font";
+    window->repaint();
+    EXPECT_EQ(copyBufferPixels().at(12, 12), 0x000000u) << "the buffer after a repaint";
+    window->setColor("red");
+    window->fillRect(30, 30, 4, 4);
+    window->repaint();
+    window->drawLine(50, 50, 60, 50);
+    window->repaint();
+    PixelCopy shown = copyShownPixels();
+    EXPECT_EQ(shown.at(12, 12), 0x000000u);
+    EXPECT_EQ(shown.at(32, 32), 0xFF0000u);
+    EXPECT_EQ(shown.at(55, 50), 0xFF0000u);
+    Pixels drawn = block(10, 10, 14, 14);
+    for (Pixels more : {block(30, 30, 34, 34), block(50, 50, 60, 50)})
+        drawn.insert(more.begin(), more.end());
+    EXPECT_EQ(inked(), drawn) << describe(inked());
+
+    window->clear();
+    window->fillRect(70, 70, 4, 4);
+    window->repaint();
+    EXPECT_EQ(copyShownPixels().at(12, 12), 0xFFFFFFu) << "a clear after a repaint";
+    EXPECT_EQ(inked(), block(70, 70, 74, 74)) << describe(inked());
+}
+
 TEST_F(Drawing, TheTitleIsKeptAsGiven) {
     EXPECT_EQ(window->getWindowTitle(), "Graphics Window");
     window->setWindowTitle("Spirale — № 2");

@@ -12,8 +12,8 @@
  *
  * | Shared piece          | Here                                                  |
  * |-----------------------|-------------------------------------------------------|
- * | osLock                | a re-entrant timed mutex: the buffer, what the window |
- * |                       | shows, the painter and the program's pen              |
+ * | osLock                | a re-entrant timed mutex: the buffer, the painter and |
+ * |                       | the program's pen                                     |
  * | the current surface   | per thread: the buffer, or what the window shows on   |
  * |                       | the thread that runs the painter                      |
  * | the entry check       | initCheck, before every step that touches a window    |
@@ -37,12 +37,12 @@
 
 namespace gplatform {
 
-/// The drawing lock: guards the buffer, what the window shows, the painter
-/// and the program's pen (colour, font, saved states). Re-entrant,
-/// because the painter draws while the flush holds it. Taken by the user
-/// program's thread for each drawing step and by the main thread for the
-/// flush; see docs/conventions.md for the order of the locks: it comes
-/// before all the others.
+/// The drawing lock: guards the buffer, the painter and the program's pen
+/// (colour, font, saved states). Re-entrant, because the painter draws
+/// while the flush holds it. Taken by the user program's thread for each
+/// drawing step and by the main thread for a flush that runs the painter;
+/// see docs/conventions.md for the order of the locks: it comes before all
+/// the others.
 extern RecursiveTimedMutex osLock SUPPORTLIB_ACQUIRED_BEFORE(gintervaltimer::timerControlLock);
 
 /// Holds osLock for one step that reads or changes the pen.
@@ -63,8 +63,9 @@ public:
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
-    /// The surface to draw on, null when there is none.
-    QPainter* surface() const;
+    /// The surface to draw on, null when there is none. On the buffer, it
+    /// first gives the buffer the pixels of the frame last handed over.
+    QPainter* surface() const SUPPORTLIB_REQUIRES(osLock);
 
 private:
     bool locked;
