@@ -579,7 +579,7 @@ void endPainterCalls() {
     auto end = [] {
         if (windowed) CopyBitsOnscreen();
         DrawingLock hold(osLock);
-        painter = nullptr;
+        setPainterTo(nullptr);
     };
     if (!windowed || isMainThread()) return end();
     auto ended = std::make_shared<std::promise<void>>();
