@@ -24,8 +24,9 @@ char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c
 
 char upperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+// Every white-space byte is at most a space: one test passes over the digits and signs.
 const char* skipWhiteSpace(const char* p, const char* end) {
-    while (p < end && isWhiteSpace(*p)) ++p;
+    while (p < end && static_cast<unsigned char>(*p) <= ' ' && isWhiteSpace(*p)) ++p;
     return p;
 }
 
@@ -51,18 +52,6 @@ inline bool readInteger(const std::string& str, int& value) {
     return status == std::errc() && skipWhiteSpace(last, end) == end;
 }
 
-// Out of line and cold, so that the conversions' own code stays small.
-[[noreturn, gnu::noinline, gnu::cold]] void failConversion(const char* what,
-                                                           const std::string& str) {
-    error(std::string(what) + str + ")");
-}
-
-}  // namespace
-
-namespace strlib_private {
-
-bool parseInteger(const std::string& str, int& value) { return readInteger(str, value); }
-
 // Reads a double the way a stream in the "C" locale extracts one: optional
 // white space, an optional sign, digits with at most one decimal point, an
 // optional exponent. Returns false unless only white space follows the
@@ -70,7 +59,7 @@ bool parseInteger(const std::string& str, int& value) { return readInteger(str, 
 // exponent without digits, which is then left over as the stream leaves it,
 // but it would also take a second sign, "inf" and "nan": a digit or a point
 // must follow the sign.
-bool parseReal(const std::string& str, double& value) {
+inline bool readReal(const std::string& str, double& value) {
     const char* end = str.data() + str.size();
     const char* p = skipWhiteSpace(str.data(), end);
     bool negative = false;
@@ -86,6 +75,20 @@ bool parseReal(const std::string& str, double& value) {
     value = negative ? -magnitude : magnitude;
     return skipWhiteSpace(last, end) == end;
 }
+
+// Out of line and cold, so that the conversions' own code stays small.
+[[noreturn, gnu::noinline, gnu::cold]] void failConversion(const char* what,
+                                                           const std::string& str) {
+    error(std::string(what) + str + ")");
+}
+
+}  // namespace
+
+namespace strlib_private {
+
+bool parseInteger(const std::string& str, int& value) { return readInteger(str, value); }
+
+bool parseReal(const std::string& str, double& value) { return readReal(str, value); }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -120,8 +123,7 @@ std::string realToString(double d) {
 
 double stringToReal(const std::string& str) {
     double value = 0;
-    if (!strlib_private::parseReal(str, value))
-        failConversion("stringToReal: Illegal floating-point format (", str);
+    if (!readReal(str, value)) failConversion("stringToReal: Illegal floating-point format (", str);
     return value;
 }
 
