@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "mainwrapper.h"
+#include "private/consolepriv.h"
 
 int pointSize = 18;
 int pixelWidth = 600;

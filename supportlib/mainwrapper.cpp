@@ -45,6 +45,7 @@
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/commandlinepriv.h"
+#include "private/consolepriv.h"
 #include "private/gplatform.h"
 #include "private/scriptclockpriv.h"
 #include "private/scriptstartpriv.h"

@@ -5,7 +5,7 @@
  *
  * startupMain() (startup.h) calls CustomApplicationMain() in console mode;
  * the console settings (console.h) reach the window through
- * mmSetConsoleProps(); the layers below reach the frame through the Host
+ * mmSetConsoleProps() (private/consolepriv.h); the layers below reach the frame through the Host
  * that installFrameHost() installs (private/hostpriv.h):
  *
  *     CocoaConsoleResize(0, 100, 500, 250);
@@ -126,11 +126,6 @@ void startApplicationAhead();
 /// status given to exit(), and 128 + the signal number after a crash; 2
 /// instead of 0 when a record could not be written (see records.h).
 [[noreturn]] void TerminateApp();
-
-/// Gives the console its monospace font at point size `size` and a content
-/// area of width x height, keeping its top-left corner. Callable from any
-/// thread; does nothing when there is no console.
-void mmSetConsoleProps(int size, int width, int height);
 
 /// Gives the console window the frame (x, y, width, height) in screen
 /// coordinates with the origin at the bottom-left of the screen, y upwards,
