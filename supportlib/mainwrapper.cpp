@@ -58,7 +58,7 @@
 #include "windowfocus.h"
 
 ConsoleTextView* gConsoleView = nullptr;
-bool gAppTerminating = false;
+std::atomic<bool> gAppTerminating{false};
 int gPipesToClose[3] = {-1, -1, -1};
 int gEndOfInput = -1;
 

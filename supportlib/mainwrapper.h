@@ -16,6 +16,7 @@
 #ifndef SUPPORTLIB_MAINWRAPPER_H
 #define SUPPORTLIB_MAINWRAPPER_H
 
+#include <atomic>
 #include <string>
 
 class ConsoleTextView;
@@ -26,8 +27,8 @@ class ConsoleTextView;
 extern ConsoleTextView* gConsoleView;
 
 /// Set on the main thread when the application terminates; a graphics call
-/// that sees it ends the process.
-extern bool gAppTerminating;
+/// that sees it, on any thread, ends the process.
+extern std::atomic<bool> gAppTerminating;
 
 /// The console's pipe ends: the input pipe's write end, the output pipe's
 /// read end and the error pipe's read end; -1 before the console exists.
