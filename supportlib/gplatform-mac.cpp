@@ -25,7 +25,7 @@
  * over. With a painter, which draws over what the window shows, the buffer
  * is copied into the fourth picture, the spare frame, and that is handed
  * over. The copies are made under osLock, by the thread that draws; the
- * hand-over and the flush's swap take frameLock for a swap of pointers.
+ * hand-over and the flush's swap take frames.lock for a swap of pointers.
  * Without a painter the flush takes no other lock, so it never waits for
  * the program's drawing, nor the drawing for the flush.
  *
@@ -45,15 +45,29 @@
  * "Graphics window has been closed" for id 0; once the program is ending
  * they end the process with status 0.
  *
- * Shared state: what osLock and frameLock guard says so
- * (SUPPORTLIB_GUARDED_BY). The thread that makes the window writes
- * windowed, the sizes, the resolutions, buffer, bufferPainter and
- * flushTimer before it sets the atomic initialized, which other threads
- * read first (the event script's contentContains). The pixels of what the
- * window shows change only on the thread that shows it: by the painter,
- * under osLock; other threads read them with both locks held.
- * paintSurface is per thread; firstPaintDone and gWindow are the main
- * thread's.
+ * Shared state, one object per owner, each field with its lock
+ * (SUPPORTLIB_GUARDED_BY):
+ *
+ * | Object        | Holds                                  | Guarded by          |
+ * |---------------|----------------------------------------|---------------------|
+ * | setup         | whether there is a window, its size,   | written once, then  |
+ * |               | the screen's resolution                | the atomic          |
+ * |               |                                        | initialized set     |
+ * | drawing       | the buffer, its QPainter, the spare    | osLock              |
+ * |               | frame, what the buffer has yet to take |                     |
+ * | frames        | the latest frame, what the window      | frames.lock         |
+ * |               | shows, whether a flush is asked for    |                     |
+ * | painting()    | the painter, whether it runs           | osLock              |
+ * | firstPaint()  | the first paint, which the window's    | its lock (done: the |
+ * |               | maker waits for                        | main thread's)      |
+ * | windowTitle() | the title                              | titleLock           |
+ *
+ * The thread that makes the window also writes flushTimer before it sets
+ * setup.initialized, which other threads read first (the event script's
+ * contentContains). The pixels of what the window shows change only on the
+ * thread that shows it: by the painter, under osLock; other threads read
+ * them with both locks held. paintSurface is per thread; gWindow is the
+ * main thread's.
  */
 #include <fcntl.h>
 #include <unistd.h>
@@ -114,54 +128,87 @@ const int kConsoleFrameHeight = 250;
 const int kMaxWindowSide = 16384;
 const QColor kWhite(255, 255, 255);
 
-std::atomic<bool> initialized{false};
-bool windowed = false;  // a real window on the console's event loop
-double windowWidth = 0.0;
-double windowHeight = 0.0;
-double xResolution = 0.0;
-double yResolution = 0.0;
+// The window as the first createGWindow makes it (setWindowSize may give
+// the size before). The thread that makes the window writes the fields
+// before it sets the atomic initialized, which other threads read first;
+// nothing changes them after.
+struct WindowSetup {
+    std::atomic<bool> initialized{false};
+    bool windowed = false;  // a real window on the console's event loop
+    double width = 0.0;
+    double height = 0.0;
+    double xResolution = 0.0;
+    double yResolution = 0.0;
+};
+WindowSetup setup;
 
-// What the program draws.
-QImage* buffer SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
-QPainter* bufferPainter SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
-// Drawn into, or the painter changed, since the last frame.
-bool bufferChanged SUPPORTLIB_GUARDED_BY(osLock) = false;
-// The frame last handed over whole, whose pixels the buffer has yet to
-// take; null when the buffer has its own.
-const QImage* bufferSource SUPPORTLIB_GUARDED_BY(osLock) = nullptr;
-// Where a repaint request copies the buffer for a painter to draw over.
-QImage* spareFrame SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+// What the program draws, under osLock.
+struct ProgramDrawing {
+    QImage* buffer SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+    QPainter* bufferPainter SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+    // Drawn into, or the painter changed, since the last frame.
+    bool changed SUPPORTLIB_GUARDED_BY(osLock) = false;
+    // The frame last handed over whole, whose pixels the buffer has yet to
+    // take; null when the buffer has its own.
+    const QImage* source SUPPORTLIB_GUARDED_BY(osLock) = nullptr;
+    // Where a repaint request copies the buffer for a painter to draw over.
+    QImage* spare SUPPORTLIB_GUARDED_BY(osLock) SUPPORTLIB_PT_GUARDED_BY(osLock) = nullptr;
+};
+ProgramDrawing drawing;
 
-// The hand-over of frames: held only to swap two pointers and set flags.
-Mutex frameLock SUPPORTLIB_LEAF_LOCK;
-// The buffer as at the latest repaint request.
-QImage* latestFrame SUPPORTLIB_GUARDED_BY(frameLock) SUPPORTLIB_PT_GUARDED_BY(frameLock) = nullptr;
-bool frameWaiting SUPPORTLIB_GUARDED_BY(frameLock) = false;    // latestFrame is not yet on show
-bool flushRequested SUPPORTLIB_GUARDED_BY(frameLock) = false;  // the flush timer is armed
-// What the window shows: a frame, then the painter (see above for its
-// pixels).
-QImage* shownImage SUPPORTLIB_GUARDED_BY(frameLock) = nullptr;
+// The frames on their way to the screen. The lock is held only to swap two
+// pointers and set flags.
+struct FrameHandOver {
+    Mutex lock SUPPORTLIB_LEAF_LOCK;
+    // The buffer as at the latest repaint request.
+    QImage* latest SUPPORTLIB_GUARDED_BY(lock) SUPPORTLIB_PT_GUARDED_BY(lock) = nullptr;
+    bool waiting SUPPORTLIB_GUARDED_BY(lock) = false;         // latest is not yet on show
+    bool flushRequested SUPPORTLIB_GUARDED_BY(lock) = false;  // the flush timer is armed
+    // What the window shows: a frame, then the painter (see above for its
+    // pixels).
+    QImage* shown SUPPORTLIB_GUARDED_BY(lock) = nullptr;
+};
+FrameHandOver frames;
+
 QWidget* gWindow = nullptr;  // main thread only
 MainThreadTimer* flushTimer = nullptr;
-bool flushing SUPPORTLIB_GUARDED_BY(osLock) = false;
 // The QPainter on what the window shows while this thread runs the painter.
 thread_local QPainter* paintSurface = nullptr;
-// The painter; empty without one. painterSet says whether there is one to
-// the flush, which looks before it takes osLock.
-std::function<void()> painter SUPPORTLIB_GUARDED_BY(osLock);
-std::atomic<bool> painterSet{false};
 
-void setPainterTo(std::function<void()> newPainter) SUPPORTLIB_REQUIRES(osLock) {
-    painter = std::move(newPainter);
-    painterSet = bool(painter);
+// The program's painter and its runs in the flush, under osLock. Made at
+// first use, so that a window made before main() starts keeps its painter.
+struct Painting {
+    std::function<void()> painter SUPPORTLIB_GUARDED_BY(osLock);  // empty without one
+    // Whether there is one, for the flush, which looks before it takes osLock.
+    std::atomic<bool> set{false};
+    bool running SUPPORTLIB_GUARDED_BY(osLock) = false;  // the painter runs in a flush
+};
+
+Painting& painting() {
+    static auto* made = new Painting;
+    return *made;
 }
 
-// The window's first paint, which the window's maker waits for.
+void setPainterTo(std::function<void()> newPainter) SUPPORTLIB_REQUIRES(osLock) {
+    Painting& p = painting();
+    p.painter = std::move(newPainter);
+    p.set = bool(p.painter);
+}
+
+// The window's first paint, which the window's maker waits for (at most
+// kLongestWaitForWindow). Made at first use, as the painter.
+struct FirstPaint {
+    bool done = false;  // main thread only
+    Mutex lock SUPPORTLIB_LEAF_LOCK;
+    std::condition_variable seen;
+    bool exposed SUPPORTLIB_GUARDED_BY(lock) = false;
+};
+
+FirstPaint& firstPaint() {
+    static auto* made = new FirstPaint;
+    return *made;
+}
 const auto kLongestWaitForWindow = std::chrono::seconds(1);
-bool firstPaintDone = false;  // main thread only
-Mutex exposedLock SUPPORTLIB_LEAF_LOCK;
-std::condition_variable windowExposed;
-bool exposed SUPPORTLIB_GUARDED_BY(exposedLock) = false;
 
 Mutex titleLock SUPPORTLIB_LEAF_LOCK;
 // The title, under titleLock; made at first use, so that a window made
@@ -198,7 +245,7 @@ void runPainter(QPainter& onScreen) SUPPORTLIB_REQUIRES(osLock) {
     QPainter* saved = paintSurface;
     paintSurface = &onScreen;
     try {
-        std::function<void()> paint = painter;  // the painter may set another
+        std::function<void()> paint = painting().painter;  // the painter may set another
         paint();
     } catch (ErrorException& ex) {
         reportPainterFailure(ex.getMessage());
@@ -211,9 +258,9 @@ void runPainter(QPainter& onScreen) SUPPORTLIB_REQUIRES(osLock) {
 }
 
 // Whether a frame waits to be shown.
-bool frameIsWaiting() SUPPORTLIB_EXCLUDES(frameLock) {
-    MutexLock hold(frameLock);
-    return frameWaiting;
+bool frameIsWaiting() SUPPORTLIB_EXCLUDES(frames.lock) {
+    MutexLock hold(frames.lock);
+    return frames.waiting;
 }
 
 void copyPicture(QImage& to, const QImage& from) {
@@ -224,9 +271,9 @@ void copyPicture(QImage& to, const QImage& from) {
 // step draws on it (through DrawingScope::surface) or it is read. Call with
 // osLock held.
 void fillBufferFromSource() SUPPORTLIB_REQUIRES(osLock) {
-    if (bufferSource == nullptr) return;
-    copyPicture(*buffer, *bufferSource);
-    bufferSource = nullptr;
+    if (drawing.source == nullptr) return;
+    copyPicture(*drawing.buffer, *drawing.source);
+    drawing.source = nullptr;
 }
 
 // A repaint request: the buffer as it is now becomes the latest frame, when
@@ -234,54 +281,55 @@ void fillBufferFromSource() SUPPORTLIB_REQUIRES(osLock) {
 // afresh; handed over itself, or as a copy in the spare frame with a
 // painter (see above). True when the flush timer must be armed for it.
 // Call with osLock held.
-bool offerFrame() SUPPORTLIB_REQUIRES(osLock) SUPPORTLIB_EXCLUDES(frameLock) {
-    if (bufferChanged) fillBufferFromSource();  // a step that changed it and drew nothing
-    bool copied = bool(painter);
-    bool fresh = bufferChanged || (copied && !frameIsWaiting());
-    if (fresh && copied) copyPicture(*spareFrame, *buffer);
-    if (fresh && !copied) bufferPainter->end();
-    QImage*& handed = copied ? spareFrame : buffer;
-    MutexLock hold(frameLock);
+bool offerFrame() SUPPORTLIB_REQUIRES(osLock) SUPPORTLIB_EXCLUDES(frames.lock) {
+    if (drawing.changed) fillBufferFromSource();  // a step that changed it and drew nothing
+    bool copied = bool(painting().painter);
+    bool fresh = drawing.changed || (copied && !frameIsWaiting());
+    if (fresh && copied) copyPicture(*drawing.spare, *drawing.buffer);
+    if (fresh && !copied) drawing.bufferPainter->end();
+    QImage*& handed = copied ? drawing.spare : drawing.buffer;
+    MutexLock hold(frames.lock);
     if (fresh) {
-        std::swap(handed, latestFrame);
-        frameWaiting = true;
-        bufferChanged = false;
+        std::swap(handed, frames.latest);
+        frames.waiting = true;
+        drawing.changed = false;
     }
-    if (fresh && !copied) bufferSource = latestFrame;
-    bool armFlush = frameWaiting && !flushRequested;
-    flushRequested = flushRequested || armFlush;
+    if (fresh && !copied) drawing.source = frames.latest;
+    bool armFlush = frames.waiting && !frames.flushRequested;
+    frames.flushRequested = frames.flushRequested || armFlush;
     hold.unlock();
-    if (fresh && !copied) startPainter(*bufferPainter, buffer);
+    if (fresh && !copied) startPainter(*drawing.bufferPainter, drawing.buffer);
     return armFlush;
 }
 
 // The latest frame goes on show, by a swap. True when a new picture shows.
 // Call on the thread that shows the window.
-bool takeLatestFrame() SUPPORTLIB_EXCLUDES(frameLock) {
-    MutexLock hold(frameLock);
-    flushRequested = false;
-    if (!frameWaiting) return false;
-    std::swap(latestFrame, shownImage);
-    frameWaiting = false;
+bool takeLatestFrame() SUPPORTLIB_EXCLUDES(frames.lock) {
+    MutexLock hold(frames.lock);
+    frames.flushRequested = false;
+    if (!frames.waiting) return false;
+    std::swap(frames.latest, frames.shown);
+    frames.waiting = false;
     return true;
 }
 
 // What the window shows: its pixels are for the thread that shows it (see
 // above).
-QImage* shownFrame() SUPPORTLIB_EXCLUDES(frameLock) {
-    MutexLock hold(frameLock);
-    return shownImage;
+QImage* shownFrame() SUPPORTLIB_EXCLUDES(frames.lock) {
+    MutexLock hold(frames.lock);
+    return frames.shown;
 }
 
 // The painter draws over the frame just taken. Call with osLock held, on
 // the thread that shows the window.
 void paintOverShown() SUPPORTLIB_REQUIRES(osLock) {
-    if (!painter) return;
-    flushing = true;
+    Painting& p = painting();
+    if (!p.painter) return;
+    p.running = true;
     QPainter onScreen;
     startPainter(onScreen, shownFrame());
     runPainter(onScreen);
-    flushing = false;
+    p.running = false;
 }
 
 // The flush's work where it runs on the thread that draws (without a
@@ -292,21 +340,23 @@ void flushHere() SUPPORTLIB_REQUIRES(osLock) {
 }
 
 void noteFirstPaint() {
-    firstPaintDone = true;
+    FirstPaint& first = firstPaint();
+    first.done = true;
     {
-        MutexLock hold(exposedLock);
-        exposed = true;
+        MutexLock hold(first.lock);
+        first.exposed = true;
     }
-    windowExposed.notify_all();
+    first.seen.notify_all();
 }
 
 void waitUntilExposed() {
-    MutexLock hold(exposedLock);
-    exposedLock.waitUntil(windowExposed, std::chrono::steady_clock::now() + kLongestWaitForWindow,
-                          [] {
-                              exposedLock.assertHeld();
-                              return exposed;
-                          });
+    FirstPaint& first = firstPaint();
+    MutexLock hold(first.lock);
+    first.lock.waitUntil(first.seen, std::chrono::steady_clock::now() + kLongestWaitForWindow,
+                         [&first] {
+                             first.lock.assertHeld();
+                             return first.exposed;
+                         });
 }
 
 // The window's content: it puts what the window shows on the screen, with
@@ -326,7 +376,7 @@ protected:
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *shownFrame());
-        if (!firstPaintDone) noteFirstPaint();
+        if (!firstPaint().done) noteFirstPaint();
     }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
@@ -338,7 +388,7 @@ protected:
 // painter.
 void CopyBitsOnscreen() {
     if (!takeLatestFrame()) return;
-    if (painterSet) {
+    if (painting().set) {
         DrawingLock hold(osLock);
         paintOverShown();
     }
@@ -346,11 +396,11 @@ void CopyBitsOnscreen() {
 }
 
 void ShowWindows() {
-    gWindow = new GraphicsContent(int(windowWidth), int(windowHeight));
+    gWindow = new GraphicsContent(int(setup.width), int(setup.height));
     installInputHandlers(gWindow);
     bringToFrontAsKeyWindow(gWindow);
     QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize console(int(windowWidth), kConsoleFrameHeight);
+    QSize console(int(setup.width), kConsoleFrameHeight);
     QRect frame = consoleFrameFor(screen, gWindow->geometry(), console);
     host().placeConsole(frame.x(), frame.y(), frame.width(), frame.height());
 }
@@ -393,22 +443,22 @@ double queryResolution(bool horizontal) {
 
 void createWindow() {
     DrawingLock hold(osLock);  // taken by no other thread yet: for the analysis
-    int w = windowSide(windowWidth), h = windowSide(windowHeight);
+    int w = windowSide(setup.width), h = windowSide(setup.height);
     auto* image = w > 0 && h > 0 ? new QImage(w, h, QImage::Format_RGB32) : nullptr;
     if (image == nullptr || image->isNull()) {
         delete image;
         error("initGraphics: Can't create buffer for window");
     }
     image->fill(kWhite);
-    buffer = image;
-    spareFrame = new QImage(image->copy());
-    MutexLock frames(frameLock);
-    latestFrame = new QImage(image->copy());
-    shownImage = new QImage(image->copy());
-    frames.unlock();
-    bufferPainter = new QPainter;
-    startPainter(*bufferPainter, buffer);
-    if (!windowed) return;
+    drawing.buffer = image;
+    drawing.spare = new QImage(image->copy());
+    MutexLock handOver(frames.lock);
+    frames.latest = new QImage(image->copy());
+    frames.shown = new QImage(image->copy());
+    handOver.unlock();
+    drawing.bufferPainter = new QPainter;
+    startPainter(*drawing.bufferPainter, drawing.buffer);
+    if (!setup.windowed) return;
     flushTimer = new MainThreadTimer(CopyBitsOnscreen);
     runOnMainThread(ShowWindows);
     // The main thread (making a window before main() runs) would wait for
@@ -450,10 +500,10 @@ bool writeSnapshotFile(const std::string& path) SUPPORTLIB_NO_THREAD_SAFETY_ANAL
     QByteArray png;
     {
         bool held = osLock.tryLockFor(std::chrono::seconds(2));
-        if (held && !flushing) showFinalFrame();
+        if (held && !painting().running) showFinalFrame();
         QBuffer encoded(&png);
         encoded.open(QIODevice::WriteOnly);
-        shownImage->save(&encoded, "PNG");
+        frames.shown->save(&encoded, "PNG");
         if (held) osLock.unlock();
     }
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -483,9 +533,9 @@ void writeSnapshotAtExit(int status, void*) {
 PixelCopy copyPixels(bool shown) {
     PixelCopy copy;
     DrawingLock hold(osLock);
-    if (!shown && buffer != nullptr) fillBufferFromSource();
-    MutexLock frames(frameLock);
-    const QImage* image = shown ? shownImage : buffer;
+    if (!shown && drawing.buffer != nullptr) fillBufferFromSource();
+    MutexLock handOver(frames.lock);
+    const QImage* image = shown ? frames.shown : drawing.buffer;
     if (image == nullptr) return copy;
     copy.width = image->width();
     copy.height = image->height();
@@ -506,7 +556,7 @@ bool drawingLockHeldByThisThread() { return osLock.nativeHandle()->__data.__owne
 namespace gplatform {
 
 void initCheck(int id) {
-    if (!initialized) error("initGraphics has not been called");
+    if (!setup.initialized) error("initGraphics has not been called");
     if (id == 0) error("Graphics window has been closed");
     if (host().isEnding()) _exit(0);
 }
@@ -517,7 +567,7 @@ DrawingScope::DrawingScope(int id, bool always) SUPPORTLIB_NO_THREAD_SAFETY_ANAL
     : locked(always || id >= 0) {
     if (!locked) return;
     osLock.lock();
-    if (paintSurface == nullptr) bufferChanged = true;
+    if (paintSurface == nullptr) drawing.changed = true;
 }
 
 DrawingScope::~DrawingScope() SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
@@ -527,7 +577,7 @@ DrawingScope::~DrawingScope() SUPPORTLIB_NO_THREAD_SAFETY_ANALYSIS {
 QPainter* DrawingScope::surface() const {
     if (paintSurface != nullptr) return paintSurface;
     fillBufferFromSource();
-    return bufferPainter;
+    return drawing.bufferPainter;
 }
 
 }  // namespace gplatform
@@ -538,7 +588,7 @@ PixelCopy copyBufferPixels() { return copyPixels(false); }
 // main thread when a window is on the screen (waiting for it), else on this
 // one. False when it could not be written.
 bool writePictureFromItsThread(const std::string& path) {
-    if (!windowed || isMainThread()) return writeSnapshotFile(path);
+    if (!setup.windowed || isMainThread()) return writeSnapshotFile(path);
     auto written = std::make_shared<std::promise<bool>>();
     std::future<bool> done = written->get_future();
     runOnMainThread([written, path] { written->set_value(writeSnapshotFile(path)); });
@@ -546,7 +596,7 @@ bool writePictureFromItsThread(const std::string& path) {
 }
 
 void writeWindowPicture(const std::string& path) {
-    if (!initialized) {
+    if (!setup.initialized) {
         reportUnwritableRecord("graphics window snapshot", path, "the program has no window");
         return;
     }
@@ -554,8 +604,8 @@ void writeWindowPicture(const std::string& path) {
 }
 
 bool contentContains(int x, int y) {
-    if (!initialized) return true;
-    return x >= 0 && y >= 0 && x < int(windowWidth) && y < int(windowHeight);
+    if (!setup.initialized) return true;
+    return x >= 0 && y >= 0 && x < int(setup.width) && y < int(setup.height);
 }
 
 PixelCopy copyShownPixels() { return copyPixels(true); }
@@ -570,18 +620,18 @@ void writeGraphicsSnapshot() {
 // A file that cannot be written is said once: the end does not try again.
 void writeSnapshotAtMainsEnd() {
     std::string path = recordPath("GWINDOW_SNAPSHOT");
-    if (path.empty() || !initialized || snapshotWritten) return;
+    if (path.empty() || !setup.initialized || snapshotWritten) return;
     if (!writePictureFromItsThread(path)) snapshotWritten = true;
 }
 
 void endPainterCalls() {
-    if (!initialized) return;
+    if (!setup.initialized) return;
     auto end = [] {
-        if (windowed) CopyBitsOnscreen();
+        if (setup.windowed) CopyBitsOnscreen();
         DrawingLock hold(osLock);
         setPainterTo(nullptr);
     };
-    if (!windowed || isMainThread()) return end();
+    if (!setup.windowed || isMainThread()) return end();
     auto ended = std::make_shared<std::promise<void>>();
     std::future<void> done = ended->get_future();
     runOnMainThread([ended, end] {
@@ -592,16 +642,16 @@ void endPainterCalls() {
 }
 
 int GPlatform::createGWindow(double width, double height) {
-    if (initialized) return 1;
-    windowWidth = width;
-    windowHeight = height;
+    if (setup.initialized) return 1;
+    setup.width = width;
+    setup.height = height;
     host().startConsoleAhead();
-    windowed = host().hasConsole();
-    if (!windowed) ensureApplication();
-    xResolution = queryResolution(true);
-    yResolution = queryResolution(false);
+    setup.windowed = host().hasConsole();
+    if (!setup.windowed) ensureApplication();
+    setup.xResolution = queryResolution(true);
+    setup.yResolution = queryResolution(false);
     createWindow();
-    initialized = true;
+    setup.initialized = true;
     gplatform::initGraphicsState();
     prepareSnapshotWriter();
     setRecordsAtExit(writeGraphicsSnapshot);
@@ -617,12 +667,12 @@ bool GPlatform::isVisible(int) { return true; }
 
 double GPlatform::getWindowWidth(int id) {
     gplatform::initCheck(id);
-    return windowWidth;
+    return setup.width;
 }
 
 double GPlatform::getWindowHeight(int id) {
     gplatform::initCheck(id);
-    return windowHeight;
+    return setup.height;
 }
 
 void GPlatform::setWindowTitle(int, std::string title) {
@@ -642,11 +692,11 @@ std::string GPlatform::getWindowTitle(int) {
 // runs at once. A painter's request asks for nothing: it would make the
 // flush that runs it run it again, for ever.
 void GPlatform::repaint(int) {
-    if (!initialized || paintSurface != nullptr) return;
+    if (!setup.initialized || paintSurface != nullptr) return;
     DrawingLock hold(osLock);
-    if (windowed) {
+    if (setup.windowed) {
         if (offerFrame()) flushTimer->start(0);
-    } else if (!flushing) {
+    } else if (!painting().running) {
         flushHere();
     }
 }
@@ -656,8 +706,8 @@ void GPlatform::repaint(int) {
 void GPlatform::clear(int id) {
     gplatform::initCheck(id);
     gplatform::DrawingScope scope(id, true);
-    if (paintSurface == nullptr) bufferSource = nullptr;
-    scope.surface()->fillRect(buffer->rect(), kWhite);
+    if (paintSurface == nullptr) drawing.source = nullptr;
+    scope.surface()->fillRect(drawing.buffer->rect(), kWhite);
 }
 
 // A painter runs inside the flush, on the window's thread: its sleep would
@@ -676,7 +726,7 @@ void GPlatform::setPainter(std::function<void()> newPainter) {
     DrawingLock hold(osLock);
     fillBufferFromSource();  // the painter will draw over the frames handed over
     setPainterTo(std::move(newPainter));
-    bufferChanged = true;
+    drawing.changed = true;
 }
 
 double getScreenWidth() {
@@ -689,12 +739,14 @@ double getScreenHeight() {
     return s != nullptr ? s->geometry().height() : 0.0;
 }
 
-double getScreenResolution() { return initialized ? xResolution : queryResolution(true); }
+double getScreenResolution() {
+    return setup.initialized ? setup.xResolution : queryResolution(true);
+}
 
-double getYResolution() { return initialized ? yResolution : queryResolution(false); }
+double getYResolution() { return setup.initialized ? setup.yResolution : queryResolution(false); }
 
 void setWindowSize(double width, double height) {
-    if (initialized) return;
-    windowWidth = width;
-    windowHeight = height;
+    if (setup.initialized) return;
+    setup.width = width;
+    setup.height = height;
 }
