@@ -348,6 +348,8 @@ bool getNextEventOf(EventClassType eventClass, View& e) SUPPORTLIB_EXCLUDES(even
         }
     }
     noteFoundEmpty(q);
+    hold.unlock();
+    host().programTurnsToWindow();
     return false;
 }
 
@@ -593,11 +595,16 @@ void waitForClick(GMouseEvent& e) {
     } while (e.getEventType() != MOUSE_CLICKED);
 }
 
+// A program that finds no event turns to its window (programTurnsToWindow):
+// one that polls finds none soon, and one that takes events in a stream pays
+// nothing for it.
 bool getNextEvent(GEvent& e) {
     EventQueue& q = queue();
     MutexLock hold(eventQueueLock);
     if (q.events->isEmpty()) {
         noteFoundEmpty(q);
+        hold.unlock();
+        host().programTurnsToWindow();
         return false;
     }
     GEvent next = takeOldest(q);

@@ -189,7 +189,7 @@ ssize_t cookieWriteOutput(void* cookie, const char* buf, size_t size) {
 // main thread only.
 QPointer<QWidget> keyboardBeforeRead;
 // Set once a read of standard input has its line: the keyboard may go back
-// to keyboardBeforeRead when the program next waits for events or pauses.
+// to keyboardBeforeRead when the program next reads events or pauses.
 std::atomic<bool> keyboardLentToConsole{false};
 
 // A read takes the keyboard for the console. A read that follows another,
@@ -209,11 +209,16 @@ void bringConsoleForward() {
 // The console keeps the keyboard from one read to the next, however long the
 // program takes between them, so that lines typed ahead reach the reads that
 // follow, as in a terminal. It goes back to the window that had it only when
-// the program turns to that window (waits for its events or pauses), not
-// after a quiet time, which a slow step between two reads would outlast;
-// unless the keyboard has gone to yet another window (or program) meanwhile.
+// the program turns to that window (reads its events or pauses), not after a
+// quiet time, which a slow step between two reads would outlast; unless the
+// keyboard has gone to yet another window (or program) meanwhile.
 void giveKeyboardBackAfterReads() {
-    if (gConsoleView == nullptr || !keyboardLentToConsole.exchange(false)) return;
+    // A plain load first: programs poll for events often, and a read of
+    // standard input is rare.
+    if (gConsoleView == nullptr || !keyboardLentToConsole.load(std::memory_order_relaxed) ||
+        !keyboardLentToConsole.exchange(false)) {
+        return;
+    }
     runOnMainThread([] {
         QWidget* before = keyboardBeforeRead;
         keyboardBeforeRead = nullptr;

@@ -390,28 +390,31 @@ TEST(KeyboardFocus, TheGraphicsWindowKeepsTheKeysUntilTheProgramReads) {
 }
 
 // After a read the console keeps the keyboard while the program goes on
-// without waiting for its window: two lines typed in one burst while it is
+// without turning to its window: two lines typed in one burst while it is
 // busy between two reads reach the two reads that follow, back to back; the
-// graphics window has the keyboard again once the program waits for a key.
+// graphics window has the keyboard again once the program waits for a key,
+// or polls for one.
 TEST(KeyboardFocus, LinesTypedBetweenTwoReadsReachTheReadsThatFollow) {
     for (bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "openbox" : "no window manager");
-        KeyboardScene reader(managed, "readahead");
-        ASSERT_TRUE(reader.ready());
-        ASSERT_TRUE(reader.focusReaches(reader.console)) << "the program reads";
-        reader.keys({"type", "zero"});
-        reader.keys({"key", "Return"});
-        ASSERT_TRUE(reader.logReaches(2)) << reader.logText();
-        for (const char* line : {"one", "two"}) {
-            reader.keys({"type", line});
+        for (const char* action : {"readahead", "readaheadpoll"}) {
+            SCOPED_TRACE(std::string(managed ? "openbox, " : "no window manager, ") + action);
+            KeyboardScene reader(managed, action);
+            ASSERT_TRUE(reader.ready());
+            ASSERT_TRUE(reader.focusReaches(reader.console)) << "the program reads";
+            reader.keys({"type", "zero"});
             reader.keys({"key", "Return"});
+            ASSERT_TRUE(reader.logReaches(2)) << reader.logText();
+            for (const char* line : {"one", "two"}) {
+                reader.keys({"type", line});
+                reader.keys({"key", "Return"});
+            }
+            std::ofstream(reader.log.string() + ".gate").close();
+            ASSERT_TRUE(reader.logReaches(4)) << reader.logText();
+            ASSERT_TRUE(reader.focusReaches(reader.window)) << "the program waits for a key";
+            reader.keys({"key", "x"});
+            ASSERT_TRUE(reader.logReaches(5)) << reader.logText();
+            EXPECT_EQ(reader.logText(), "line zero\nbusy\nline one\nline two\ntyped x\n");
         }
-        std::ofstream(reader.log.string() + ".gate").close();
-        ASSERT_TRUE(reader.logReaches(4)) << reader.logText();
-        ASSERT_TRUE(reader.focusReaches(reader.window)) << "the program waits for a key";
-        reader.keys({"key", "x"});
-        ASSERT_TRUE(reader.logReaches(5)) << reader.logText();
-        EXPECT_EQ(reader.logText(), "line zero\nbusy\nline one\nline two\ntyped x\n");
     }
 }
 

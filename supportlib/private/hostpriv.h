@@ -7,7 +7,7 @@
  * Free of the window toolkit.
  *
  *     host().beforeBlockingRead();            // waitForEvent, before it sleeps
- *     host().programTurnsToWindow();          // there and in pause
+ *     host().programTurnsToWindow();          // every read of events, and pause
  *     if (host().isEnding()) _exit(0);        // a drawing call while the program ends
  */
 #ifndef SUPPORTLIB_PRIVATE_HOSTPRIV_H
@@ -44,8 +44,9 @@ public:
     virtual bool endAfterFinish() { return false; }
     /// Called before a read of events blocks: the graphics window's repaint.
     virtual void beforeBlockingRead() {}
-    /// Called when the program turns to its graphics window: before a read
-    /// of events blocks, and as it pauses. The frame's gives the keyboard
+    /// Called when the program turns to its graphics window: as it reads
+    /// events (before a read blocks, and when a look for one finds none)
+    /// and as it pauses. The frame's gives the keyboard
     /// back to the window that had it before reads of standard input took
     /// it for the console. Cheap when there is nothing to give back.
     virtual void programTurnsToWindow() {}

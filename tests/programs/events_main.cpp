@@ -13,7 +13,8 @@
 // - "readahead": reads a line and logs it ("line" and the line), logs
 //   "busy" and reads nothing until the file named EVENTS_LOG with ".gate"
 //   added exists; then reads two lines back to back and logs them, then
-//   logs one typed key.
+//   waits for one typed key and logs it. "readaheadpoll": the same, the key
+//   found by polling getNextEvent without a pause.
 // - "echo": writes "got " and each line read from standard input.
 // - "repaints": prints how many repaints each kind of read asked for.
 // - "endless": draws a black square at (10, 10), prints three lines and then
@@ -114,7 +115,16 @@ void logLineRead(std::ofstream& log) {
     log << "line " << line << std::endl;
 }
 
-void readAhead() {
+// Polls for a typed key without pausing, as a busy game loop does.
+void logTypedKeyPolled(std::ofstream& log) {
+    GKeyEvent e;
+    while (!getNextEvent(e) || e.getEventType() != KEY_TYPED) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    log << "typed " << e.getChar() << std::endl;
+}
+
+void readAhead(bool poll) {
     GWindow gw;
     gw.setWindowTitle("Events");
     std::string logPath = std::getenv("EVENTS_LOG");
@@ -126,7 +136,11 @@ void readAhead() {
     }
     logLineRead(log);
     logLineRead(log);
-    logTypedKeys(log, 1);
+    if (poll) {
+        logTypedKeyPolled(log);
+    } else {
+        logTypedKeys(log, 1);
+    }
 }
 
 void echoInput() {
@@ -240,7 +254,7 @@ int Main() {
     if (which == "greet") greetAfterClick();
     if (which == "both") logEvents<GEvent>();
     if (which == "play") playAskAndPlay();
-    if (which == "readahead") readAhead();
+    if (which == "readahead" || which == "readaheadpoll") readAhead(which == "readaheadpoll");
     if (which == "echo") echoInput();
     if (which == "repaints") readRepaints();
     if (which == "endless") runForEver();
