@@ -192,14 +192,32 @@ QPointer<QWidget> keyboardBeforeRead;
 // to keyboardBeforeRead when the program next reads events or pauses.
 std::atomic<bool> keyboardLentToConsole{false};
 
+// A window of the program's other than the console that shows (the graphics
+// window), or null.
+QWidget* shownWindowBesideConsole() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != gConsoleView->window() && widget->windowType() == Qt::Window &&
+            widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 // A read takes the keyboard for the console. A read that follows another,
 // the keyboard still with the console, keeps the window that had it before
-// the first.
+// the first. Where no window of the program has the keyboard yet (the
+// graphics window, just shown, is still on its way to it), the graphics
+// window is the one that gets it back.
 void bringConsoleForward() {
     if (gConsoleView == nullptr) return;
     runOnMainThread([] {
         QWidget* active = QApplication::activeWindow();
-        if (active != gConsoleView->window()) keyboardBeforeRead = active;
+        if (active != nullptr && active != gConsoleView->window()) {
+            keyboardBeforeRead = active;
+        } else if (keyboardBeforeRead == nullptr) {
+            keyboardBeforeRead = shownWindowBesideConsole();
+        }
         bringToFrontAsKeyWindow(gConsoleView->window());
     });
 }
