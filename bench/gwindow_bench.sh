@@ -2,7 +2,7 @@
 # Runs gwindow_animation in its console window on an Xvfb display of its own
 # (BENCH_DISPLAY names one, else any free one) and prints the frames per
 # second, the longest stall of the main thread, its processor time per flush
-# and the flushes that 100,000 repaints caused. Then, in five rounds, the
+# and the flushes that 100,000 repaints caused. Then, in seven rounds, the
 # library's and a bare Qt program's loops side by side, as the X server sees
 # them (frame_watch): whole frames drawn as fast as they can be, with a
 # repaint after each (frames the server receives per second, and 25 random
@@ -32,7 +32,7 @@ watch() {
     case $1 in library) program=$bin/frame_loop ;; qt) program=$bin/bare_qt_frames ;; esac
     echo "$1 $2 $(in_console FRAME_LOOP="$2" "$bin/frame_watch" 3 "$program" 2>/dev/null)"
 }
-for round in 1 2 3 4 5; do
+for round in 1 2 3 4 5 6 7; do
     for mode in uncapped paced; do
         if [ $((round % 2)) -eq 1 ]; then
             watch library $mode; watch qt $mode
