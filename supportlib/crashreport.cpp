@@ -87,10 +87,18 @@ static_assert(std::atomic<int64_t>::is_always_lock_free, "the handlers need a lo
 
 int64_t packed(ProgramEnd::Kind kind, int value) { return (int64_t(kind) << 32) | uint32_t(value); }
 
+// While the thread that runs Main runs the program's exit-time handlers:
+// the end it claimed before them (its return or its exit()), which the way
+// a handler ends the program on that thread replaces; 0 otherwise.
+std::atomic<int64_t> endBeforeExitHandlers{0};
+
 // True when this call ended the program; false when it had ended before.
 bool claimEnd(ProgramEnd::Kind kind, int value) {
     int64_t running = 0;
-    return endState.compare_exchange_strong(running, packed(kind, value));
+    if (endState.compare_exchange_strong(running, packed(kind, value))) return true;
+    int64_t claimed = endBeforeExitHandlers.load();
+    return onWatchedThread && claimed != 0 &&
+           endState.compare_exchange_strong(claimed, packed(kind, value));
 }
 
 bool onMainThread() { return gettid() == mainThreadId; }
@@ -513,20 +521,17 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 // with --wrap=exit): on a thread of the program other than the main one it
 // ends the program as a return from Main with that status, so that the
 // console keeps its window, after the program's exit-time handlers when it
-// is Main's thread, as at Main's return; everywhere else it is the usual
-// exit, after the records kept until the end are written on this thread
-// while it is whole.
+// is Main's thread, as at Main's return (unless a handler called it);
+// everywhere else it is the usual exit, after the records kept until the
+// end are written on this thread while it is whole.
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
     if (!installed || onMainThread()) {
         writeRecordsAtExit();
         __real_exit(status);
     }
-    if (onWatchedThread) {
-        endPainterCalls();
-        runProgramsExitHandlers();
-    }
     if (claimEnd(ProgramEnd::Exited, status & 0xFF)) {
+        if (onWatchedThread && endBeforeExitHandlers == 0) runExitTimeHandlersOfMain();
         std::fflush(stdout);
         wakeMainThread();
     }
@@ -604,6 +609,13 @@ ProgramEnd programEnd() {
 }
 
 bool claimReturnFromMain() { return claimEnd(ProgramEnd::Returned, 0); }
+
+void runExitTimeHandlersOfMain() {
+    endPainterCalls();
+    endBeforeExitHandlers = endState.load();
+    runProgramsExitHandlers();
+    endBeforeExitHandlers = 0;
+}
 
 // Every signal stays blocked, so the thread sleeps until the process ends.
 void stopHereForGood() {

@@ -15,6 +15,7 @@
  *     catchCrashesOnThisThread();
  *     try { mainWrapper(); } catch (...) { reportEscapedException(); }
  *     if (!claimReturnFromMain()) stopHereForGood();
+ *     runExitTimeHandlersOfMain();
  *
  * and on the main thread, once a byte arrives on the wake pipe:
  *
@@ -132,6 +133,14 @@ ProgramEnd programEnd();
 /// ended otherwise (another thread crashed or called exit), and the caller
 /// then stops with stopHereForGood(). Call on the thread that runs Main.
 bool claimReturnFromMain();
+
+/// On the thread that runs Main, once it has claimed the end (its return,
+/// or an exit() there): the painter is called no more (endPainterCalls) and
+/// the program's exit-time handlers run (runProgramsExitHandlers, which the
+/// console's window shows as they print). A crash, an escaping exception or
+/// an exit() in one of them ends the program in its place, with its report
+/// and status, as during Main.
+void runExitTimeHandlersOfMain();
 
 /// From now on stopWatchedThread stops the thread only where holdsLock()
 /// (called on it, in a signal handler) is false: where it holds no lock

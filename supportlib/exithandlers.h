@@ -23,9 +23,9 @@
 /// registered first), the exit-time handlers that the program's own code
 /// registered: its atexit handlers and the destructors of its static
 /// objects, also those registered meanwhile. Each runs once: exit() later
-/// runs only those of the library and of the shared libraries. A program
-/// built without position-independent code registers its atexit handlers
-/// under no handle; they are left to exit().
+/// runs only those of the library and of the shared libraries. (The
+/// library's atexit registers the program's handlers under the executable's
+/// handle, also in a program built without position-independent code.)
 void runProgramsExitHandlers();
 
 #endif

@@ -41,7 +41,6 @@
 #include "console.h"
 #include "crashreport.h"
 #include "displayprobe.h"
-#include "exithandlers.h"
 #include "gwindow.h"
 #include "mainthread.h"
 #include "private/commandlinepriv.h"
@@ -412,20 +411,15 @@ struct Glue {
         std::signal(SIGINT, no_op);
         catchCrashesOnThisThread();
         int status = runMain();
-        if (programEnd().kind != ProgramEnd::Running) stopHereForGood();
+        if (!claimReturnFromMain()) stopHereForGood();
         // What the program drew shows, also when it asked for no repaint
         // or its window is gone, and is in the snapshot before the finish
         // line, so that a script needs no RETURN to get it.
         GPlatform().repaint(1);
         writeSnapshotAtMainsEnd();
         // What the program's exit-time handlers print comes before the
-        // finish line, as it would before the shell's prompt; they run
-        // while the program still runs, so that a crash in one is reported
-        // as any other, and after the painter's last call, since they may
-        // destroy what it draws from.
-        endPainterCalls();
-        runProgramsExitHandlers();
-        if (!claimReturnFromMain()) stopHereForGood();
+        // finish line, as it would before the shell's prompt.
+        runExitTimeHandlersOfMain();
         std::cout.clear();
         std::cout << kFinishLine << std::flush;
         runOnMainThread([status] { programCompleted(status); });

@@ -57,10 +57,11 @@ ProcessOptions withVariables(ProcessOptions options, const Variables& variables)
     return options;
 }
 
-ProcessResult runPlainly(const std::string& action, const Variables& variables = {}) {
+ProcessResult runPlainly(const std::string& action, const Variables& variables = {},
+                         const std::string& program = ENDINGS_PROGRAM) {
     ProcessOptions options = plainMode();
     options.environment["TEST_ACTION"] = action;
-    return runProcess({ENDINGS_PROGRAM}, withVariables(options, variables));
+    return runProcess({program}, withVariables(options, variables));
 }
 
 // A crash, with what is expected of it in either mode.
@@ -194,17 +195,20 @@ TEST(PlainEnding, EveryEndingSignalKeepsTheOutput) {
 
 // The program's exit-time handlers, an atexit handler registered in Main
 // and a static object's destructor, print in the order exit() runs them
-// (the last registered first), after Main returns or calls exit.
+// (the last registered first), after Main returns or calls exit; also in a
+// program built without position-independent code.
 struct ExitTimeRun {
     const char* action;
     int status;
+    std::string program = ENDINGS_PROGRAM;
 };
-const ExitTimeRun kExitTimeRuns[] = {{"atexit", 0}, {"atexit:exit", 3}};
+const ExitTimeRun kExitTimeRuns[] = {
+    {"atexit", 0}, {"atexit:exit", 3}, {"atexit", 0, ENDINGS_PROGRAM_WITHOUT_PIE}};
 
 TEST(PlainEnding, ExitTimeHandlersPrintAfterMain) {
     for (const ExitTimeRun& row : kExitTimeRuns) {
-        SCOPED_TRACE(row.action);
-        ProcessResult result = runPlainly(row.action);
+        SCOPED_TRACE(row.program + " " + row.action);
+        ProcessResult result = runPlainly(row.action, {}, row.program);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.standardOutput, "before\nat exit\ndestroyed\n");
         EXPECT_EQ(result.exitStatus, row.status);
@@ -291,7 +295,8 @@ struct ConsoleEnd {
 };
 
 ConsoleEnd endInConsole(const VirtualDisplay& display, const std::string& action,
-                        const Variables& variables = {}) {
+                        const Variables& variables = {},
+                        const std::string& program = ENDINGS_PROGRAM) {
     TemporaryFolder scratch("endings");
     fs::path transcript = scratch / "transcript";
     ProcessOptions options;
@@ -311,7 +316,7 @@ ConsoleEnd endInConsole(const VirtualDisplay& display, const std::string& action
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    ConsoleEnd end{runProcess({ENDINGS_PROGRAM}, withVariables(options, variables)), ""};
+    ConsoleEnd end{runProcess({program}, withVariables(options, variables)), ""};
     ended = true;
     presser.join();
     end.transcript = fileContents(transcript.string());
@@ -394,8 +399,8 @@ TEST_F(ConsoleEnding, ExitTimeHandlersPrintBeforeTheFinishLine) {
     const std::string texts[] = {"before\\n", "at exit\\n", "destroyed\\n",
                                  "[Program finished -- Hit RETURN to exit] "};
     for (const ExitTimeRun& row : kExitTimeRuns) {
-        SCOPED_TRACE(row.action);
-        ConsoleEnd end = endInConsole(*display, row.action);
+        SCOPED_TRACE(row.program + " " + row.action);
+        ConsoleEnd end = endInConsole(*display, row.action, {}, row.program);
         EXPECT_FALSE(end.result.timedOut) << end.transcript;
         EXPECT_EQ(end.result.exitStatus, row.status) << end.transcript;
         size_t after = 0;
@@ -406,6 +411,20 @@ TEST_F(ConsoleEnding, ExitTimeHandlersPrintBeforeTheFinishLine) {
             after = at + text.size();
         }
     }
+}
+
+// A crash in an exit-time handler ends the program as a crash, in time,
+// with its red line and status, in the console as without it.
+TEST_F(ConsoleEnding, ACrashInAnExitTimeHandlerEndsAsACrash) {
+    ProcessResult plain = runPlainly("atexit:crash");
+    EXPECT_FALSE(plain.timedOut);
+    EXPECT_EQ(plain.signal, SIGSEGV);
+    EXPECT_EQ(plain.standardError.rfind(kSegfault, 0), 0u) << plain.standardError;
+    ConsoleEnd end = endInConsole(*display, "atexit:crash");
+    EXPECT_FALSE(end.result.timedOut) << end.transcript;
+    EXPECT_EQ(end.result.exitStatus, 128 + SIGSEGV) << end.transcript;
+    EXPECT_TRUE(contains(end.transcript, "error \"" + kSegfault.substr(0, kSegfault.size() - 1)))
+        << end.transcript;
 }
 
 // Once the exit-time handlers may have destroyed what the painter draws

@@ -21,6 +21,8 @@
 //   TEST_ACTION=atexit       returns from Main; an atexit handler and a static
 //                            object's destructor print a line each
 //   TEST_ACTION=atexit:exit  the same, but Main calls exit(3)
+//   TEST_ACTION=atexit:crash  the same, with a second atexit handler (which
+//                            runs first) that writes through a null pointer
 //   TEST_ACTION=atexit:painter  the same after opening a graphics window
 //                            whose painter fills a square red while a
 //                            static object is whole, blue once it is not
@@ -161,6 +163,7 @@ int Main() {
     }
     if (action.rfind("atexit", 0) == 0) std::atexit([] { std::cout << "at exit" << std::endl; });
     if (action == "atexit:exit") std::exit(3);
+    if (action == "atexit:crash") std::atexit([] { *nullField() = 1; });
     if (action == "atexit:painter") {
         GWindow gw(200, 100);
         gw.setPainter(paintFromPalette);
