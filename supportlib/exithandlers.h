@@ -11,7 +11,8 @@
  * still use; exit() destroys the library's objects in their turn as usual:
  *
  *     int status = runMain();
- *     runProgramsExitHandlers();
+ *     if (!claimReturnFromMain()) stopHereForGood();
+ *     runProgramsExitHandlers();  // through runExitTimeHandlersOfMain
  *     std::cout << kFinishLine << std::flush;
  *
  * Free of the window toolkit.
