@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "scoped.h"
 #include "subprocess.h"
 
 namespace fs = std::filesystem;
@@ -164,10 +166,13 @@ protected:
         ASSERT_EQ(run("cmake --install " + shellQuoted(BUILD_DIR) + " --prefix " +
                       shellQuoted(prefix.string()) + " > /dev/null"),
                   0);
+        std::map<std::string, std::optional<std::string>> finders = {
+            {"CMAKE_PREFIX_PATH", prefix.string()}};
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix))
             if (entry.path().filename() == "supportlib.pc")
-                setenv("PKG_CONFIG_PATH", entry.path().parent_path().c_str(), 1);
-        setenv("CMAKE_PREFIX_PATH", prefix.c_str(), 1);
+                finders["PKG_CONFIG_PATH"] = entry.path().parent_path().string();
+        // The grader's builds find the scratch install for the suite's tests only.
+        environment_ = new ScopedEnvironment(finders);
         listener_ = listenOnLoopback(kLoopbackPort);
         makeClass(*scratch_ / "class");
         fs::path home =
@@ -202,6 +207,8 @@ protected:
     }
 
     static void TearDownTestSuite() {
+        delete environment_;
+        environment_ = nullptr;
         if (listener_ >= 0) close(listener_);
         if (!keep_) fs::remove_all(*scratch_);  // kept for a look when a test failed
         delete scratch_;
@@ -220,12 +227,14 @@ protected:
     }
 
     static fs::path* scratch_;
+    static ScopedEnvironment* environment_;
     static std::string summary_;
     static bool keep_;
     static int listener_;
 };
 
 bool ClassGrading::keep_ = false;
+ScopedEnvironment* ClassGrading::environment_ = nullptr;
 int ClassGrading::listener_ = -1;
 
 fs::path* ClassGrading::scratch_ = nullptr;
