@@ -121,8 +121,12 @@ bool VirtualDisplay::startWindowManager() const {
     if (marker < 0) return false;
     close(marker);
     unlink(pattern);
+    // The package's own configuration and no session manager, whatever the
+    // user's openbox settings or desktop session.
     run({"/bin/sh", "-c",
-         std::string("openbox --startup 'touch ") + pattern + "' >/dev/null 2>&1 &"});
+         std::string("openbox --config-file /etc/xdg/openbox/rc.xml --sm-disable --startup "
+                     "'touch ") +
+             pattern + "' >/dev/null 2>&1 &"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool started = false;
     while (!(started = access(pattern, F_OK) == 0) && std::chrono::steady_clock::now() < deadline) {

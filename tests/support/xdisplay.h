@@ -40,8 +40,9 @@ public:
     /// (_NET_FRAME_EXTENTS, read with xprop); the window alone where no
     /// window manager frames it.
     std::map<std::string, int> frameOf(const std::string& window) const;
-    /// Starts openbox on this display; true once it manages windows, false
-    /// when it does not within 20 seconds.
+    /// Starts openbox on this display with the configuration its package
+    /// installs (not the user's); true once it manages windows, false when
+    /// it does not within 20 seconds.
     bool startWindowManager() const;
 
     std::string name;  ///< ":N", the value for DISPLAY.
