@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "sanitizers.h"
 #include "scoped.h"
 #include "sourcelines.h"
 #include "subprocess.h"
@@ -30,18 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Variables = std::map<std::string, std::optional<std::string>>;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapOfSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapOfSanitizer = true;
-#else
-constexpr bool kHeapOfSanitizer = false;
-#endif
-#else
-constexpr bool kHeapOfSanitizer = false;
-#endif
 
 // Longer than any end needs, even on a loaded machine: a run that takes it
 // hangs.
@@ -82,7 +71,7 @@ std::vector<Crash> crashes() {
         {"pthread:recursion", {}, SIGSEGV, kSegfault, ""},
     };
     // The address sanitizer finds a second free itself and ends the program.
-    if (kHeapOfSanitizer) return rows;
+    if (kAddressSanitizer) return rows;
     for (const char* action : {"freetwice", "thread:freetwice"}) {
         for (const char* arenas : {"", "1"}) {
             Variables variables;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizers.h"
 #include "subprocess.h"
 
 namespace {
@@ -320,25 +321,13 @@ TEST_F(ScriptedRun, WithoutADisplayTheProgramRunsByTheConsolesRules) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedMemory = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedMemory = true;
-#else
-constexpr bool kSanitizedMemory = false;
-#endif
-#else
-constexpr bool kSanitizedMemory = false;
-#endif
-
 // A script's length costs no memory: two million moves (an idle line after
 // every ten thousand, so that the program's unread events stay few) take
 // the program's largest resident size a few megabytes past that of a script
-// of one move; every line kept in memory, the moves alone took 64 MB. The
+// of one move (kept in memory, the moves alone would take 64 MB). The
 // click at the end shows that every line was played.
 TEST_F(ScriptedRun, ALongScriptRunsInTheMemoryOfAShortOne) {
-    if (kSanitizedMemory) {
+    if (kAddressSanitizer || kThreadSanitizer) {
         GTEST_SKIP() << "a sanitizer's shadow memory and quarantine of freed blocks make the "
                         "resident size no measure of the program's own";
     }

@@ -24,6 +24,7 @@
 
 #include "catchable.h"
 #include "dawgbuilder.h"
+#include "sanitizers.h"
 #include "strlib.h"
 #include "subprocess.h"
 
@@ -368,18 +369,6 @@ std::string reportFromChild(std::size_t extraBytes, const std::function<std::str
         text += " [child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
     return text;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A word file of one line as long as the bound allows (a sparse file of
 // zeros): reading it runs out of memory.

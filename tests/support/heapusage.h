@@ -5,15 +5,9 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TESTS_HEAP_OF_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESTS_HEAP_OF_SANITIZER 1
-#endif
-#endif
+#include "sanitizers.h"
 
-#ifdef TESTS_HEAP_OF_SANITIZER
+#ifdef TESTS_ADDRESS_SANITIZER
 // Part of the sanitizer runtime's interface (its header is not always installed).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -22,7 +16,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 /// The heap bytes now in use by the whole process, all threads included.
 inline std::size_t heapBytesInUse() {
-#ifdef TESTS_HEAP_OF_SANITIZER
+#ifdef TESTS_ADDRESS_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     struct mallinfo2 info = mallinfo2();
