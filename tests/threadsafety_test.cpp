@@ -4,10 +4,13 @@
 // one held past the wait, leaving it to its holder. Under ThreadSanitizer
 // (the threads label) every take and let-go is one that it follows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "private/threadsafetypriv.h"
@@ -48,8 +51,12 @@ TEST(TimedLock, TakesAFreeLockAndOneThisThreadHolds) {
     EXPECT_TRUE(lock.tryLockFor(milliseconds(0))) << "the lock is re-entrant";
     lock.unlock();
     lock.unlock();
-    Holder other(lock);
-    other.release();
+    std::thread([&lock] {
+        bool taken = lock.tryLockFor(milliseconds(0));
+        EXPECT_TRUE(taken)
+            << "let go as often as it was taken, the lock is free for another thread";
+        if (taken) lock.unlock();
+    }).join();
 }
 
 TEST(TimedLock, GivesUpOnALockHeldPastTheWaitAndLeavesItToItsHolder) {
@@ -60,17 +67,32 @@ TEST(TimedLock, GivesUpOnALockHeldPastTheWaitAndLeavesItToItsHolder) {
     other.release();
 }
 
+// True when the thread tid of this process sleeps (state S in /proc).
+bool sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    size_t nameEnd = fields.rfind(')');  // the state follows the name in brackets
+    return nameEnd != std::string::npos && fields.size() > nameEnd + 2 &&
+           fields[nameEnd + 2] == 'S';
+}
+
 TEST(TimedLock, WaitsForALockThatItsHolderLetsGo) {
     RecursiveTimedMutex lock;
     Holder other(lock);
-    std::thread letGoSoon([&other] {
-        std::this_thread::sleep_for(milliseconds(20));
+    pid_t waiter = gettid();
+    std::atomic<bool> aboutToWait{false};
+    // The holder lets go only once this thread sleeps in the wait, so the
+    // wait is what takes the lock, whatever the machine's load.
+    std::thread letGoInTheWait([&] {
+        while (!aboutToWait || !sleeps(waiter)) std::this_thread::sleep_for(milliseconds(1));
         other.release();
     });
-    // Far longer than the holder keeps it, even on a loaded machine.
+    aboutToWait = true;
+    // Far longer than the holder keeps it.
     EXPECT_TRUE(lock.tryLockFor(milliseconds(60000)));
     lock.unlock();
-    letGoSoon.join();
+    letGoInTheWait.join();
 }
 
 }  // namespace
