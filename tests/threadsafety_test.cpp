@@ -90,8 +90,9 @@ TEST(TimedLock, WaitsForALockThatItsHolderLetsGo) {
     });
     aboutToWait = true;
     // Far longer than the holder keeps it.
-    EXPECT_TRUE(lock.tryLockFor(milliseconds(60000)));
-    lock.unlock();
+    bool taken = lock.tryLockFor(milliseconds(60000));
+    EXPECT_TRUE(taken);
+    if (taken) lock.unlock();
     letGoInTheWait.join();
 }
 
