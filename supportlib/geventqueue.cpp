@@ -86,7 +86,7 @@ std::atomic<GWindow*> currentWindow{nullptr};
 
 // Constant-initialised and never destroyed: posting and reading work before
 // the first window and while the program ends.
-Mutex eventQueueLock;
+CacheLineMutex eventQueueLock;
 
 namespace {
 

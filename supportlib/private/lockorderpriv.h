@@ -28,8 +28,9 @@
 
 /// The event queue, the click rule's last mouse event, whether input can
 /// still come (geventqueue.cpp), and the script clock's parties
-/// (scriptclock.cpp), whose condition variable waits with it.
-extern Mutex eventQueueLock;
+/// (scriptclock.cpp), whose condition variable waits with it. Taken for
+/// every event posted and read.
+extern CacheLineMutex eventQueueLock;
 
 namespace gintervaltimer {
 

@@ -114,6 +114,11 @@ private:
 using Mutex = BasicMutex<std::mutex>;
 using RecursiveTimedMutex = BasicMutex<std::recursive_timed_mutex>;
 
+/// A Mutex alone on its cache line, for a lock that two threads take at a
+/// high rate: the variables that would share its line are then not slowed
+/// for the threads that read them by every taking.
+class SUPPORTLIB_CAPABILITY("mutex") alignas(64) CacheLineMutex : public Mutex {};
+
 /// Holds a lock from construction to destruction, with unlock() and lock()
 /// for the stretches between.
 template <class M>
