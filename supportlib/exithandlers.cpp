@@ -24,6 +24,10 @@ Registration cxaAtExit() {
     return found;
 }
 
+// Calls an atexit handler kept as the registration's argument, so that the
+// handler is called through its own type.
+void callAtExitHandler(void* handler) { reinterpret_cast<void (*)()>(handler)(); }
+
 }  // namespace
 
 // The library's objects reach this instead of the C++ runtime's
@@ -47,7 +51,7 @@ extern "C" int supportlib_register_at_exit(void (*destroy)(void*), void* object,
 extern "C" __attribute__((visibility("hidden"))) int atexit(void (*handler)()) noexcept {
     Registration registerAtExit = cxaAtExit();
     if (registerAtExit == nullptr) return -1;
-    return registerAtExit(reinterpret_cast<void (*)(void*)>(handler), nullptr, &__dso_handle);
+    return registerAtExit(callAtExitHandler, reinterpret_cast<void*>(handler), &__dso_handle);
 }
 
 void runProgramsExitHandlers() { abi::__cxa_finalize(&__dso_handle); }
