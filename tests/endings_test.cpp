@@ -94,17 +94,15 @@ TEST(PlainEnding, EveryCrashEndsInTimeWithItsLineAndSignal) {
     for (const Crash& row : crashes()) {
         SCOPED_TRACE(describe(row));
         ProcessResult result = runPlainly(row.action, row.variables);
-        std::string what = describe(row);
-        EXPECT_FALSE(result.timedOut) << what;
-        EXPECT_EQ(result.signal, row.signal) << what << "\n" << result.standardError;
-        EXPECT_EQ(result.standardOutput, "before\n") << what;
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.signal, row.signal) << result.standardError;
+        EXPECT_EQ(result.standardOutput, "before\n");
         size_t line = result.standardError.find(row.redLine);
-        ASSERT_NE(line, std::string::npos) << what << "\n" << result.standardError;
-        EXPECT_LE(result.standardError.find(row.glibcMessage), line) << what;
+        ASSERT_NE(line, std::string::npos) << result.standardError;
+        EXPECT_LE(result.standardError.find(row.glibcMessage), line);
         if (row.signal == SIGSEGV) {
             EXPECT_TRUE(
                 contains(result.standardError.substr(line), "recurse(long) (endings_main.cpp:"))
-                << what << "\n"
                 << result.standardError;
         }
     }
@@ -240,13 +238,12 @@ TEST(BeforeMain, AFailureInAFileScopeInitialiserGivesItsLineAndPlace) {
             {"DISPLAY", std::nullopt},
             {"WAYLAND_DISPLAY", std::nullopt}};
         ProcessResult result = runProcess({ENDINGS_PROGRAM}, withVariables(options, {}));
-        std::string what = std::string(row.early) + (row.console ? " in the console's way" : "");
-        SCOPED_TRACE(what);
-        EXPECT_FALSE(result.timedOut) << what;
-        EXPECT_EQ(result.standardError, row.err) << what;
-        EXPECT_EQ(result.standardOutput, "") << what;
-        EXPECT_EQ(result.exitStatus, row.status) << what;
-        EXPECT_EQ(result.signal, row.signal) << what;
+        SCOPED_TRACE(std::string(row.early) + (row.console ? " in the console's way" : ""));
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.standardError, row.err);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.exitStatus, row.status);
+        EXPECT_EQ(result.signal, row.signal);
     }
 }
 
@@ -328,14 +325,13 @@ TEST_F(ConsoleEnding, EveryCrashEndsInTimeWithItsLineAndStatus) {
     for (const Crash& row : crashes()) {
         SCOPED_TRACE(describe(row));
         ConsoleEnd end = endInConsole(*display, row.action, row.variables);
-        std::string what = describe(row);
-        EXPECT_FALSE(end.result.timedOut) << what;
-        EXPECT_EQ(end.result.exitStatus, 128 + row.signal) << what << "\n" << end.transcript;
-        EXPECT_TRUE(contains(end.transcript, "output \"before\\n\"\n")) << what << end.transcript;
+        EXPECT_FALSE(end.result.timedOut);
+        EXPECT_EQ(end.result.exitStatus, 128 + row.signal) << end.transcript;
+        EXPECT_TRUE(contains(end.transcript, "output \"before\\n\"\n")) << end.transcript;
         std::string recorded = "error \"" + row.redLine.substr(0, row.redLine.size() - 1);
         size_t line = end.transcript.find(recorded);
-        EXPECT_NE(line, std::string::npos) << what << "\n" << end.transcript;
-        EXPECT_LE(end.transcript.find(row.glibcMessage), line) << what << "\n" << end.transcript;
+        EXPECT_NE(line, std::string::npos) << end.transcript;
+        EXPECT_LE(end.transcript.find(row.glibcMessage), line) << end.transcript;
     }
 }
 
@@ -371,12 +367,11 @@ TEST_F(ConsoleEnding, AHelpersEndWhileMainDrawsLeavesTheWindowWorking) {
     for (const Row& row : rows) {
         for (int run = 0; run < kRuns; ++run) {
             ConsoleEnd end = endInConsole(*display, row.action);
-            std::string what = std::string(row.action) + ", run " + std::to_string(run);
-            SCOPED_TRACE(what);
-            EXPECT_FALSE(end.result.timedOut) << what << "\n" << end.transcript;
-            EXPECT_EQ(end.result.exitStatus, row.status) << what;
-            EXPECT_TRUE(contains(end.transcript, row.shown)) << what << "\n" << end.transcript;
-            EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << what << end.transcript;
+            SCOPED_TRACE(std::string(row.action) + ", run " + std::to_string(run));
+            EXPECT_FALSE(end.result.timedOut) << end.transcript;
+            EXPECT_EQ(end.result.exitStatus, row.status);
+            EXPECT_TRUE(contains(end.transcript, row.shown)) << end.transcript;
+            EXPECT_TRUE(contains(end.transcript, "input \"\\n\"\n")) << end.transcript;
         }
     }
 }

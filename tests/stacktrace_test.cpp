@@ -198,6 +198,15 @@ ProcessResult runFaults(const std::string& program, const char* action,
     return runProcess({program}, options);
 }
 
+// What a faults program's run ended with: err on standard error, only its
+// "start" line on standard output, and the status or the signal.
+void expectEnding(const ProcessResult& result, const std::string& err, int status, int signal) {
+    EXPECT_EQ(result.standardError, err);
+    EXPECT_EQ(result.standardOutput, "start\n");
+    EXPECT_EQ(result.exitStatus, status);
+    EXPECT_EQ(result.signal, signal);
+}
+
 }  // namespace
 
 // A whole program without the console: a library error's standard error is
@@ -254,13 +263,8 @@ TEST(PlainMode, ALibraryErrorShowsItsPlaceOnlyWhenAskedACrashAlways) {
             ProcessResult result = runFaults(
                 program, row.action,
                 {{"ERROR_PLACE", row.placeAsked ? std::optional<std::string>("") : std::nullopt}});
-            std::string what =
-                program + ": " + row.action + (row.placeAsked ? " with ERROR_PLACE" : "");
-            SCOPED_TRACE(what);
-            EXPECT_EQ(result.standardError, row.err) << what;
-            EXPECT_EQ(result.standardOutput, "start\n") << what;
-            EXPECT_EQ(result.exitStatus, row.status) << what;
-            EXPECT_EQ(result.signal, row.signal) << what;
+            SCOPED_TRACE(program + ": " + row.action + (row.placeAsked ? " with ERROR_PLACE" : ""));
+            expectEnding(result, row.err, row.status, row.signal);
         }
     }
 }
@@ -301,12 +305,8 @@ TEST(PlainMode, WithoutAReadablePlaceTheReportIsAsWithoutOne) {
         variables.insert(way.environment.begin(), way.environment.end());
         for (const Row& row : rows) {
             ProcessResult result = runFaults(way.program, row.action, variables);
-            std::string what = way.what + ": " + row.action;
-            SCOPED_TRACE(what);
-            EXPECT_EQ(result.standardError, row.err) << what;
-            EXPECT_EQ(result.standardOutput, "start\n") << what;
-            EXPECT_EQ(result.exitStatus, row.status) << what;
-            EXPECT_EQ(result.signal, row.signal) << what;
+            SCOPED_TRACE(row.action);
+            expectEnding(result, row.err, row.status, row.signal);
         }
     }
 }
